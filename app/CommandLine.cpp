@@ -1,0 +1,62 @@
+// Parsing of the command line.
+#include "app/CommandLine.h"
+
+namespace game {
+
+std::optional<int> ParseTimeOfDay(const std::string& text) {
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+  int fields[3];
+  for (int i = 0; i < 3; ++i) {
+    const char high = text[i * 3], low = text[i * 3 + 1];
+    if (high < '0' || high > '9' || low < '0' || low > '9') return std::nullopt;
+    fields[i] = (high - '0') * 10 + (low - '0');
+  }
+  if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return std::nullopt;
+  return fields[0] * 3600 + fields[1] * 60 + fields[2];
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments, std::string* error) {
+  CommandLine line;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool takesValue =
+        argument == "--keys" || argument == "--screens" || argument == "--sound-log" || argument == "--time";
+    if (takesValue && i + 1 >= arguments.size()) {
+      *error = argument + " needs a value";
+      return std::nullopt;
+    }
+    if (argument == "--headless") {
+      line.headless = true;
+    } else if (argument == "--window") {
+      line.window = true;
+    } else if (argument == "--keys") {
+      line.keysPath = arguments[++i];
+    } else if (argument == "--screens") {
+      line.screensFolder = arguments[++i];
+    } else if (argument == "--sound-log") {
+      line.soundLogPath = arguments[++i];
+    } else if (argument == "--time") {
+      line.timeOfDaySeconds = ParseTimeOfDay(arguments[++i]);
+      if (!line.timeOfDaySeconds) {
+        *error = "--time wants HH:MM:SS, not " + arguments[i];
+        return std::nullopt;
+      }
+    } else {
+      *error = "unknown argument " + argument;
+      return std::nullopt;
+    }
+  }
+  const bool headlessOnly = !line.keysPath.empty() || !line.screensFolder.empty() || !line.soundLogPath.empty() ||
+                            line.timeOfDaySeconds.has_value();
+  if (!line.headless && headlessOnly) {
+    *error = "--keys, --screens, --sound-log and --time go with --headless";
+    return std::nullopt;
+  }
+  if (line.headless && line.window) {
+    *error = "--window and --headless exclude each other";
+    return std::nullopt;
+  }
+  return line;
+}
+
+}  // namespace game

@@ -1,0 +1,59 @@
+// Entry point of Il Palindreto: reads the command line and runs the game on its frontend.
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Program.h"
+#include "platform/frontends/headless/HeadlessFrontend.h"
+#include "platform/frontends/headless/KeyScript.h"
+
+namespace {
+
+constexpr int kCommandLineStatus = 2;
+
+int RunHeadless(const game::CommandLine& line) {
+  pc::headless::Options options;
+  if (!line.keysPath.empty()) {
+    std::ifstream in(line.keysPath, std::ios::binary);
+    if (!in) {
+      std::cerr << "palindreto: cannot read the key script " << line.keysPath << "\n";
+      return kCommandLineStatus;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto script = pc::headless::ParseKeyScript(text, &error);
+    if (!script) {
+      std::cerr << "palindreto: " << line.keysPath << ": " << error << "\n";
+      return kCommandLineStatus;
+    }
+    options.script = std::move(*script);
+  }
+  options.screensFolder = line.screensFolder;
+  options.soundLogPath = line.soundLogPath;
+  options.startTimeOfDaySeconds = line.timeOfDaySeconds.value_or(game::LocalTimeOfDaySeconds());
+  pc::headless::HeadlessFrontend frontend;
+  std::string error;
+  if (!frontend.Open(std::move(options), &error)) {
+    std::cerr << "palindreto: " << error << "\n";
+    return kCommandLineStatus;
+  }
+  return game::RunProgram(frontend);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto line = game::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!line) {
+    std::cerr << "palindreto: " << error << "\n" << game::kUsage;
+    return kCommandLineStatus;
+  }
+  if (line->headless) return RunHeadless(*line);
+  std::cerr << "palindreto: the desktop window is not available in this build; run it with --headless\n";
+  return kCommandLineStatus;
+}

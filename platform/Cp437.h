@@ -1,0 +1,21 @@
+// Conversion between code page 437 bytes, the program's texts, and UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// The code page 437 byte of a Unicode character, if it has one (codes below 128 map to themselves).
+std::optional<std::uint8_t> Cp437FromCodePoint(char32_t c);
+char32_t CodePointFromCp437(std::uint8_t code);
+// Code points of a UTF-8 text; a malformed byte gives U+FFFD.
+std::vector<char32_t> DecodeUtf8(std::string_view text);
+// A UTF-8 text as code page 437 bytes; characters outside the code page become "?".
+std::string Utf8ToCp437(std::string_view text);
+std::string Cp437ToUtf8(std::string_view bytes);
+
+}  // namespace pc

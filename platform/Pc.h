@@ -1,0 +1,96 @@
+// The emulated PC as the game sees it: one object with the screen, keyboard, speaker, file,
+// clock and random services, run on a frontend that supplies the host.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/Files.h"
+#include "platform/Frontend.h"
+#include "platform/Keyboard.h"
+#include "platform/Random.h"
+#include "platform/Screen.h"
+#include "platform/Speaker.h"
+
+namespace pc {
+
+enum class Cursor { Shown, Hidden };
+
+class Pc {
+ public:
+  // folder: where the program's files are opened.
+  explicit Pc(Frontend& frontend, std::filesystem::path folder = ".");
+
+  // --- Screen ---
+  // Selecting another mode clears the screen; the text screen comes back with 40 columns.
+  void SelectTextScreen();
+  void SelectGraphicsScreen();
+  // 40 or 80 columns; clears the screen.
+  void SetWidth(int columns);
+  // Text screen: foreground 0-15 (16-31 blinking), background 0-7, border 0-15.
+  void SetTextColours(int foreground, int background, int border);
+  // Graphics screen: background 0-15, palette 0 or 1.
+  void SetGraphicsColours(int background, int palette);
+  void FunctionKeyLineOff();
+  void Locate(int row, int column);
+  void Locate(int row, int column, Cursor cursor);
+  void ClearScreen();
+  // Code page 437 text at the cursor, without and with a line end.
+  void Print(std::string_view text);
+  void PrintLine(std::string_view text = {});
+  // A number in the plain print form.
+  void PrintNumber(float value);
+
+  // --- Keyboard ---
+  // Returns at once: an empty text, one character, or two for an extended key.
+  std::string Inkey();
+  // Discards every key typed and not yet read.
+  void FlushKeyboard();
+  // Polls until a key arrives, consumes it and ignores which key it was.
+  void WaitForKey();
+
+  // --- Sound ---
+  // A tone of freqHz (37 to 32767; 32767 is silent) for a number of clock ticks (18.2 a second).
+  void Sound(int freqHz, float ticks);
+  // 800 Hz for a quarter of a second.
+  void Beep();
+  void SetMusicMode(MusicMode mode);
+  MusicMode musicMode() const { return speaker_.mode(); }
+
+  // --- Clock, random numbers, end ---
+  // The time of day as HH:MM:SS.
+  std::string TimeOfDay();
+  void SeedRandom(std::int16_t seed) { random_.Seed(seed); }
+  float NextRandom() { return random_.Next(); }
+  // Ends the program and returns to the operating system.
+  [[noreturn]] void End();
+
+  // The error report: the message on the screen, for the frontend to show.
+  void ShowErrorReport(const std::string& message);
+
+  // The units, for the services built on them and for tests.
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Files& files() { return files_; }
+  Frontend& frontend() { return frontend_; }
+  double NowMs() { return frontend_.NowMs(); }
+
+  // Marks that the program did something other than polling the keyboard; the services call it.
+  void Touch() { ++activity_; }
+
+ private:
+  Frontend& frontend_;
+  Screen screen_;
+  Keyboard keyboard_;
+  Speaker speaker_;
+  Files files_;
+  Random random_;
+  std::uint64_t activity_ = 0;          // counts service calls other than key polls
+  std::uint64_t activityAtLastPoll_ = 0;
+  bool lastPollEmpty_ = false;
+};
+
+}  // namespace pc

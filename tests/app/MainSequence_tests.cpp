@@ -1,0 +1,77 @@
+// The start-up: the clock seed, the model's start values, and the whole program run headless.
+#include "app/MainSequence.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "platform/Errors.h"
+#include "platform/frontends/headless/HeadlessFrontend.h"
+#include "tests/support/TempFolder.h"
+
+namespace game {
+namespace {
+
+using testing_support::TempFolder;
+
+TEST(SeedForTime, MultipliesTheRoundedMinutesBySumOfTheFields) {
+  struct SeedCase {
+    const char* time;
+    int seed;
+  };
+  const SeedCase cases[] = {
+      {"14:25:37", 5656}, {"23:59:59", 22272}, {"00:00:09", 0}, {"17:00:05", 0},
+      {"00:00:10", 10},   {"12:30:00", 30 * 150},
+  };
+  for (const SeedCase& c : cases) EXPECT_EQ(SeedForTime(c.time), c.seed) << c.time;
+}
+
+TEST(SetInitialModelState, GivesTheRecordAndTheGainsTheirStartValues) {
+  pc::headless::HeadlessFrontend frontend;
+  std::string error;
+  ASSERT_TRUE(frontend.Open({}, &error));
+  pc::Pc machine(frontend);
+  Game game(machine);
+  game.record.feedbackGains[2] = 5;
+  game.record.runMode = RunMode::Lesson;
+  SetInitialModelState(game);
+  const SimulationRecord& r = game.record;
+  EXPECT_EQ(r.gravity, 9.8f);
+  EXPECT_EQ(r.length1 + r.length2 + r.cartMass + r.mass1 + r.mass2, 5.0f);
+  EXPECT_EQ(r.initialAngle1, -5.0f);
+  EXPECT_EQ(r.initialAngle2, 5.0f);
+  EXPECT_EQ(r.initialPosition + r.initialVelocity + r.initialRate1 + r.initialRate2, 0.0f);
+  const Vector6 gains = {0, -86, -102, 355, -72, -994, -263};
+  EXPECT_EQ(game.lessonGains, gains);
+  EXPECT_EQ(r.feedbackGains, Vector6{});
+  EXPECT_EQ(r.runMode, RunMode::Demo);
+}
+
+// Runs the program binary in a fresh folder; returns its exit status.
+int RunProgram(const TempFolder& folder, const std::string& arguments) {
+  const std::string command = "cd '" + folder.path().string() + "' && '" PALINDRETO_BINARY "' " + arguments +
+                              " >stdout.txt 2>stderr.txt </dev/null";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Program, RunsHeadlessToItsEndWithStatusZero) {
+  TempFolder folder;
+  EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --screens screens --sound-log sound.log"), 0);
+  EXPECT_TRUE(std::filesystem::exists(folder / "screens/0001.png"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "sound.log"));
+}
+
+TEST(Program, AWrongCommandLineGivesStatusTwo) {
+  TempFolder folder;
+  EXPECT_EQ(RunProgram(folder, "--headless --bogus"), 2);
+  EXPECT_NE(folder.Read("stderr.txt").find("usage"), std::string::npos);
+  EXPECT_EQ(RunProgram(folder, "--headless --keys missing.txt"), 2);
+  folder.Write("bad.keys", "{Nope}\n");
+  EXPECT_EQ(RunProgram(folder, "--headless --keys bad.keys"), 2);
+  EXPECT_NE(folder.Read("stderr.txt").find("line 1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,67 @@
+// The plain print form of numbers and the conversion of texts to numbers.
+#include "platform/NumberFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace pc {
+namespace {
+
+struct PlainCase {
+  float value;
+  const char* text;
+};
+
+TEST(PlainNumber, PrintsSignBlankDigitsAndATrailingBlank) {
+  const PlainCase cases[] = {
+      {0.0f, " 0 "},
+      {5.0f, " 5 "},
+      {-5.0f, "-5 "},
+      {20.0f, " 20 "},
+      {0.6f, " .6 "},
+      {-0.6f, "-.6 "},
+      {0.85f, " .85 "},
+      {2.9f, " 2.9 "},
+      {12.5f, " 12.5 "},
+      {-45.0f, "-45 "},
+      {1.0f / 3.0f, " .3333333 "},
+      {123.456789f, " 123.4568 "},
+      {1234567.0f, " 1234567 "},
+      {12345678.0f, " 1.234568E+07 "},
+      {10000000.0f, " 1E+07 "},
+      {1e-7f, " .0000001 "},
+      {1e-8f, " 1E-08 "},
+      {-2.5e-9f, "-2.5E-09 "},
+      {0.01f, " .01 "},
+      {159.99998f, " 160 "},
+  };
+  for (const PlainCase& c : cases) EXPECT_EQ(PlainNumber(c.value), c.text) << c.value;
+}
+
+struct ConversionCase {
+  const char* text;
+  float value;
+};
+
+TEST(TextToNumber, TakesTheLongestBeginningThatFormsANumber) {
+  const ConversionCase cases[] = {
+      {"", 0.0f},        {"-", 0.0f},      {".", 0.0f},        {"-.", 0.0f},     {"1.2.3", 1.2f},
+      {"-5", -5.0f},     {"5-", 5.0f},     {"  12", 12.0f},    {"-.5", -0.5f},   {".25", 0.25f},
+      {"abc", 0.0f},     {"12abc", 12.0f}, {"1e3", 1000.0f},   {"1E", 1.0f},     {"2D2", 200.0f},
+      {"999999", 999999.0f}, {"+7", 7.0f}, {"0.1", 0.1f},
+  };
+  for (const ConversionCase& c : cases) EXPECT_EQ(TextToNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(ParseWholeNumber, AcceptsOnlyAWholeNumberWithBlanksAround) {
+  float value = -1;
+  EXPECT_TRUE(ParseWholeNumber(" 845 ", &value));
+  EXPECT_EQ(value, 845.0f);
+  EXPECT_TRUE(ParseWholeNumber("-45", &value));
+  EXPECT_EQ(value, -45.0f);
+  for (const char* bad : {"", "  ", "8a", "-", "1,2", "1e99", "--1"}) {
+    EXPECT_FALSE(ParseWholeNumber(bad, &value)) << '"' << bad << '"';
+  }
+}
+
+}  // namespace
+}  // namespace pc
