@@ -13,6 +13,7 @@
 #include "platform/Random.h"
 #include "platform/Screen.h"
 #include "platform/Speaker.h"
+#include "platform/SpriteImage.h"
 
 namespace pc {
 
@@ -42,6 +43,30 @@ class Pc {
   void PrintLine(std::string_view text = {});
   // A number in the plain print form.
   void PrintNumber(float value);
+  // A number through a format: "#" digit places, "+" a sign, "." the point, "_" makes the next
+  // character literal; other characters print as they stand. A number too wide for its field
+  // prints in full after a "%".
+  void PrintUsing(std::string_view format, float value);
+
+  // --- Graphics screen: pixels x 0-319 right, y 0-199 down; clipped at the edges ---
+  // A line from (x1, y1) to (x2, y2); the end becomes the last point used.
+  void Line(int x1, int y1, int x2, int y2, int colour);
+  // A line from the last point used.
+  void LineTo(int x, int y, int colour);
+  void Box(int x1, int y1, int x2, int y2, int colour);
+  void FilledBox(int x1, int y1, int x2, int y2, int colour);
+  void Circle(int x, int y, int radius, int colour);
+  // Flood fill from (x, y) with fillColour, bounded by borderColour.
+  void Paint(int x, int y, int fillColour, int borderColour);
+  // Captures the rectangle (x1, y1)-(x2, y2) into image, which must have room for it.
+  void GetImage(int x1, int y1, int x2, int y2, SpriteImage& image);
+  // Puts image with its top-left corner at (x, y); it must lie wholly on the screen.
+  void PutImage(int x, int y, const SpriteImage& image, PutAction action = PutAction::Xor);
+  // Runs a drawing macro (C, U, D, L, R, E, F, G, H with counts) from the last point used.
+  void Draw(std::string_view macro);
+  // Copies a screen-image file into the screen memory of the current mode, at offset or, when
+  // offset is negative, at the offset its header gives.
+  void LoadScreenImage(const std::string& name, int offset = -1);
 
   // --- Keyboard ---
   // Returns at once: an empty text, one character, or two for an extended key.
@@ -50,6 +75,9 @@ class Pc {
   void FlushKeyboard();
   // Polls until a key arrives, consumes it and ignores which key it was.
   void WaitForKey();
+  // Prints the prompt and reads a line typed by the player, with echo and Backspace, up to
+  // 255 characters, ended by Enter; never scrolls the screen.
+  std::string LineInput(std::string_view prompt);
 
   // --- Sound ---
   // A tone of freqHz (37 to 32767; 32767 is silent) for a number of clock ticks (18.2 a second).
@@ -57,6 +85,10 @@ class Pc {
   // 800 Hz for a quarter of a second.
   void Beep();
   void SetMusicMode(MusicMode mode);
+  // Plays a music macro (MF, MB, T, O, L, MS, MN, ML, notes A-G with # + - and dots, N, P, < >).
+  void PlayMusic(std::string_view macro);
+  // An empty counting loop of a number of steps: every step lasts the same short real time.
+  void CountedPause(int steps);
   MusicMode musicMode() const { return speaker_.mode(); }
 
   // --- Clock, random numbers, end ---
