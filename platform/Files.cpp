@@ -185,6 +185,7 @@ void Files::CloseAll() {
     std::filesystem::remove(temporaryPath_, ignored);
     Fail("impossibile sostituirlo (" + error.message() + ")");
   }
+  if (onReplaced_) onReplaced_(name_);
 }
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ class Files {
 
   const std::filesystem::path& folder() const { return folder_; }
 
+  // Called with the file's name each time an output file has replaced the old one, so that a
+  // host whose folder lives in a store of its own can save it there.
+  void SetReplacedHandler(std::function<void(const std::string&)> handler) { onReplaced_ = std::move(handler); }
+
  private:
   [[noreturn]] void Fail(const std::string& what) const;
   void DropOutput();
@@ -58,6 +63,7 @@ class Files {
   std::FILE* output_ = nullptr;
   std::filesystem::path outputPath_;
   std::filesystem::path temporaryPath_;
+  std::function<void(const std::string&)> onReplaced_;
 };
 
 }  // namespace pc

@@ -20,6 +20,7 @@ constexpr int kSecondsPerDay = 24 * 60 * 60;
 
 Pc::Pc(Frontend& frontend, std::filesystem::path folder) : frontend_(frontend), files_(std::move(folder)) {
   frontend_.Attach(screen_, keyboard_);
+  files_.SetReplacedHandler([this](const std::string& name) { frontend_.FileReplaced(name); });
 }
 
 void Pc::SelectTextScreen() {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "tests/support/TempFolder.h"
@@ -129,6 +131,25 @@ TEST(Files, AFileThatCannotBeCreatedIsReportedAndTheOldOneStays) {
   Files files(folder.path());
   EXPECT_NE(ErrorOf([&] { files.OpenForOutput("classgio"); }).find("impossibile scriverlo"), std::string::npos);
   EXPECT_EQ(folder.Read("classgio"), "old table");
+}
+
+TEST(Files, TheReplacedHandlerHearsOfEachFileOnceItIsInPlace) {
+  TempFolder folder;
+  folder.Write("classgio", "old table");
+  Files files(folder.path());
+  std::vector<std::string> heard;
+  files.SetReplacedHandler([&](const std::string& name) {
+    EXPECT_EQ(folder.Read(name), "new table");  // the new text is whole and in place
+    heard.push_back(name);
+  });
+  files.OpenForInput("classgio");
+  files.CloseAll();
+  EXPECT_TRUE(heard.empty());  // reading rewrites nothing
+  files.OpenForOutput("classgio");
+  files.Write("new table");
+  files.CloseAll();
+  files.CloseAll();  // nothing open any more
+  EXPECT_EQ(heard, std::vector<std::string>{"classgio"});
 }
 
 }  // namespace

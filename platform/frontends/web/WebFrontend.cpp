@@ -1,0 +1,158 @@
+// The browser frontend: frames, tones, keys and waits handed to the page's host script.
+#include "platform/frontends/web/WebFrontend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Keyboard.h"
+#include "platform/Screen.h"
+#include "platform/Speaker.h"
+#include "platform/frontends/web/BrowserKeys.h"
+
+// The page's host script (web/host.js) does the browser's part; these are its entry points.
+// clang-format off
+EM_JS(void, palindreto_present, (const std::uint8_t* rgba, int width, int height, int r, int g, int b), {
+  Module.palindreto.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, [r, g, b]);
+});
+EM_JS(void, palindreto_tone, (double startMs, int freqHz, double durationMs), {
+  Module.palindreto.tone(startMs, freqHz, durationMs);
+});
+EM_ASYNC_JS(void, palindreto_wait_for_key, (double delayMs), {
+  await Module.palindreto.waitForKey(delayMs);
+});
+EM_ASYNC_JS(void, palindreto_save_files, (const char* name), {
+  await Module.palindreto.saveFiles(UTF8ToString(name));
+});
+EM_JS(void, palindreto_error_report, (const char* message), {
+  Module.palindreto.errorReport(UTF8ToString(message));
+});
+EM_JS(void, palindreto_finished, (), {
+  Module.palindreto.finished();
+});
+// clang-format on
+
+namespace pc::web {
+namespace {
+
+// Blinking characters and the cursor change phase together, about twice a second.
+constexpr double kBlinkHalfPeriodMs = 267;
+// A program busy for this long without waiting gives the browser a turn all the same, so that
+// the page stays alive and shows what is being drawn.
+constexpr double kBusyTurnMs = 33;
+// A key wait wakes at least this often, for the blink phase.
+constexpr double kLongestKeyWaitMs = 1000;
+
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
+  auto* frontend = static_cast<WebFrontend*>(userData);
+  return frontend->TypeBrowserKey(event->key, event->shiftKey, event->ctrlKey, event->altKey, event->metaKey);
+}
+
+bool SamePicture(const Image& a, const Image& b) {
+  return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+}
+
+}  // namespace
+
+WebFrontend::WebFrontend(int startTimeOfDaySeconds)
+    : startTimeOfDaySeconds_(startTimeOfDaySeconds), originMs_(emscripten_get_now()) {}
+
+WebFrontend::~WebFrontend() {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+}
+
+void WebFrontend::Attach(const Screen& screen, Keyboard& keyboard) {
+  screen_ = &screen;
+  keyboard_ = &keyboard;
+  // Keys reach the buffer while the program sleeps, as a PC's keyboard interrupt puts them there.
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKeyDown);
+}
+
+double WebFrontend::NowMs() { return emscripten_get_now() - originMs_; }
+
+bool WebFrontend::TypeBrowserKey(const char* key, bool shift, bool ctrl, bool alt, bool meta) {
+  const std::optional<Key> pcKey = KeyForBrowserKey(key, KeyModifiers{shift, ctrl, alt, meta});
+  if (!pcKey || keyboard_ == nullptr) return false;
+  keyboard_->Type(*pcKey);  // a full buffer drops the key, as on a PC
+  return true;
+}
+
+double WebFrontend::MsToNextBlink() {
+  const double now = NowMs();
+  return (std::floor(now / kBlinkHalfPeriodMs) + 1) * kBlinkHalfPeriodMs - now;
+}
+
+void WebFrontend::Present() {
+  const bool firstHalf = static_cast<long>(std::floor(NowMs() / kBlinkHalfPeriodMs)) % 2 == 0;
+  Image picture = RenderScreen(*screen_, BlinkPhase{firstHalf, firstHalf});
+  const Rgb border = BorderColour(*screen_);
+  const bool sameBorder = border.r == shownBorder_.r && border.g == shownBorder_.g && border.b == shownBorder_.b;
+  if (shownOnce_ && sameBorder && SamePicture(picture, shown_)) return;
+  const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
+  rgba_.resize(pixels * 4);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    rgba_[4 * i] = picture.rgb[3 * i];
+    rgba_[4 * i + 1] = picture.rgb[3 * i + 1];
+    rgba_[4 * i + 2] = picture.rgb[3 * i + 2];
+    rgba_[4 * i + 3] = 255;
+  }
+  palindreto_present(rgba_.data(), picture.width, picture.height, border.r, border.g, border.b);
+  shown_ = std::move(picture);
+  shownBorder_ = border;
+  shownOnce_ = true;
+}
+
+void WebFrontend::Yield(double delayMs, bool wakeOnKey) {
+  if (wakeOnKey) {
+    palindreto_wait_for_key(delayMs);
+  } else {
+    emscripten_sleep(static_cast<unsigned>(std::ceil(std::max(0.0, delayMs))));
+  }
+  lastYieldMs_ = NowMs();
+}
+
+void WebFrontend::PumpKeys() {
+  // Keys arrive by themselves; a poll only checks that the browser has had its turn.
+  if (NowMs() - lastYieldMs_ < kBusyTurnMs) return;
+  Present();
+  Yield(0, false);
+}
+
+void WebFrontend::IdlePoll(bool waiting) {
+  if (!waiting) return;
+  // The program waits for a key: sleep until one is pressed or the blink phase changes.
+  Present();
+  if (keyboard_->IsEmpty()) Yield(std::min(MsToNextBlink(), kLongestKeyWaitMs), true);
+}
+
+void WebFrontend::WaitUntil(double untilMs) {
+  Present();
+  for (double now = NowMs(); now < untilMs; now = NowMs()) {
+    Yield(std::min(untilMs - now, MsToNextBlink()), false);
+    Present();
+  }
+}
+
+void WebFrontend::StartTone(double startMs, int freqHz, double durationMs, bool) {
+  if (freqHz != kSilentHz && durationMs > 0) palindreto_tone(originMs_ + startMs, freqHz, durationMs);
+  PumpKeys();
+}
+
+void WebFrontend::FileReplaced(const std::string& name) {
+  // Like a disk's fsync: the program goes on once the browser's store holds the new file.
+  palindreto_save_files(name.c_str());
+}
+
+void WebFrontend::ShowErrorReport(const std::string& message) {
+  Present();
+  palindreto_error_report(message.c_str());
+}
+
+void WebFrontend::Finish() {
+  Present();
+  palindreto_finished();
+}
+
+}  // namespace pc::web
