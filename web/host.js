@@ -8,6 +8,7 @@
   const RANKING = 'classgio';
   const AUDIO_LEAD_S = 0.05;           // tones are scheduled this far ahead of the program
   const VOLUME = 0.08;
+  const SUSPEND_AFTER_MS = 2000;       // the audio device rests after this much silence
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -35,7 +36,13 @@
   let volume = null;
   let audioOffsetS = 0;    // audio time minus page time, fixed while the speaker sounds
   let audioEndS = 0;       // when the last scheduled tone ends, in audio time
+  let suspendTimer = 0;
   let saving = Promise.resolve();
+
+  // A silent speaker lets the audio device rest, so that a page waiting for a key costs nothing.
+  function suspendWhenSilent() {
+    if (audio !== null && audio.state === 'running' && audio.currentTime >= audioEndS) audio.suspend();
+  }
 
   function say(text) {
     statusLine.textContent = text;
@@ -59,12 +66,16 @@
 
   // What the program calls (see platform/frontends/web/WebFrontend.cpp).
   const host = {
-    present(rgba, width, height, border) {
+    // The screen's picture is width x height; rgba holds the rectangle that changed.
+    present(width, height, rgba, left, top, changedWidth, changedHeight, border) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
       }
-      picture.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+      if (changedWidth > 0 && changedHeight > 0) {
+        const changed = new ImageData(new Uint8ClampedArray(rgba), changedWidth, changedHeight);
+        picture.putImageData(changed, left, top);
+      }
       frame.style.backgroundColor = 'rgb(' + border.join(',') + ')';
       stats.frames++;
       if (stats.firstFrameMs === null) stats.firstFrameMs = performance.now();
@@ -74,6 +85,7 @@
     tone(startMs, freqHz, durationMs) {
       stats.tones++;
       if (audio === null) return;
+      if (audio.state === 'suspended') audio.resume();
       const nowS = audio.currentTime;
       // The two clocks are tied anew whenever the speaker is silent, so that tones that follow
       // one another are scheduled back to back whatever the page's timers do.
@@ -87,6 +99,8 @@
       oscillator.start(startS);
       oscillator.stop(endS);
       audioEndS = Math.max(audioEndS, endS);
+      clearTimeout(suspendTimer);
+      suspendTimer = setTimeout(suspendWhenSilent, (endS - nowS) * 1000 + SUSPEND_AFTER_MS);
     },
 
     // Resolves after delayMs, or as soon as a key is pressed.
@@ -135,6 +149,7 @@
       volume.gain.value = VOLUME;
       volume.connect(audio.destination);
       audio.resume();
+      suspendTimer = setTimeout(suspendWhenSilent, SUSPEND_AFTER_MS);
     } catch (error) {
       audio = null;
       say('Il browser non può suonare: il programma va avanti in silenzio.');

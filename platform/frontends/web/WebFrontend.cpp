@@ -11,11 +11,14 @@
 #include "platform/Screen.h"
 #include "platform/Speaker.h"
 #include "platform/frontends/web/BrowserKeys.h"
+#include "platform/frontends/web/Frames.h"
 
 // The page's host script (web/host.js) does the browser's part; these are its entry points.
 // clang-format off
-EM_JS(void, palindreto_present, (const std::uint8_t* rgba, int width, int height, int r, int g, int b), {
-  Module.palindreto.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, [r, g, b]);
+EM_JS(void, palindreto_present, (int width, int height, const std::uint8_t* rgba, int left, int top,
+                                 int changedWidth, int changedHeight, int r, int g, int b), {
+  const bytes = HEAPU8.subarray(rgba, rgba + changedWidth * changedHeight * 4);
+  Module.palindreto.present(width, height, bytes, left, top, changedWidth, changedHeight, [r, g, b]);
 });
 EM_JS(void, palindreto_tone, (double startMs, int freqHz, double durationMs), {
   Module.palindreto.tone(startMs, freqHz, durationMs);
@@ -42,16 +45,12 @@ constexpr double kBlinkHalfPeriodMs = 267;
 // A program busy for this long without waiting gives the browser a turn all the same, so that
 // the page stays alive and shows what is being drawn.
 constexpr double kBusyTurnMs = 33;
-// A key wait wakes at least this often, for the blink phase.
-constexpr double kLongestKeyWaitMs = 1000;
+// A wait wakes at least this often, to show the picture once more.
+constexpr double kLongestWaitMs = 1000;
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
   auto* frontend = static_cast<WebFrontend*>(userData);
   return frontend->TypeBrowserKey(event->key, event->shiftKey, event->ctrlKey, event->altKey, event->metaKey);
-}
-
-bool SamePicture(const Image& a, const Image& b) {
-  return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
 }
 
 }  // namespace
@@ -80,26 +79,34 @@ bool WebFrontend::TypeBrowserKey(const char* key, bool shift, bool ctrl, bool al
 }
 
 double WebFrontend::MsToNextBlink() {
+  if (!SomethingBlinks(*screen_)) return kLongestWaitMs;
+  // Just past the change, so that one wake finds the new phase.
   const double now = NowMs();
-  return (std::floor(now / kBlinkHalfPeriodMs) + 1) * kBlinkHalfPeriodMs - now;
+  return (std::floor(now / kBlinkHalfPeriodMs) + 1) * kBlinkHalfPeriodMs - now + 1;
 }
 
 void WebFrontend::Present() {
-  const bool firstHalf = static_cast<long>(std::floor(NowMs() / kBlinkHalfPeriodMs)) % 2 == 0;
-  Image picture = RenderScreen(*screen_, BlinkPhase{firstHalf, firstHalf});
+  const int phase = static_cast<long>(std::floor(NowMs() / kBlinkHalfPeriodMs)) % 2;
+  const Image& picture = frames_.Picture(*screen_, phase);
   const Rgb border = BorderColour(*screen_);
   const bool sameBorder = border.r == shownBorder_.r && border.g == shownBorder_.g && border.b == shownBorder_.b;
-  if (shownOnce_ && sameBorder && SamePicture(picture, shown_)) return;
-  const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
-  rgba_.resize(pixels * 4);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    rgba_[4 * i] = picture.rgb[3 * i];
-    rgba_[4 * i + 1] = picture.rgb[3 * i + 1];
-    rgba_[4 * i + 2] = picture.rgb[3 * i + 2];
-    rgba_[4 * i + 3] = 255;
+  // Only the rectangle that changed goes to the canvas: a blinking cursor costs one cell.
+  const PixelRect changed = shownOnce_ ? ChangedRect(shown_, picture) : PixelRect{0, 0, picture.width, picture.height};
+  if (changed.empty() && sameBorder) return;
+  rgba_.resize(static_cast<std::size_t>(changed.width) * changed.height * 4);
+  std::uint8_t* out = rgba_.data();
+  for (int y = changed.top; y < changed.top + changed.height; ++y) {
+    const std::uint8_t* in = &picture.rgb[3 * (static_cast<std::size_t>(y) * picture.width + changed.left)];
+    for (int x = 0; x < changed.width; ++x, in += 3, out += 4) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+      out[3] = 255;
+    }
   }
-  palindreto_present(rgba_.data(), picture.width, picture.height, border.r, border.g, border.b);
-  shown_ = std::move(picture);
+  palindreto_present(picture.width, picture.height, rgba_.data(), changed.left, changed.top, changed.width,
+                     changed.height, border.r, border.g, border.b);
+  shown_ = picture;
   shownBorder_ = border;
   shownOnce_ = true;
 }
@@ -124,7 +131,7 @@ void WebFrontend::IdlePoll(bool waiting) {
   if (!waiting) return;
   // The program waits for a key: sleep until one is pressed or the blink phase changes.
   Present();
-  if (keyboard_->IsEmpty()) Yield(std::min(MsToNextBlink(), kLongestKeyWaitMs), true);
+  if (keyboard_->IsEmpty()) Yield(MsToNextBlink(), true);
 }
 
 void WebFrontend::WaitUntil(double untilMs) {

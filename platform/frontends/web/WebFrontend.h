@@ -9,6 +9,7 @@
 
 #include "platform/Frontend.h"
 #include "platform/Renderer.h"
+#include "platform/frontends/web/Frames.h"
 
 namespace pc::web {
 
@@ -47,6 +48,7 @@ class WebFrontend : public Frontend {
   int startTimeOfDaySeconds_ = 0;
   double originMs_ = 0;            // the browser's clock when the machine started
   double lastYieldMs_ = 0;         // machine time of the last turn given to the browser
+  FrameSource frames_;
   Image shown_;                    // the picture on the canvas
   Rgb shownBorder_;
   bool shownOnce_ = false;

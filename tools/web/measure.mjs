@@ -1,0 +1,65 @@
+// Reports the figures of the built web page in headless Chromium: the size of the whole
+// download, the time from loading to the program's first frame, and Chromium's CPU use while
+// the page waits for a key (before the start, and at the program's first key wait).
+//   cd tests/web && npm ci && node ../../tools/web/measure.mjs [SECONDS]
+import { launch, startServer } from '../../tests/web/browser.mjs';
+
+const seconds = Number(process.argv[2] ?? 10);
+
+// CPU seconds of every Chromium process (browser, renderer, GPU, utility), as Chromium counts them.
+async function cpuSeconds(browserSession) {
+  const { processInfo } = await browserSession.send('SystemInfo.getProcessInfo');
+  return processInfo.reduce((sum, process) => sum + process.cpuTime, 0);
+}
+
+async function cpuPercentOver(browserSession, page) {
+  const before = await cpuSeconds(browserSession);
+  const started = Date.now();
+  await page.waitForTimeout(seconds * 1000);
+  const after = await cpuSeconds(browserSession);
+  return (100 * (after - before)) / ((Date.now() - started) / 1000);
+}
+
+const { server, url } = await startServer();
+const browser = await launch();
+const browserSession = await browser.newBrowserCDPSession();
+const page = await browser.newPage();
+let bytes = 0;
+const files = [];
+page.on('response', async (response) => {
+  const body = await response.body().catch(() => Buffer.alloc(0));
+  bytes += body.length;
+  files.push(`${new URL(response.url()).pathname} ${body.length}`);
+});
+
+await page.goto(url);
+await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+const navigation = await page.evaluate(() => performance.getEntriesByType('navigation')[0].startTime);
+const readyMs = await page.evaluate(() => window.palindretoStats.readyMs);
+await page.waitForTimeout(500);
+const idleBeforeStart = await cpuPercentOver(browserSession, page);
+
+await page.keyboard.press('Space');
+await page.waitForFunction(() => window.palindretoStats.firstFrameMs !== null);
+const stats = await page.evaluate(() => window.palindretoStats);
+console.log(`download: ${bytes} bytes (${(bytes / 1024).toFixed(1)} KiB) in ${files.length} files`);
+for (const file of files) console.log(`  ${file}`);
+console.log(`page ready to start: ${(readyMs - navigation).toFixed(0)} ms after the page was asked for`);
+console.log(`first frame: ${(stats.firstFrameMs - stats.startMs).toFixed(0)} ms after the start key`);
+console.log(`CPU while the start button waits: ${idleBeforeStart.toFixed(2)} % of one core over ${seconds} s`);
+
+// The program's first wait for a key (the start-up tune may play first).
+const waited = await page
+  .waitForFunction(() => window.palindretoStats.waiting || window.palindretoStats.state === 'ended', null, {
+    timeout: 120000,
+  })
+  .then(() => page.evaluate(() => window.palindretoStats.state !== 'ended'));
+if (waited) {
+  await page.waitForTimeout(500);
+  const idleAtKeyWait = await cpuPercentOver(browserSession, page);
+  console.log(`CPU while the program waits for a key: ${idleAtKeyWait.toFixed(2)} % of one core over ${seconds} s`);
+} else {
+  console.log('the program ended without waiting for a key');
+}
+await browser.close();
+server.close();
