@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/NumberFormat.h"
+#include "ranking/Ranking.h"
 
 namespace game {
 
@@ -41,6 +42,7 @@ void MainSequence(Game& game) {
   SeedFromClock(game);
   pc.FunctionKeyLineOff();
   game.rankingFileName = "classgio";
+  ReadRanking(game);
   // A key already waiting skips the start-up tune and is consumed.
   pc.Inkey();
   SetInitialModelState(game);

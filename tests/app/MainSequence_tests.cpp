@@ -56,11 +56,25 @@ int RunProgram(const TempFolder& folder, const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A folder with the ranking file the program ships with.
+void CopyRankingFile(const TempFolder& folder) {
+  std::filesystem::copy_file(PALINDRETO_DATA_DIR "/classgio", folder / "classgio");
+}
+
 TEST(Program, RunsHeadlessToItsEndWithStatusZero) {
   TempFolder folder;
+  CopyRankingFile(folder);
   EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --screens screens --sound-log sound.log"), 0);
   EXPECT_TRUE(std::filesystem::exists(folder / "screens/0001.png"));
   EXPECT_TRUE(std::filesystem::exists(folder / "sound.log"));
+}
+
+TEST(Program, WithoutTheRankingFileStopsWithTheErrorReport) {
+  TempFolder folder;
+  EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --sound-log sound.log"), 1);
+  EXPECT_EQ(folder.Read("stderr.txt"), "palindreto: file \"classgio\": non esiste\n");
+  EXPECT_EQ(folder.Read("sound.log"), "");  // before the tune
+  EXPECT_FALSE(std::filesystem::exists(folder / "classgio"));
 }
 
 TEST(Program, AWrongCommandLineGivesStatusTwo) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/Errors.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
@@ -137,6 +139,15 @@ TEST(ResetRankingFile, WritesTwentyEmptyLinesAndLeavesTheTableAlone) {
   ResetRankingFile(g.game);
   EXPECT_EQ(g.folder.Read("classgio"), Repeat(kEmptyLine, 20));
   ExpectSameTable(g.game.ranking, DescendingTable());
+}
+
+TEST(ResetRankingFile, WritesWhatTheProgramShipsWith) {
+  GameInFolder g;
+  ResetRankingFile(g.game);
+  std::ifstream shipped(PALINDRETO_DATA_DIR "/classgio", std::ios::binary);
+  ASSERT_TRUE(shipped);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>()),
+            g.folder.Read("classgio"));
 }
 
 TEST(SaveRanking, ThenReadRankingGivesTheSameTableForEveryAcceptedCharacter) {
