@@ -6,8 +6,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
 
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev googletest libgtest-dev \
-  clang libclang-rt-dev
+bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev python3 googletest libgtest-dev \
+  libbenchmark-dev clang libclang-rt-dev
 
 run_suite() {
   local name=$1
@@ -18,7 +18,7 @@ run_suite() {
   ctest --test-dir "$top/build/$name" --output-on-failure --parallel "$jobs"
 }
 
-run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALINDRETO_BENCHMARKS=ON
 run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DPALINDRETO_SANITIZE=ON
 
 # The fuzz run keeps its findings: a new corpus in build/fuzz/corpus, a crashing input as
