@@ -5,7 +5,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
 
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev googletest libgtest-dev libbenchmark-dev
+bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev python3 googletest libgtest-dev libbenchmark-dev
 
 run_suite() {
   local name=$1

@@ -18,7 +18,7 @@ import struct
 import sys
 import zlib
 
-DEFAULT_FONT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'platform', 'FontArt.inc')
+DEFAULT_FONT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'platform', 'FontArt.inc'))
 
 OPEN = 'R"FONT('
 CLOSE = ')FONT"'
@@ -100,8 +100,10 @@ ASCENDERS = [ord(c) for c in 'bdfhkl']
 TEXT = list(range(0x21, 0x7F))
 # Accented letters of code page 437 (the upper-case ones included).
 ACCENTED = list(range(0x80, 0x9B)) + list(range(0xA0, 0xA6))
+# Letters with a ring on top; the ring sits on the letter.
+RING = [0x86, 0x8F]
 # Accented letters whose mark sits above the letter, apart from it.
-MARK_ABOVE = [c for c in ACCENTED if c not in (0x80, 0x87, 0x91, 0x92)]
+MARK_ABOVE = [c for c in ACCENTED if c not in [0x80, 0x87, 0x91, 0x92] + RING]
 ACUTE = [0x82, 0x90, 0xA0, 0xA1, 0xA2, 0xA3]
 GRAVE = [0x85, 0x8A, 0x8D, 0x95, 0x97]
 # Pairs that are easy to mix up and must stay clearly different.
@@ -146,6 +148,9 @@ def parse(path, errors):
     i = 0
     while i < len(body):
         where = 'line %d' % (i + 3)
+        if expected == 256:
+            errors.append('%s: unexpected line after the glyph 0xFF: %r' % (where, body[i]))
+            return font
         m = HEADER.fullmatch(body[i])
         if not m:
             errors.append('%s: expected the header "0x%02X name", found %r' % (where, expected, body[i]))
@@ -294,6 +299,9 @@ def check(font, errors):
         if not row_lit(glyph, 0) or gap is None or not any(row_lit(glyph, r) for r in range(gap + 1, 8)):
             errors.append('0x%02X (%s): the mark must start on row 0, with a blank row between it and the letter'
                           % (code, font.names[code]))
+    for code in RING:
+        if not row_lit(g[code], 0) or '#.#' not in g[code][1]:
+            errors.append('0x%02X (%s): the ring must be open in the middle on row 1' % (code, font.names[code]))
     for code in ACUTE + GRAVE:
         glyph = g[code]
         mean = [sum(cols_of_row(glyph, r)) / max(1, len(cols_of_row(glyph, r))) for r in (0, 1)]
