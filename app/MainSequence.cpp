@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "platform/NumberFormat.h"
+#include "ranking/GameLoop.h"
 #include "ranking/Ranking.h"
+#include "sim/Run.h"
 
 namespace game {
 
@@ -46,7 +48,10 @@ void MainSequence(Game& game) {
   // A key already waiting skips the start-up tune and is consumed.
   pc.Inkey();
   SetInitialModelState(game);
-  pc.End();
+  // The introduction's Demo fall; the introduction's pages come around it.
+  RunSimulation(game);
+  game.record.runMode = RunMode::Game;
+  StartNewPlayer(game);
 }
 
 }  // namespace game
