@@ -2,9 +2,9 @@
 #include "ranking/Ranking.h"
 
 #include <cassert>
-#include <charconv>
 #include <cmath>
-#include <system_error>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/Errors.h"
 
@@ -12,6 +12,8 @@ namespace game {
 namespace {
 
 constexpr char kQuote = '"';
+// The smallest float above 0 needs 45 decimals in fixed notation.
+constexpr int kMostDecimals = 50;
 
 [[noreturn]] void FailAt(const std::string& fileName, int line, const std::string& what) {
   throw pc::PlatformError("file \"" + fileName + "\": riga " + std::to_string(line) + ": " + what);
@@ -19,11 +21,14 @@ constexpr char kQuote = '"';
 
 std::string PointsText(float points) {
   if (points == 0.0f) return "0";  // never "-0"
-  char text[64];
-  // Fixed notation, shortest form that reads back as the same float: 845, -45, 12.5.
-  const auto result = std::to_chars(text, text + sizeof text, points, std::chars_format::fixed);
-  assert(result.ec == std::errc{});
-  return std::string(text, result.ptr);
+  // Fixed notation, the fewest decimals that read back as the same float: 845, -45, 12.5.
+  // (Through snprintf: the browser build's library has no std::to_chars for floats.)
+  char text[128];
+  for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(points));
+    if (std::strtof(text, nullptr) == points) break;
+  }
+  return text;
 }
 
 // Reads one entry; the line of the previous entry's points is *lastLine (0 before the first).

@@ -130,6 +130,7 @@ TEST(RankingLine, QuotesTheNameAndWritesWholePointsWithCrLf) {
   EXPECT_EQ(RankingLine({"Dino", -0.0f}), "\"Dino\",0\r\n");
   // Only a hand-edited file has a fraction; it is kept exactly.
   EXPECT_EQ(RankingLine({"Ezio", 12.5f}), "\"Ezio\",12.5\r\n");
+  EXPECT_EQ(RankingLine({"Fabio", 0.1f}), "\"Fabio\",0.1\r\n");  // the fewest decimals that read back
 }
 
 TEST(ResetRankingFile, WritesTwentyEmptyLinesAndLeavesTheTableAlone) {
