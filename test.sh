@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Il Palindreto and runs every test: once as it ships, once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes the ranking file's reader for
-# PALINDRETO_FUZZ_SECONDS (60 unless set).
+# PALINDRETO_FUZZ_SECONDS (60 unless set); then tests the web page in headless Chromium.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
@@ -48,4 +48,6 @@ fuzz_ranking() {
   echo "findings: none"
 }
 fuzz_ranking
+echo "=== web page"
+PALINDRETO_BINARY="$top/build/test/palindreto" bash "$top/tools/web-test.sh"
 echo "=== all tests passed"

@@ -1,5 +1,7 @@
 // Entry point of the browser build: the program's folder in the browser's storage, the
 // resource files refreshed into it from the page's package, then the game on the web frontend.
+#include <emscripten.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -7,7 +9,10 @@
 #include <string>
 
 #include "app/Program.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/frontends/web/WebFrontend.h"
+#include "ranking/Ranking.h"
 
 namespace {
 
@@ -44,6 +49,20 @@ bool RefreshResources(std::string* error) {
 }
 
 }  // namespace
+
+// For the page's "Carica classifica": whether the ranking file name in folder reads as one,
+// with the program's own reader. Returns an empty text, or the problem.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char* folder, const char* name) {
+  static std::string problem;
+  problem.clear();
+  try {
+    pc::Files files(folder);
+    game::ReadRankingFile(files, name);
+  } catch (const pc::PlatformError& error) {
+    problem = error.what();
+  }
+  return problem.c_str();
+}
 
 int main() {
   pc::web::WebFrontend frontend(game::LocalTimeOfDaySeconds());

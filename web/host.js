@@ -27,6 +27,7 @@
     frames: 0,
     tones: 0,
     waiting: false,        // the program sleeps until a key is pressed
+    keyWaits: 0,           // sleeps begun with the keyboard empty
     saves: 0,              // the program's folder saved to IndexedDB
     saveErrors: 0,
   };
@@ -106,6 +107,7 @@
     // Resolves after delayMs, or as soon as a key is pressed.
     waitForKey(delayMs) {
       stats.waiting = true;
+      stats.keyWaits++;
       return new Promise((resolve) => {
         let timer = 0;
         const wake = () => {
@@ -246,19 +248,23 @@
       return;
     }
     const bytes = new Uint8Array(await file.arrayBuffer());
-    const temporary = FOLDER + '/' + RANKING + '.tmp';
-    FS.writeFile(temporary, bytes);
-    const problem = Module.ccall('palindreto_check_ranking', 'string', ['string'], [temporary]);
+    // Read first where nothing is kept, under the ranking's own name.
+    const check = '/upload';
+    if (!FS.analyzePath(check).exists) FS.mkdir(check);
+    FS.writeFile(check + '/' + RANKING, bytes);
+    const problem = Module.ccall('palindreto_check_ranking', 'string', ['string', 'string'], [check, RANKING]);
+    FS.unlink(check + '/' + RANKING);
     if (problem) {
-      FS.unlink(temporary);
       say('«' + file.name + '» non è una classifica: ' + problem);
       return;
     }
     if (stats.state === 'running' &&
         !confirm('Il programma ricomincia con la classifica caricata. Continuare?')) {
-      FS.unlink(temporary);
       return;
     }
+    // Whole or not at all, as the program itself replaces it.
+    const temporary = FOLDER + '/' + RANKING + '.tmp';
+    FS.writeFile(temporary, bytes);
     FS.rename(temporary, FOLDER + '/' + RANKING);
     await saveFolder();
     if (stats.state === 'running') {

@@ -1,0 +1,158 @@
+// The web page in headless Chromium, served from localhost: it loads, a key starts the program,
+// a short game is played with key presses and shows the headless runner's screens, and the
+// ranking file survives a reload and a closed browser, and goes out and back in by the links.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { launch, launchPersistent, startServer } from './browser.mjs';
+import { compareCanvas, keysOf, nextKeyWait, press, runHeadless, screenPath, stats } from './session.mjs';
+
+const MEGABYTE = 1024 * 1024;
+const EMPTY_LINE = '"       ",0\r\n';
+
+// A first game on the shipped, empty ranking: a name with an accented letter, a force of 0 at
+// every check until the pendulum falls after 0.6 s (60 points, place 1), and "no" to the four
+// questions, which ends the program.
+const NAME = 'Mirè';
+const GAME = [`${NAME}{Enter}`, ...Array(11).fill('0{Enter}'), ...Array(4).fill('n{Enter}')];
+// The name as the ranking file holds it, in code page 437.
+const NAME_BYTES = Buffer.from([0x4d, 0x69, 0x72, 0x8a]);
+const RANKING_AFTER_GAME = Buffer.concat([
+  Buffer.from('"'), NAME_BYTES, Buffer.from('",60\r\n'), Buffer.from(EMPTY_LINE.repeat(19)),
+]);
+
+let server;
+let url;
+let headless;     // the headless runner's folder after the same game
+let userDataDir;  // the browser profile that keeps the ranking between tests
+
+before(async () => {
+  ({ server, url } = await startServer());
+  headless = runHeadless(GAME);
+  userDataDir = mkdtempSync(path.join(tmpdir(), 'palindreto-profile-'));
+});
+
+after(() => {
+  server?.close();
+  rmSync(userDataDir, { recursive: true, force: true });
+  rmSync(headless, { recursive: true, force: true });
+});
+
+async function openPage(context) {
+  const page = context.pages()[0] ?? (await context.newPage());
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  return { page, problems };
+}
+
+// The ranking file as "Scarica classifica" hands it out.
+async function downloadRanking(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  assert.equal(download.suggestedFilename(), 'classgio');
+  return readFileSync(await download.path());
+}
+
+test('the page loads its screen, start button, key line and ranking links, under 1 MB, and starts nothing', { timeout: 60000 }, async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await browser.newPage();
+  let bytes = 0;
+  page.on('response', async (response) => {
+    assert.equal(response.status(), 200, response.url());
+    bytes += (await response.body()).length;
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  assert.equal(await page.title(), 'Il Palindreto');
+  assert.match(await page.textContent('#start'), /Premi un tasto o fai clic per iniziare/);
+  assert.ok(await page.isEnabled('#start'));
+  assert.match(await page.textContent('#keys'), /Invio/);
+  for (const [id, text] of [['#fullscreen', 'Schermo intero'], ['#download', 'Scarica classifica'],
+    ['#upload', 'Carica classifica']]) {
+    assert.equal((await page.textContent(id)).trim(), text);
+  }
+  // The screen fills a 4:3 box, and its pixels are not blurred when scaled.
+  const box = await page.locator('#screen').boundingBox();
+  assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `${box.width} x ${box.height}`);
+  assert.equal(await page.$eval('#screen', (canvas) => getComputedStyle(canvas).imageRendering), 'pixelated');
+  await page.waitForTimeout(500);
+  const before = await stats(page);
+  assert.equal(before.frames, 0);
+  assert.equal(before.tones, 0);
+  assert.equal(before.state, 'ready');
+  assert.ok(bytes > 0 && bytes < MEGABYTE, `the whole download is ${bytes} bytes`);
+});
+
+test('a key press starts the program, and a short game played with key presses shows the headless screens and saves the ranking', { timeout: 180000 }, async (t) => {
+  const context = await launchPersistent(userDataDir);
+  t.after(() => context.close());
+  const { page, problems } = await openPage(context);
+  // The ranking the page ships with, before any game.
+  assert.deepEqual(await downloadRanking(page), Buffer.from(EMPTY_LINE.repeat(20)));
+
+  await press(page, 'x');  // the start key is the page's, never the program's
+  assert.equal((await stats(page)).state, 'running');
+  let waits = 0;
+  for (const [index, line] of GAME.entries()) {
+    waits = await nextKeyWait(page, waits);
+    const difference = await compareCanvas(page, screenPath(headless, index + 1));
+    assert.equal(difference.differing, 0, `screen before line ${index + 1} (${line}): ${JSON.stringify(difference)}`);
+    for (const key of keysOf(line)) await press(page, key);
+  }
+  await page.waitForFunction(() => window.palindretoStats.state === 'ended', null, { timeout: 30000 });
+  const difference = await compareCanvas(page, screenPath(headless, GAME.length + 1));
+  assert.equal(difference.differing, 0, `the last screen: ${JSON.stringify(difference)}`);
+
+  const end = await stats(page);
+  assert.ok(end.saves >= 1, 'the ranking was saved to the browser\'s storage');
+  assert.equal(end.saveErrors, 0);
+  assert.deepEqual(await downloadRanking(page), RANKING_AFTER_GAME);
+  assert.deepEqual(RANKING_AFTER_GAME, readFileSync(path.join(headless, 'classgio')));
+  assert.deepEqual(problems, []);
+});
+
+test('the ranking survives a reload and a closed browser', { timeout: 60000 }, async (t) => {
+  let context = await launchPersistent(userDataDir);
+  t.after(() => context.close());
+  let { page } = await openPage(context);
+  assert.deepEqual(await downloadRanking(page), RANKING_AFTER_GAME);
+  await page.reload();
+  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  assert.deepEqual(await downloadRanking(page), RANKING_AFTER_GAME);
+  await context.close();
+
+  context = await launchPersistent(userDataDir);
+  ({ page } = await openPage(context));
+  assert.deepEqual(await downloadRanking(page), RANKING_AFTER_GAME);
+});
+
+test('Carica classifica puts back a ranking file and refuses, naming the problem, one that is not', { timeout: 60000 }, async (t) => {
+  const context = await launchPersistent(userDataDir);
+  t.after(() => context.close());
+  const { page } = await openPage(context);
+  const upload = async (name, buffer) => {
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#upload')]);
+    await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer });
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+    const said = await page.textContent('#status');
+    await page.$eval('#status', (status) => { status.textContent = ''; });
+    return said;
+  };
+
+  const teacher = Buffer.from('"Bruno",845\r\n"Carla",120\r\n' + EMPTY_LINE.repeat(18));
+  assert.match(await upload('classe3B', teacher), /caricata/);
+  assert.deepEqual(await downloadRanking(page), teacher);
+
+  const short = Buffer.from('"Dino",5\r\n');
+  assert.match(await upload('corta', short), /«corta» non è una classifica: .*classgio.*riga/);
+  assert.deepEqual(await downloadRanking(page), teacher, 'a refused file changes nothing');
+
+  // Kept for the next visit too.
+  await page.reload();
+  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  assert.deepEqual(await downloadRanking(page), teacher);
+});

@@ -1,0 +1,124 @@
+// Helpers of the browser tests: keys as a player types them, the program's key waits, the
+// canvas compared with the headless runner's screens, and the headless runner itself.
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { top } from './browser.mjs';
+
+// Key names of the headless runner's key scripts, as Playwright names them.
+const namedKeys = {
+  Enter: 'Enter', Backspace: 'Backspace', Esc: 'Escape', Tab: 'Tab', Space: ' ', Up: 'ArrowUp',
+  Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Home: 'Home', End: 'End', PgUp: 'PageUp',
+  PgDn: 'PageDown', Ins: 'Insert', Del: 'Delete', '{': '{',
+};
+
+// The keys of one key-script line, in order.
+export function keysOf(line) {
+  const keys = [];
+  for (let i = 0; i < line.length; ++i) {
+    if (line[i] === '{') {
+      const close = line.indexOf('}', i + 2);
+      const name = line.slice(i + 1, close);
+      if (close < 0 || !(name in namedKeys || /^F([1-9]|10)$/.test(name))) throw new Error(`bad key in ${line}`);
+      keys.push(namedKeys[name] ?? name);
+      i = close;
+    } else {
+      keys.push(line[i]);
+    }
+  }
+  return keys;
+}
+
+// A real key press. Characters that Playwright's US keyboard lacks (é, è...) go through the
+// browser's input as a keyboard with them would send them.
+export async function press(page, key) {
+  if (key.length === 1 && key.charCodeAt(0) > 0x7e) {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key, text: key, unmodifiedText: key });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key });
+    await cdp.detach();
+  } else {
+    await page.keyboard.press(key === ' ' ? 'Space' : key);
+  }
+}
+
+export const stats = (page) => page.evaluate(() => window.palindretoStats);
+
+// Waits until the program sleeps in a key wait begun after the given count of key waits, that
+// is with every key typed before it taken; returns the new count.
+export async function nextKeyWait(page, after, timeoutMs = 60000) {
+  const handle = await page.waitForFunction(
+    (n) => {
+      const s = window.palindretoStats;
+      if (s.state === 'ended') return -1;
+      return s.waiting && s.keyWaits > n ? s.keyWaits : 0;
+    },
+    after,
+    { timeout: timeoutMs, polling: 20 },
+  );
+  const count = await handle.jsonValue();
+  if (count < 0) throw new Error('the program ended instead of waiting for a key');
+  return count;
+}
+
+// Compares the canvas with a PNG of the headless runner, pixel for pixel, until they match or
+// the time is up (a blinking cursor matches in its visible phase). Returns what differed.
+export async function compareCanvas(page, pngPath, timeoutMs = 3000) {
+  const png = readFileSync(pngPath).toString('base64');
+  return page.evaluate(
+    async ({ png, timeoutMs }) => {
+      const blob = await (await fetch('data:image/png;base64,' + png)).blob();
+      const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+      const reference = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+      reference.drawImage(bitmap, 0, 0);
+      const want = reference.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      const canvas = document.getElementById('screen');
+      const deadline = performance.now() + timeoutMs;
+      for (;;) {
+        let result;
+        if (canvas.width !== bitmap.width || canvas.height !== bitmap.height) {
+          result = { differing: -1, size: `${canvas.width}x${canvas.height}, not ${bitmap.width}x${bitmap.height}` };
+        } else {
+          const have = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          let differing = 0;
+          let first = -1;
+          for (let i = 0; i < have.length; i += 4) {
+            if (have[i] !== want[i] || have[i + 1] !== want[i + 1] || have[i + 2] !== want[i + 2]) {
+              if (first < 0) first = i / 4;
+              ++differing;
+            }
+          }
+          result = { differing, firstX: first % canvas.width, firstY: Math.floor(first / canvas.width) };
+        }
+        if (result.differing === 0 || performance.now() > deadline) return result;
+        await new Promise((resolve) => setTimeout(resolve, 40));
+      }
+    },
+    { png, timeoutMs },
+  );
+}
+
+// The headless runner's build (PALINDRETO_BINARY, or the test build of test.sh, or build/dev).
+function headlessBinary() {
+  if (process.env.PALINDRETO_BINARY) return process.env.PALINDRETO_BINARY;
+  for (const build of ['build/test', 'build/dev']) {
+    const binary = path.join(top, build, 'palindreto');
+    if (existsSync(binary)) return binary;
+  }
+  throw new Error('no headless build of palindreto: build it first (test.sh does)');
+}
+
+// Runs the headless program on the package's files with a key script; returns the folder
+// that holds its screens (NNNN.png, one before each line is typed) and its files.
+export function runHeadless(lines) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'palindreto-web-'));
+  for (const name of readdirSync(path.join(top, 'data'))) {
+    copyFileSync(path.join(top, 'data', name), path.join(folder, name));
+  }
+  writeFileSync(path.join(folder, 'keys'), lines.join('\n') + '\n');
+  execFileSync(headlessBinary(), ['--headless', '--keys', 'keys', '--screens', 'screens'], { cwd: folder });
+  return folder;
+}
+
+export const screenPath = (folder, number) => path.join(folder, 'screens', `${String(number).padStart(4, '0')}.png`);

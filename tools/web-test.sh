@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the web page and runs its browser tests in Debian's headless Chromium, driven by
+# Playwright (playwright-core from npm; it never downloads a browser of its own).
+# PALINDRETO_BINARY names the headless build whose screens the page is compared with.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+bash "$top/tools/install-packages.sh" chromium chromium-driver
+command -v npm >/dev/null || bash "$top/tools/install-packages.sh" nodejs npm
+bash "$top/tools/web.sh" --build-only
+
+cd "$top/tests/web"
+PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+node --test --test-concurrency=1 .
