@@ -160,6 +160,7 @@
 
   let startAsked = false;
   function startProgram() {
+    startButton.hidden = true;
     stats.state = 'running';
     stats.startMs = performance.now();
     Module.callMain([]);
@@ -175,7 +176,7 @@
     event.preventDefault();
     event.stopPropagation();
     unlockAudio();
-    startButton.hidden = true;
+    startButton.textContent = 'Avvio…';
     if (stats.state === 'ready') setTimeout(startProgram, 0);
   }
   window.addEventListener('keydown', onStartGesture, true);
