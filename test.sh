@@ -5,7 +5,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
 
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev googletest libgtest-dev
+# The window test needs an X server of its own (xvfb), real key presses (xdotool) and a window
+# manager for full screen (evilwm).
+bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev googletest libgtest-dev \
+  libsdl2-dev libx11-dev xvfb xdotool evilwm x11-utils
 
 run_suite() {
   local name=$1
