@@ -88,6 +88,9 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   // The program ends on SIGINT and SIGTERM through its own flag, checked at every call.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  // The picture is drawn into the window's own pixels and only the changed part is sent on;
+  // passing that through a GPU renderer would load a whole graphics driver for nothing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot open the window: ") + SDL_GetError();
     return false;
