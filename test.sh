@@ -7,8 +7,8 @@ jobs=$(nproc)
 
 # The window test needs an X server of its own (xvfb), real key presses (xdotool) and a window
 # manager for full screen (evilwm).
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev googletest libgtest-dev \
-  libsdl2-dev libx11-dev xvfb xdotool evilwm x11-utils
+bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev python3 googletest libgtest-dev \
+  libbenchmark-dev libsdl2-dev libx11-dev xvfb xdotool evilwm
 
 run_suite() {
   local name=$1
@@ -19,6 +19,6 @@ run_suite() {
   ctest --test-dir "$top/build/$name" --output-on-failure --parallel "$jobs"
 }
 
-run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALINDRETO_BENCHMARKS=ON
 run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DPALINDRETO_SANITIZE=ON
 echo "=== all tests passed"

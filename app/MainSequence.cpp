@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/NumberFormat.h"
+#include "sim/Run.h"
 
 namespace game {
 
@@ -44,6 +45,9 @@ void MainSequence(Game& game) {
   // A key already waiting skips the start-up tune and is consumed.
   pc.Inkey();
   SetInitialModelState(game);
+  // The introduction's Demo fall; the introduction's pages come around it.
+  RunSimulation(game);
+  game.record.runMode = RunMode::Game;
   pc.End();
 }
 
