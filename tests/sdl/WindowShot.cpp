@@ -6,6 +6,7 @@
 //       Looks at the window for up to two seconds until it shows EXPECTED (scaled into its 4:3
 //       area, RRGGBB around it). --blink: it must also show something else meanwhile (the
 //       blink's other phase), so it looks for 1.5 s at least. Status 0 when it matched.
+//   palindreto_window_shot save WINDOW SHOT.png
 //   palindreto_window_shot close WINDOW
 //   palindreto_window_shot size WINDOW      prints WIDTHxHEIGHT
 #include <X11/Xlib.h>
@@ -166,7 +167,7 @@ int Close(Display* display, Window window) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() < 2) {
-    std::cerr << "usage: palindreto_window_shot compare|close|size WINDOW ...\n";
+    std::cerr << "usage: palindreto_window_shot compare|save|close|size WINDOW ...\n";
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -178,6 +179,10 @@ int main(int argc, char** argv) {
   int status = 2;
   if (args[0] == "compare") {
     status = Compare(display, window, std::vector<std::string>(args.begin() + 2, args.end()));
+  } else if (args[0] == "save" && args.size() == 3) {
+    Image shot;
+    std::string error;
+    status = Grab(display, window, &shot) && pc::WritePng(args[2], shot, &error) ? 0 : 1;
   } else if (args[0] == "close") {
     status = Close(display, window);
   } else if (args[0] == "size") {
