@@ -2,8 +2,9 @@
 // echoes every key it reads (on the screen and, as numbers, on standard output) and can time a
 // run of tones. It runs in the window, or headless with a key script for the same screens.
 //
-//   palindreto_key_probe [--window] [--tones]
-//   palindreto_key_probe --headless --keys FILE --screens DIR
+//   palindreto_key_probe [--window] [--tones | --report]
+//   palindreto_key_probe --headless --keys FILE --screens DIR [--report]
+// --report shows the platform's error report on a screen and ends with status 1.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -95,12 +96,30 @@ void TimeTones(pc::Pc& pc) {
   Say(line);
 }
 
-int Run(pc::Frontend& frontend, bool tones) {
+void ShowReport(pc::Pc& pc) {
+  pc.SelectTextScreen();
+  pc.SetWidth(80);
+  pc.SetTextColours(10, 0, 0);
+  pc.ClearScreen();
+  pc.Print("Una schermata qualunque");
+  Say("report");
+  pc.ShowErrorReport("il file \"classgio\" non c'\u00E8");
+  Say("end");
+}
+
+enum class Mode { Screens, Tones, Report };
+
+int Run(pc::Frontend& frontend, Mode mode) {
   pc::Pc pc(frontend);
   int status = 0;
   try {
     pc.FunctionKeyLineOff();
-    if (tones) {
+    if (mode == Mode::Report) {
+      ShowReport(pc);
+      frontend.Finish();
+      return 1;
+    }
+    if (mode == Mode::Tones) {
       TimeTones(pc);
     } else {
       EchoKeys(pc);
@@ -120,7 +139,8 @@ int Run(pc::Frontend& frontend, bool tones) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  bool headless = false, window = false, tones = false;
+  bool headless = false, window = false;
+  Mode mode = Mode::Screens;
   std::string keysPath, screensFolder;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--headless") {
@@ -128,13 +148,15 @@ int main(int argc, char** argv) {
     } else if (args[i] == "--window") {
       window = true;
     } else if (args[i] == "--tones") {
-      tones = true;
+      mode = Mode::Tones;
+    } else if (args[i] == "--report") {
+      mode = Mode::Report;
     } else if (args[i] == "--keys" && i + 1 < args.size()) {
       keysPath = args[++i];
     } else if (args[i] == "--screens" && i + 1 < args.size()) {
       screensFolder = args[++i];
     } else {
-      std::cerr << "usage: palindreto_key_probe [--window] [--tones] | --headless --keys FILE --screens DIR\n";
+      std::cerr << "usage: palindreto_key_probe [--window] [--tones | --report] | --headless --keys FILE --screens DIR [--report]\n";
       return 2;
     }
   }
@@ -155,7 +177,7 @@ int main(int argc, char** argv) {
       std::cerr << "palindreto_key_probe: " << error << "\n";
       return 2;
     }
-    return Run(frontend, tones);
+    return Run(frontend, mode);
   }
   pc::sdl::Options options;
   options.fullScreen = !window;
@@ -166,5 +188,5 @@ int main(int argc, char** argv) {
     std::cerr << "palindreto_key_probe: " << error << "\n";
     return 1;
   }
-  return Run(frontend, tones);
+  return Run(frontend, mode);
 }

@@ -14,6 +14,9 @@ for tool in Xvfb xdotool evilwm; do
   fi
 done
 
+# Under the sanitizers: what the system's libraries keep for the process's life is not ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -61,13 +64,14 @@ keys_seen() { [ "$(grep -c '^key ' "$1")" -ge "$2" ]; }
 has_line() { grep -qx "$2" "$1"; }
 size_is() { [ "$("$shot" size "$window")" = "$1" ]; }
 
+# Starts the probe with output to $1, waits for its line $2, and finds its window.
 start_probe() {
-  local out=$1
-  shift
+  local out=$1 first=$2
+  shift 2
   "$probe" "$@" >"$out" 2>"$out.err" &
   probe_pid=$!
   pids+=($probe_pid)
-  within 10 has_line "$out" ready || { fail "the probe did not start: $(cat "$out.err")"; return 1; }
+  within 10 has_line "$out" "$first" || { fail "the probe did not start: $(cat "$out.err")"; return 1; }
   window=$(xdotool search --sync --name '^Il Palindreto$' | head -1)
   xdotool windowfocus --sync "$window"
 }
@@ -94,7 +98,7 @@ compare() {
 
 # 1. Full screen at start; keys typed for real; F11 and Alt+Enter switch and reach nobody.
 echo "--- full screen, keys, switching, closing the window"
-if start_probe "$work/window.out"; then
+if start_probe "$work/window.out" ready; then
   size_is 1024x768 || fail "the window starts at $("$shot" size "$window"), not full screen"
   xdotool key --delay 80 a egrave Left Z
   within 5 keys_seen "$work/window.out" 4 || fail "the four keys did not arrive"
@@ -121,15 +125,37 @@ if start_probe "$work/window.out"; then
     fail "the window delivered $(tr '\n' ',' <"$work/window.keys") for a, è, Left, Z, Esc (F11 and Alt+Enter reach nothing)"
 fi
 
-# 2. In a window from the start; Ctrl+C in the terminal.
-echo "--- --window, SIGINT"
-if start_probe "$work/interrupt.out" --window; then
+# 2. In a window from the start; a held key repeats; Ctrl+C in the terminal.
+echo "--- --window, key repeat, SIGINT"
+if start_probe "$work/interrupt.out" ready --window; then
   size_is 800x600 || fail "--window starts at $("$shot" size "$window"), not 800x600"
+  xdotool keydown r
+  sleep 1.2
+  xdotool keyup r keydown Down
+  sleep 1.2
+  xdotool keyup Down
+  within 3 keys_seen "$work/interrupt.out" 6 || true
+  repeats_r=$(grep -cx 'key 114' "$work/interrupt.out")
+  repeats_down=$(grep -cx 'key 0 80' "$work/interrupt.out")
+  [ "$repeats_r" -ge 3 ] && [ "$repeats_down" -ge 3 ] ||
+    fail "held keys gave $repeats_r times r and $repeats_down times Down, not a repeat"
   kill -INT "$probe_pid"
   ended_with 0 "SIGINT"
 fi
 
-# 3. Tones in foreground on the audio device's clock: the program goes on only after the last.
+# 3. The error report stays on the screen until a key.
+echo "--- error report"
+"$probe" --headless --keys /dev/null --screens "$work/report" --report >/dev/null
+if start_probe "$work/report.out" report --window --report; then
+  "$shot" compare "$window" "$work/report/0001.png" 000000 --save "$work/shot-report.png" ||
+    fail "the error report in the window"
+  sleep 0.5
+  kill -0 "$probe_pid" 2>/dev/null || fail "the error report went away by itself"
+  xdotool key space
+  ended_with 1 "a key after the error report"
+fi
+
+# 4. Tones in foreground on the audio device's clock: the program goes on only after the last.
 echo "--- tones"
 "$probe" --window --tones >"$work/tones.out" 2>"$work/tones.err"
 status=$?
