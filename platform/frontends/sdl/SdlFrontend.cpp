@@ -88,9 +88,6 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   // The program ends on SIGINT and SIGTERM through its own flag, checked at every call.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
-  // The picture is drawn into the window's own pixels and only the changed part is sent on;
-  // passing that through a GPU renderer would load a whole graphics driver for nothing.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot open the window: ") + SDL_GetError();
     return false;
@@ -105,9 +102,14 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
     return false;
   }
 
+  // The picture is drawn into the window's own pixels and only the changed part is sent on. X11
+  // takes those pixels as they are; passing them through a GPU renderer would load a whole
+  // graphics driver (tens of megabytes) for nothing.
+  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
   int width = 0, height = 0;
   WindowedSize(&width, &height);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) {
@@ -122,10 +124,14 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   if (SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 && mode.refresh_rate > 0) {
     frameIntervalMs_ = 1000.0 / mode.refresh_rate;
   }
-  if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(window_);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) {
+    *error = std::string("cannot draw in the window: ") + SDL_GetError();
+    Close();
+    return false;
   }
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window_);
   SDL_StartTextInput();
 
   std::string audioError;
