@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/NumberFormat.h"
+#include "ranking/GameLoop.h"
+#include "ranking/Ranking.h"
 #include "sim/Run.h"
 
 namespace game {
@@ -42,13 +44,14 @@ void MainSequence(Game& game) {
   SeedFromClock(game);
   pc.FunctionKeyLineOff();
   game.rankingFileName = "classgio";
+  ReadRanking(game);
   // A key already waiting skips the start-up tune and is consumed.
   pc.Inkey();
   SetInitialModelState(game);
   // The introduction's Demo fall; the introduction's pages come around it.
   RunSimulation(game);
   game.record.runMode = RunMode::Game;
-  pc.End();
+  StartNewPlayer(game);
 }
 
 }  // namespace game
