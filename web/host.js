@@ -179,6 +179,13 @@
     startButton.textContent = 'Avvio…';
     if (stats.state === 'ready') setTimeout(startProgram, 0);
   }
+  // Alt+Enter switches full screen, as in the desktop window, and never reaches the program.
+  window.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || !event.altKey || event.ctrlKey) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    toggleFullScreen();
+  }, true);
   window.addEventListener('keydown', onStartGesture, true);
   startButton.addEventListener('click', onStartGesture);
 
@@ -192,13 +199,16 @@
 
   $('restart').addEventListener('click', () => location.reload());
 
-  $('fullscreen').addEventListener('click', (event) => {
-    event.currentTarget.blur();
+  function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
     } else if (stage.requestFullscreen) {
       stage.requestFullscreen().catch(() => say('Il browser non concede lo schermo intero.'));
     }
+  }
+  $('fullscreen').addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    toggleFullScreen();
   });
 
   // The ranking file in the program's own format, as it is in the program's folder (or the

@@ -79,6 +79,17 @@ test('the page loads its screen, start button, key line and ranking links, under
   const box = await page.locator('#screen').boundingBox();
   assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `${box.width} x ${box.height}`);
   assert.equal(await page.$eval('#screen', (canvas) => getComputedStyle(canvas).imageRendering), 'pixelated');
+  // Full screen: the screen alone, still 4:3, as large as the display allows; Alt+Enter leaves it
+  // without starting the program.
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+  const full = await page.locator('#frame').boundingBox();
+  const viewport = page.viewportSize();
+  assert.ok(Math.abs(full.width / full.height - 4 / 3) < 0.01, `${full.width} x ${full.height}`);
+  assert.ok(full.height === viewport.height || full.width === viewport.width, JSON.stringify(full));
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+
   await page.waitForTimeout(500);
   const before = await stats(page);
   assert.equal(before.frames, 0);

@@ -1,4 +1,5 @@
-// The browser's key names and typed characters mapped to PC key codes.
+// The PC's key codes for the browser's key events. The codes are the desktop window's
+// (platform/frontends/sdl/KeyMap.cpp), found here from the browser's key names.
 #include "platform/frontends/web/BrowserKeys.h"
 
 #include <array>
@@ -9,59 +10,81 @@
 namespace pc::web {
 namespace {
 
-struct NamedKey {
+// An extended key's scan codes alone and with Shift, Ctrl, Alt; 0 where the PC gives nothing.
+struct ExtendedKey {
   std::string_view name;  // KeyboardEvent.key
-  Key key;
+  std::uint8_t plain, shift, ctrl, alt;
 };
+
+constexpr std::array<ExtendedKey, 20> kExtendedKeys = {{
+    {"F1", 59, 84, 94, 104},  {"F2", 60, 85, 95, 105},  {"F3", 61, 86, 96, 106},   {"F4", 62, 87, 97, 107},
+    {"F5", 63, 88, 98, 108},  {"F6", 64, 89, 99, 109},  {"F7", 65, 90, 100, 110},  {"F8", 66, 91, 101, 111},
+    {"F9", 67, 92, 102, 112}, {"F10", 68, 93, 103, 113},
+    {"Home", scan::kHome, scan::kHome, 119, 0},     {"ArrowUp", scan::kUp, scan::kUp, 0, 0},
+    {"PageUp", scan::kPgUp, scan::kPgUp, 132, 0},   {"ArrowLeft", scan::kLeft, scan::kLeft, 115, 0},
+    {"ArrowRight", scan::kRight, scan::kRight, 116, 0}, {"End", scan::kEnd, scan::kEnd, 117, 0},
+    {"ArrowDown", scan::kDown, scan::kDown, 0, 0},  {"PageDown", scan::kPgDn, scan::kPgDn, 118, 0},
+    {"Insert", scan::kIns, scan::kIns, 0, 0},       {"Delete", scan::kDel, scan::kDel, 0, 0},
+}};
 
 constexpr std::uint8_t kShiftTabScanCode = 15;
 
-constexpr std::array<NamedKey, 26> kNamedKeys = {{
-    {"Enter", Key{13, 0, false}},
-    {"Backspace", Key{8, 0, false}},
-    {"Escape", Key{27, 0, false}},
-    {"Esc", Key{27, 0, false}},
-    {"Tab", Key{9, 0, false}},
-    {"ArrowUp", Key{0, scan::kUp, true}},
-    {"ArrowDown", Key{0, scan::kDown, true}},
-    {"ArrowLeft", Key{0, scan::kLeft, true}},
-    {"ArrowRight", Key{0, scan::kRight, true}},
-    {"Home", Key{0, scan::kHome, true}},
-    {"End", Key{0, scan::kEnd, true}},
-    {"PageUp", Key{0, scan::kPgUp, true}},
-    {"PageDown", Key{0, scan::kPgDn, true}},
-    {"Insert", Key{0, scan::kIns, true}},
-    {"Delete", Key{0, scan::kDel, true}},
-    {"F1", Key{0, scan::kF1, true}},
-    {"F2", Key{0, scan::kF1 + 1, true}},
-    {"F3", Key{0, scan::kF1 + 2, true}},
-    {"F4", Key{0, scan::kF1 + 3, true}},
-    {"F5", Key{0, scan::kF1 + 4, true}},
-    {"F6", Key{0, scan::kF1 + 5, true}},
-    {"F7", Key{0, scan::kF1 + 6, true}},
-    {"F8", Key{0, scan::kF1 + 7, true}},
-    {"F9", Key{0, scan::kF1 + 8, true}},
-    {"F10", Key{0, scan::kF1 + 9, true}},
-    {"Spacebar", Key{32, 0, false}},
-}};
+// The PC scan code of a letter or digit key by its place on the keyboard, for Alt with it.
+std::optional<std::uint8_t> AltScanCode(std::string_view code) {
+  constexpr std::array<std::uint8_t, 26> kLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') return kLetters[code[3] - 'A'];
+  // Alt with 1-9, 0, minus and equals gives 120-131.
+  if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') {
+    return static_cast<std::uint8_t>(code[5] == '0' ? 129 : 120 + (code[5] - '1'));
+  }
+  if (code == "Minus") return 130;
+  if (code == "Equal") return 131;
+  return std::nullopt;
+}
+
+BrowserKeyDown Type(Key key) { return BrowserKeyDown{key, true}; }
+constexpr BrowserKeyDown kBrowsers{};                        // the browser does what it does with it
+constexpr BrowserKeyDown kSwallowed{std::nullopt, true};     // nothing happens
 
 }  // namespace
 
-std::optional<Key> KeyForBrowserKey(std::string_view key, KeyModifiers modifiers) {
-  // AltGr arrives as Ctrl with Alt and types a character of its own ("@" on an Italian
-  // keyboard); Ctrl or Cmd otherwise make a browser shortcut.
-  const bool altGr = modifiers.ctrl && modifiers.alt;
-  if ((modifiers.ctrl && !altGr) || modifiers.meta) return std::nullopt;
-  if (key == "Tab" && modifiers.shift) return Key::Extended(kShiftTabScanCode);
-  for (const NamedKey& named : kNamedKeys) {
-    if (named.name == key) return named.key;
+BrowserKeyDown TranslateBrowserKey(std::string_view key, std::string_view code, KeyModifiers modifiers) {
+  if (modifiers.meta) return kBrowsers;
+  const bool anyAlt = modifiers.alt;
+  // Ctrl with Alt is AltGr on the layouts that have it: what it types decides.
+  const bool alt = modifiers.alt && !modifiers.ctrl;
+  const bool control = modifiers.ctrl && !anyAlt;
+
+  // Alt+Enter is the page's full-screen key; it never reaches the program.
+  if (key == "Enter") return anyAlt ? kBrowsers : Type(Key::Character(control ? 10 : 13));
+  if (key == "Backspace") return Type(Key::Character(control ? 127 : 8));
+  if (key == "Escape" || key == "Esc") return Type(Key::Character(27));
+  if (key == "Tab") return modifiers.shift ? Type(Key::Extended(kShiftTabScanCode)) : Type(Key::Character(9));
+  for (const ExtendedKey& entry : kExtendedKeys) {
+    if (entry.name != key) continue;
+    const std::uint8_t scanCode = anyAlt ? entry.alt : modifiers.ctrl ? entry.ctrl : modifiers.shift ? entry.shift : entry.plain;
+    return scanCode == 0 ? kBrowsers : Type(Key::Extended(scanCode));
   }
-  // Anything else is a key name ("Shift", "Dead", "F11"...) unless it is one character.
+
   const std::vector<char32_t> characters = DecodeUtf8(key);
-  if (characters.size() != 1) return std::nullopt;
-  const std::optional<std::uint8_t> code = Cp437FromCodePoint(characters[0]);
-  if (!code || *code == 0 || characters[0] < 0x20 || characters[0] == 0x7F) return std::nullopt;
-  return Key::Character(*code);
+  const bool oneCharacter = characters.size() == 1;  // anything else is a key name ("Shift", "Dead")
+  if (alt) {
+    if (const auto scanCode = AltScanCode(code)) return Type(Key::Extended(*scanCode));
+    return oneCharacter ? kSwallowed : kBrowsers;
+  }
+  if (control) {
+    // The layout's letter, as the PC's Ctrl gives control codes 1-26.
+    const char32_t c = oneCharacter ? characters[0] : 0;
+    if (c >= 'a' && c <= 'z') return Type(Key::Character(static_cast<std::uint8_t>(c - 'a' + 1)));
+    if (c >= 'A' && c <= 'Z') return Type(Key::Character(static_cast<std::uint8_t>(c - 'A' + 1)));
+    return kBrowsers;
+  }
+  if (!oneCharacter) return kBrowsers;
+  const std::optional<std::uint8_t> typed = Cp437FromCodePoint(characters[0]);
+  // Control codes come from the keys above, never from a character.
+  if (!typed || *typed < 32 || *typed == 127) return kBrowsers;
+  return Type(Key::Character(*typed));
 }
 
 }  // namespace pc::web

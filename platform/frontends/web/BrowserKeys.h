@@ -1,4 +1,5 @@
-// Browser key events as the keys a PC keyboard delivers to the type-ahead buffer.
+// Browser key events as the keys a PC keyboard delivers to the type-ahead buffer, with the
+// same codes as the desktop window gives.
 #pragma once
 
 #include <optional>
@@ -16,11 +17,20 @@ struct KeyModifiers {
   bool meta = false;
 };
 
-// The PC key for a browser key event, from its KeyboardEvent.key value (UTF-8): a character it
-// types as its code page 437 code (accented letters included), Enter 13, Backspace 8, Escape 27,
-// Tab 9, and the arrows, Home, End, PgUp, PgDn, Ins, Del and F1-F10 as extended keys with the
-// PC's scan codes. None for a key the program cannot read (a modifier alone, a dead key, a
-// character outside code page 437) and for Ctrl or Cmd combinations, which stay the browser's.
-std::optional<Key> KeyForBrowserKey(std::string_view key, KeyModifiers modifiers);
+// What a key press does.
+struct BrowserKeyDown {
+  std::optional<Key> key;  // the key the PC receives, if any
+  bool handled = false;    // the page takes the press: the browser does nothing of its own with it
+  bool operator==(const BrowserKeyDown&) const = default;
+};
+
+// A key press by its KeyboardEvent.key (what the layout makes of it, UTF-8) and .code (where it
+// is on the keyboard). A typed character is its code page 437 code, accented letters included;
+// Enter 13 (Ctrl+Enter 10), Backspace 8 (Ctrl+Backspace 127), Escape 27, Tab 9; F1-F10, the
+// arrows, Home, End, PgUp, PgDn, Ins, Del as extended keys with the PC's scan codes for them
+// alone and with Shift, Ctrl or Alt; Ctrl with a letter its control code 1-26; Alt with a
+// letter or digit its extended code. AltGr (Ctrl with Alt) types what the layout gives. Cmd
+// combinations, F11, F12 and Ctrl with anything but a letter stay the browser's.
+BrowserKeyDown TranslateBrowserKey(std::string_view key, std::string_view code, KeyModifiers modifiers);
 
 }  // namespace pc::web

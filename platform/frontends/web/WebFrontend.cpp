@@ -50,7 +50,9 @@ constexpr double kLongestWaitMs = 1000;
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
   auto* frontend = static_cast<WebFrontend*>(userData);
-  return frontend->TypeBrowserKey(event->key, event->shiftKey, event->ctrlKey, event->altKey, event->metaKey);
+  return frontend->TypeBrowserKey(event->key, event->code,
+                                  KeyModifiers{event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0,
+                                               event->metaKey != 0});
 }
 
 }  // namespace
@@ -71,11 +73,10 @@ void WebFrontend::Attach(const Screen& screen, Keyboard& keyboard) {
 
 double WebFrontend::NowMs() { return emscripten_get_now() - originMs_; }
 
-bool WebFrontend::TypeBrowserKey(const char* key, bool shift, bool ctrl, bool alt, bool meta) {
-  const std::optional<Key> pcKey = KeyForBrowserKey(key, KeyModifiers{shift, ctrl, alt, meta});
-  if (!pcKey || keyboard_ == nullptr) return false;
-  keyboard_->Type(*pcKey);  // a full buffer drops the key, as on a PC
-  return true;
+bool WebFrontend::TypeBrowserKey(const char* key, const char* code, KeyModifiers modifiers) {
+  const BrowserKeyDown press = TranslateBrowserKey(key, code, modifiers);
+  if (press.key && keyboard_ != nullptr) keyboard_->Type(*press.key);  // a full buffer drops it, as on a PC
+  return press.handled;
 }
 
 double WebFrontend::MsToNextBlink() {

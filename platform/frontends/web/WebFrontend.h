@@ -9,6 +9,7 @@
 
 #include "platform/Frontend.h"
 #include "platform/Renderer.h"
+#include "platform/frontends/web/BrowserKeys.h"
 #include "platform/frontends/web/Frames.h"
 
 namespace pc::web {
@@ -32,8 +33,8 @@ class WebFrontend : public Frontend {
   void ShowErrorReport(const std::string& message) override;
   void Finish() override;
 
-  // A browser key event, from the page; true when it became a key of the PC.
-  bool TypeBrowserKey(const char* key, bool shift, bool ctrl, bool alt, bool meta);
+  // A browser key event (KeyboardEvent.key and .code); true when the page takes it.
+  bool TypeBrowserKey(const char* key, const char* code, KeyModifiers modifiers);
 
  private:
   // Shows the screen on the canvas when its picture has changed.
