@@ -5,7 +5,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
 
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev googletest libgtest-dev
+bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev python3 googletest libgtest-dev libbenchmark-dev
 
 run_suite() {
   local name=$1
@@ -16,6 +16,6 @@ run_suite() {
   ctest --test-dir "$top/build/$name" --output-on-failure --parallel "$jobs"
 }
 
-run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALINDRETO_BENCHMARKS=ON
 run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DPALINDRETO_SANITIZE=ON
 echo "=== all tests passed"
