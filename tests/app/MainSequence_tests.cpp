@@ -1,5 +1,6 @@
 // The start-up: the clock seed, the model's start values, and the whole program run headless.
 #include "app/MainSequence.h"
+#include "app/Title.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -56,11 +57,44 @@ int RunProgram(const TempFolder& folder, const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The game's resource files, copied into a test's folder as the start command does.
+void CopyData(const TempFolder& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(PALINDRETO_DATA_DIR)) {
+    std::filesystem::copy_file(entry.path(), folder / entry.path().filename().string());
+  }
+}
+
 TEST(Program, RunsHeadlessToItsEndWithStatusZero) {
   TempFolder folder;
+  CopyData(folder);
   EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --screens screens --sound-log sound.log"), 0);
   EXPECT_TRUE(std::filesystem::exists(folder / "screens/0001.png"));
   EXPECT_TRUE(std::filesystem::exists(folder / "sound.log"));
+}
+
+TEST(Program, ShowsTheTitlePictureWithItsCreditLineWhileTheTuneWouldPlay) {
+  TempFolder folder;
+  CopyData(folder);
+  // A line typed at 100 ms writes the screen then, during the tune; without a tune the
+  // program has ended by then and the screen at its end is the first one written.
+  folder.Write("keys.txt", "@100 x\n");
+  RunProgram(folder, "--headless --time 14:25:37 --keys keys.txt --screens screens");
+  const std::string shown = folder.Read("screens/0001.bin");
+  const std::string picture = folder.Read("disgioco").substr(7);
+  ASSERT_EQ(shown.size(), 4000u);
+  ASSERT_EQ(picture.size(), 4000u);
+  const std::string credit(kCreditLine);
+  for (int cell = 0; cell < 2000; ++cell) {
+    const int row = cell / 80 + 1;
+    const int column = cell % 80 + 1;
+    const int creditIndex = column - 53;
+    if (row == 24 && creditIndex >= 0 && creditIndex < static_cast<int>(credit.size())) {
+      ASSERT_EQ(shown[2 * cell], credit[creditIndex]) << column;
+      ASSERT_EQ(shown[2 * cell + 1], '\x70') << column;
+    } else {
+      ASSERT_EQ(shown.substr(2 * cell, 2), picture.substr(2 * cell, 2)) << "row " << row << " column " << column;
+    }
+  }
 }
 
 TEST(Program, AWrongCommandLineGivesStatusTwo) {
