@@ -1,12 +1,12 @@
 // The start-up: the clock seed, the model's start values, and the whole program run headless.
 #include "app/MainSequence.h"
-#include "app/Title.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 
+#include "app/Title.h"
 #include "platform/Errors.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "tests/support/TempFolder.h"

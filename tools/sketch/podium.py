@@ -27,13 +27,13 @@ def podium_picture():
     c = Canvas(320, 200, SKY)
     # Far hills, a wood and the field.
     for x in range(320):
-        hill = 170 - 7 * math.sin(x / 37.0) - 4 * math.sin(x / 13.0 + 1.0)
+        hill = 174 - 3 * math.sin(x / 37.0) - 2 * math.sin(x / 13.0 + 1.0)
         for y in range(int(hill), GROUND_Y):
             c.set(x, y, dither(SKY, GREEN, 6 + (y - int(hill)) // 2))
     for x0 in range(-6, 330, 11):
-        top = 160 + 4 * math.sin(x0 * 1.7)
-        c.disc(x0 + 5, top + 8, 6, 8, dither(GREEN, BROWN, 3))
-        c.rect(x0 + 5, top + 14, x0 + 5, GROUND_Y, BROWN)
+        top = 167 + 2 * math.sin(x0 * 1.7)
+        c.disc(x0 + 5, top + 6, 6, 6, dither(GREEN, BROWN, 3))
+        c.rect(x0 + 5, top + 11, x0 + 5, GROUND_Y, BROWN)
     c.rect(0, GROUND_Y, 319, 199, GREEN)
     for y in range(GROUND_Y, 200):
         for x in range(320):
