@@ -6,6 +6,7 @@
 #include "app/Resources.h"
 #include "app/Title.h"
 #include "platform/NumberFormat.h"
+#include "sim/Run.h"
 
 namespace game {
 
@@ -49,6 +50,9 @@ void MainSequence(Game& game) {
   // A key already waiting skips the start-up tune and is consumed.
   pc.Inkey();
   SetInitialModelState(game);
+  // The introduction's Demo fall; the introduction's pages come around it.
+  RunSimulation(game);
+  game.record.runMode = RunMode::Game;
   pc.End();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/Title.h"
@@ -69,15 +70,20 @@ TEST(Program, RunsHeadlessToItsEndWithStatusZero) {
   CopyData(folder);
   EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --screens screens --sound-log sound.log"), 0);
   EXPECT_TRUE(std::filesystem::exists(folder / "screens/0001.png"));
-  EXPECT_TRUE(std::filesystem::exists(folder / "sound.log"));
+  // The introduction's Demo fall: the scene's beep, eleven check tones, two sweeps of 77 tones.
+  const std::string log = folder.Read("sound.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + 11 + 154);
+  const std::string firstLine = log.substr(0, log.find('\n'));
+  EXPECT_EQ(firstLine.substr(firstLine.find(' ')), " 800 250.000 fg");
+  EXPECT_EQ(folder.Read("screens/0001.bin").size(), 16384u);  // the run's last picture
 }
 
-TEST(Program, ShowsTheTitlePictureWithItsCreditLineWhileTheTuneWouldPlay) {
+TEST(Program, ShowsTheTitlePictureWithItsCreditLineUntilTheTune) {
   TempFolder folder;
   CopyData(folder);
-  // A line typed at 100 ms writes the screen then, during the tune; without a tune the
-  // program has ended by then and the screen at its end is the first one written.
-  folder.Write("keys.txt", "@100 x\n");
+  // A key pressed at once is typed, and the screen written, when the program first polls the
+  // keyboard, with the title picture on the screen; it skips the tune.
+  folder.Write("keys.txt", "@0 x\n");
   RunProgram(folder, "--headless --time 14:25:37 --keys keys.txt --screens screens");
   const std::string shown = folder.Read("screens/0001.bin");
   const std::string picture = folder.Read("disgioco").substr(7);
