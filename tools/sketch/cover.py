@@ -80,18 +80,21 @@ def teacher(c, mouth_open):
             if head_inside(x, y):
                 edge = not all(head_inside(x + ex, y + ey) for ex, ey in ((1, 0), (-1, 0), (0, 1), (0, -1)))
                 c.set(x, y, BLACK if edge else head_shade)
-    # Hair: grey tufts over the ears, a bald crown.
+    # Hair: grey tufts combed back over the ears, a bald crown.
     for side in (-1, 1):
-        for i in range(14):
-            x = HEAD_X + side * (HEAD_RX - 4 + (i % 3))
-            c.line(x, 52 + i * 2, x + side * 5, 58 + i * 2, GREY)
-            c.line(x + side * 1, 53 + i * 2, x + side * 6, 59 + i * 2, dither(GREY, BLACK, 8))
+        for i in range(9):
+            x = HEAD_X + side * (HEAD_RX - 6 + (i % 2))
+            y = 56 + i * 4
+            c.line(x, y, x + side * 9, y + 5, GREY)
+            c.line(x + side, y + 1, x + side * 10, y + 6, GREY)
+            c.line(x + side * 2, y + 2, x + side * 9, y + 7, dither(GREY, BLACK, 8))
     # Brows, eyes and spectacles.
     for side in (-1, 1):
         ex = HEAD_X + side * 15
-        c.poly([(ex - 9, 70), (ex + 9, 68 - side), (ex + 9, 71), (ex - 9, 73)] if side < 0 else
-               [(ex - 9, 68 + side), (ex + 9, 70), (ex + 9, 73), (ex - 9, 71)], GREY)
-        c.line(ex - 9, 70, ex + 9, 68 if side < 0 else 70, BLACK)
+        inner, outer = (ex + 8, ex - 9) if side < 0 else (ex - 8, ex + 9)
+        c.line(outer, 67, inner, 64, BLACK)
+        c.line(outer, 68, inner, 65, BLACK)
+        c.line(outer + side, 66, inner, 63, dither(GREY, BLACK, 9))
         c.disc(ex, 80, 6, 4, GREY)
         c.disc(ex + 1, 80, 3, 3, CYAN)
         c.disc(ex + 1, 80, 1, 1, BLACK)
@@ -116,6 +119,8 @@ def mouth(c, mouth_open):
         c.line(HEAD_X - 11, 112, HEAD_X + 11, 112, BLACK)
         c.set(HEAD_X - 12, 111, BLACK)
         c.set(HEAD_X + 12, 111, BLACK)
+        c.set(HEAD_X - 13, 110, BLACK)
+        c.set(HEAD_X + 13, 110, BLACK)
         c.rect(HEAD_X - 9, 113, HEAD_X + 9, 115, MAGENTA)
         c.rect(HEAD_X - 7, 116, HEAD_X + 7, 116, MAGENTA)
         c.line(HEAD_X - 6, 119, HEAD_X + 6, 119, dither(GREY, BLACK, 7))
