@@ -6,6 +6,8 @@
 #include "app/Resources.h"
 #include "app/Title.h"
 #include "platform/NumberFormat.h"
+#include "ranking/GameLoop.h"
+#include "ranking/Ranking.h"
 #include "sim/Run.h"
 
 namespace game {
@@ -47,13 +49,14 @@ void MainSequence(Game& game) {
   game.rankingFileName = "classgio";
   LoadSprites(game);
   ShowTitlePicture(game);
+  ReadRanking(game);
   // A key already waiting skips the start-up tune and is consumed.
   pc.Inkey();
   SetInitialModelState(game);
   // The introduction's Demo fall; the introduction's pages come around it.
   RunSimulation(game);
   game.record.runMode = RunMode::Game;
-  pc.End();
+  StartNewPlayer(game);
 }
 
 }  // namespace game

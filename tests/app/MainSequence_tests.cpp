@@ -58,24 +58,58 @@ int RunProgram(const TempFolder& folder, const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The game's resource files, copied into a test's folder as the start command does.
-void CopyData(const TempFolder& folder) {
+// The game's resource files, copied into a test's folder as the start command does; all of
+// them but the one named by leaveOut.
+void CopyData(const TempFolder& folder, const std::string& leaveOut = "") {
   for (const auto& entry : std::filesystem::directory_iterator(PALINDRETO_DATA_DIR)) {
+    if (entry.path().filename() == leaveOut) continue;
     std::filesystem::copy_file(entry.path(), folder / entry.path().filename().string());
   }
 }
 
+// The introduction's Demo fall, then one game: a name, 0 at each of the eleven checks before the
+// fall, a key for the ranking, and no to the four end questions.
 TEST(Program, RunsHeadlessToItsEndWithStatusZero) {
   TempFolder folder;
   CopyData(folder);
-  EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --screens screens --sound-log sound.log"), 0);
+  std::string keys = "Anna{Enter}\n";
+  for (int check = 0; check < 11; ++check) keys += "0{Enter}\n";
+  keys += "x\n";
+  for (int question = 0; question < 4; ++question) keys += "n{Enter}\n";
+  folder.Write("game.keys", keys);
+  EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --keys game.keys --screens screens --sound-log sound.log"),
+            0);
   EXPECT_TRUE(std::filesystem::exists(folder / "screens/0001.png"));
-  // The introduction's Demo fall: the scene's beep, eleven check tones, two sweeps of 77 tones.
+  // Each run: the scene's beep, eleven check tones, two sweeps of 77 tones; the game adds the
+  // beep before each of its eleven forces, and its first place the podium's fanfare of 17
+  // notes and 2 rests.
   const std::string log = folder.Read("sound.log");
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + 11 + 154);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2 * (1 + 11 + 154) + 11 + 19);
   const std::string firstLine = log.substr(0, log.find('\n'));
   EXPECT_EQ(firstLine.substr(firstLine.find(' ')), " 800 250.000 fg");
-  EXPECT_EQ(folder.Read("screens/0001.bin").size(), 16384u);  // the run's last picture
+  EXPECT_EQ(folder.Read("screens/0001.bin").size(), 16384u);  // the Demo's last picture, at the name entry
+  EXPECT_EQ(folder.Read("classgio").substr(0, 11), "\"Anna\",60\r\n");
+}
+
+TEST(Program, WithoutTheRankingFileStopsWithTheErrorReport) {
+  TempFolder folder;
+  CopyData(folder, "classgio");
+  EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --sound-log sound.log"), 1);
+  EXPECT_EQ(folder.Read("stderr.txt"), "palindreto: file \"classgio\": non esiste\n");
+  EXPECT_EQ(folder.Read("sound.log"), "");  // before the tune
+  EXPECT_FALSE(std::filesystem::exists(folder / "classgio"));
+}
+
+TEST(Program, WithoutASpriteFileStopsWithTheErrorReportUnderTheTitleBox) {
+  TempFolder folder;
+  CopyData(folder, "OMPOD2");
+  EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --screens screens"), 1);
+  EXPECT_EQ(folder.Read("stderr.txt"), "palindreto: file \"OMPOD2\": non esiste\n");
+  const std::string shown = folder.Read("screens/0001.bin");
+  ASSERT_EQ(shown.size(), 2000u);  // the 40-column title box
+  std::string row9;
+  for (int column = 9; column <= 31; ++column) row9 += shown[2 * (8 * 40 + column - 1)];
+  EXPECT_EQ(row9, "\xB3    IL PALINDRETO    \xB3");
 }
 
 TEST(Program, ShowsTheTitlePictureWithItsCreditLineUntilTheTune) {

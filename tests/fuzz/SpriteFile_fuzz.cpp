@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -13,19 +14,23 @@
 
 namespace {
 
+// The folder of the runs' files: PALINDRETO_FUZZ_FOLDER, or one of its own in memory when the
+// machine has /dev/shm. libFuzzer ends without running exit handlers, so whoever names the
+// folder removes it.
+std::filesystem::path Folder() {
+  if (const char* named = std::getenv("PALINDRETO_FUZZ_FOLDER"); named != nullptr && *named != '\0') return named;
+  const std::filesystem::path base =
+      std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+  return base / ("palindreto-fuzz-" + std::to_string(getpid()));
+}
+
 struct Machine {
-  Machine() {
-    const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    folder = base / ("palindreto-fuzz-" + std::to_string(getpid()));
+  Machine() : folder(Folder()) {
     std::filesystem::create_directories(folder);
     std::string error;
     if (!frontend.Open({}, &error)) std::abort();
     pc = std::make_unique<pc::Pc>(frontend, folder);
     pc->SelectGraphicsScreen();
-  }
-  ~Machine() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
   }
   std::filesystem::path folder;
   pc::headless::HeadlessFrontend frontend;
