@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "app/Resources.h"
+#include "app/Title.h"
 #include "platform/NumberFormat.h"
 #include "ranking/GameLoop.h"
 #include "ranking/Ranking.h"
@@ -43,7 +45,10 @@ void MainSequence(Game& game) {
   pc::Pc& pc = game.pc;
   SeedFromClock(game);
   pc.FunctionKeyLineOff();
+  ShowTitleBox(game);
   game.rankingFileName = "classgio";
+  LoadSprites(game);
+  ShowTitlePicture(game);
   ReadRanking(game);
   // A key already waiting skips the start-up tune and is consumed.
   pc.Inkey();
