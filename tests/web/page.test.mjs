@@ -13,10 +13,10 @@ const MEGABYTE = 1024 * 1024;
 const EMPTY_LINE = '"       ",0\r\n';
 
 // A first game on the shipped, empty ranking: a name with an accented letter, a force of 0 at
-// every check until the pendulum falls after 0.6 s (60 points, place 1), and "no" to the four
-// questions, which ends the program.
+// every check until the pendulum falls after 0.6 s (60 points, place 1), a key for the
+// ranking table, and "no" to the four questions, which ends the program.
 const NAME = 'Mirè';
-const GAME = [`${NAME}{Enter}`, ...Array(11).fill('0{Enter}'), ...Array(4).fill('n{Enter}')];
+const GAME = [`${NAME}{Enter}`, ...Array(11).fill('0{Enter}'), '{Space}', ...Array(4).fill('n{Enter}')];
 // The name as the ranking file holds it, in code page 437.
 const NAME_BYTES = Buffer.from([0x4d, 0x69, 0x72, 0x8a]);
 const RANKING_AFTER_GAME = Buffer.concat([
