@@ -9,6 +9,7 @@
   const AUDIO_LEAD_S = 0.05;           // tones are scheduled this far ahead of the program
   const VOLUME = 0.08;
   const SUSPEND_AFTER_MS = 2000;       // the audio device rests after this much silence
+  const MAX_LOGGED_TONES = 20000;
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -26,6 +27,7 @@
     firstFrameMs: null,    // page time of the program's first frame
     frames: 0,
     tones: 0,
+    toneLog: [],           // [Hz, ms, audio start s] of the first MAX_LOGGED_TONES tones
     waiting: false,        // the program sleeps until a key is pressed
     keyWaits: 0,           // sleeps begun with the keyboard empty
     saves: 0,              // the program's folder saved to IndexedDB
@@ -85,7 +87,10 @@
     // A square wave from startMs (page time) for durationMs, on the audio device's clock.
     tone(startMs, freqHz, durationMs) {
       stats.tones++;
-      if (audio === null) return;
+      if (audio === null) {
+        if (stats.toneLog.length < MAX_LOGGED_TONES) stats.toneLog.push([freqHz, durationMs, null]);
+        return;
+      }
       if (audio.state === 'suspended') audio.resume();
       const nowS = audio.currentTime;
       // The two clocks are tied anew whenever the speaker is silent, so that tones that follow
@@ -100,6 +105,7 @@
       oscillator.start(startS);
       oscillator.stop(endS);
       audioEndS = Math.max(audioEndS, endS);
+      if (stats.toneLog.length < MAX_LOGGED_TONES) stats.toneLog.push([freqHz, durationMs, startS]);
       clearTimeout(suspendTimer);
       suspendTimer = setTimeout(suspendWhenSilent, (endS - nowS) * 1000 + SUSPEND_AFTER_MS);
     },

@@ -7,7 +7,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launch, launchPersistent, startServer } from './browser.mjs';
-import { compareCanvas, keysOf, nextKeyWait, press, runHeadless, screenPath, stats } from './session.mjs';
+import {
+  compareCanvas, headlessTones, keysOf, nextKeyWait, press, runHeadless, screenPath, stats,
+} from './session.mjs';
 
 const MEGABYTE = 1024 * 1024;
 const EMPTY_LINE = '"       ",0\r\n';
@@ -119,6 +121,11 @@ test('a key press starts the program, and a short game played with key presses s
   assert.equal(difference.differing, 0, `the last screen: ${JSON.stringify(difference)}`);
 
   const end = await stats(page);
+  // The same tones, in the same order and of the same lengths, as the headless runner's.
+  const tones = end.toneLog.map(([hz, ms]) => [hz, Number(ms.toFixed(3))]);
+  assert.ok(tones.length > 0);
+  assert.deepEqual(tones, headlessTones(headless));
+  assert.ok(end.toneLog.every(([, , startS]) => startS !== null), 'every tone went to the audio device');
   assert.ok(end.saves >= 1, 'the ranking was saved to the browser\'s storage');
   assert.equal(end.saveErrors, 0);
   assert.deepEqual(await downloadRanking(page), RANKING_AFTER_GAME);

@@ -117,8 +117,19 @@ export function runHeadless(lines) {
     copyFileSync(path.join(top, 'data', name), path.join(folder, name));
   }
   writeFileSync(path.join(folder, 'keys'), lines.join('\n') + '\n');
-  execFileSync(headlessBinary(), ['--headless', '--keys', 'keys', '--screens', 'screens'], { cwd: folder });
+  execFileSync(headlessBinary(), ['--headless', '--keys', 'keys', '--screens', 'screens', '--sound-log', 'sound'],
+    { cwd: folder });
   return folder;
+}
+
+// The tones of the headless run that sound (32767 Hz is silence), as [Hz, ms to the microsecond].
+export function headlessTones(folder) {
+  return readFileSync(path.join(folder, 'sound'), 'utf8')
+    .split('\n')
+    .filter((line) => line.trim() !== '')
+    .map((line) => line.split(' '))
+    .filter(([, hz]) => Number(hz) !== 32767)
+    .map(([, hz, ms]) => [Number(hz), Number(ms)]);
 }
 
 export const screenPath = (folder, number) => path.join(folder, 'screens', `${String(number).padStart(4, '0')}.png`);
