@@ -5,6 +5,8 @@
 import { launch, startServer } from '../../tests/web/browser.mjs';
 
 const seconds = Number(process.argv[2] ?? 10);
+// Time for the page to settle first (the browser compiles the program's hot code in the background).
+const SETTLE_MS = 3000;
 
 // CPU seconds of every Chromium process (browser, renderer, GPU, utility), as Chromium counts them.
 async function cpuSeconds(browserSession) {
@@ -36,7 +38,7 @@ await page.goto(url);
 await page.waitForFunction(() => window.palindretoStats.state === 'ready');
 const navigation = await page.evaluate(() => performance.getEntriesByType('navigation')[0].startTime);
 const readyMs = await page.evaluate(() => window.palindretoStats.readyMs);
-await page.waitForTimeout(500);
+await page.waitForTimeout(SETTLE_MS);
 const idleBeforeStart = await cpuPercentOver(browserSession, page);
 
 await page.keyboard.press('Space');
@@ -55,7 +57,22 @@ const waited = await page
   })
   .then(() => page.evaluate(() => window.palindretoStats.state !== 'ended'));
 if (waited) {
-  await page.waitForTimeout(500);
+  // What sounded before the first key wait (the start-up tune, and the Demo run's fall), on the
+  // audio device's clock: its length, and the largest gap between tones that follow each other.
+  const { toneLog, keyWaits } = await page.evaluate(() => window.palindretoStats);
+  const scheduled = toneLog.filter(([, , startS]) => startS !== null);
+  if (scheduled.length > 0) {
+    const first = scheduled[0][2];
+    const last = scheduled[scheduled.length - 1];
+    let gapMs = 0;
+    for (let i = 1; i < scheduled.length; ++i) {
+      const [, ms, startS] = scheduled[i - 1];
+      gapMs = Math.max(gapMs, (scheduled[i][2] - (startS + ms / 1000)) * 1000);
+    }
+    console.log(`before the first key wait: ${scheduled.length} tones over ${(last[2] + last[1] / 1000 - first).toFixed(3)} s` +
+      ` of audio, the largest gap between two tones ${gapMs.toFixed(2)} ms (${keyWaits} key wait)`);
+  }
+  await page.waitForTimeout(SETTLE_MS);
   const idleAtKeyWait = await cpuPercentOver(browserSession, page);
   console.log(`CPU while the program waits for a key: ${idleAtKeyWait.toFixed(2)} % of one core over ${seconds} s`);
 } else {
