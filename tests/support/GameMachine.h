@@ -1,4 +1,5 @@
-// A game on the headless frontend for in-process tests: a key script, a sound log, screen reads.
+// A game on the headless frontend for in-process tests: a key script, the sound log, and a
+// snapshot of the screen at every wait where a script line is typed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,12 +9,57 @@
 
 #include "app/Game.h"
 #include "platform/Errors.h"
+#include "platform/Font.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "platform/frontends/headless/KeyScript.h"
 #include "tests/support/SoundLog.h"
 #include "tests/support/TempFolder.h"
 
 namespace testing_support {
+
+// What the screen showed at one moment: its memory and the settings that colour it.
+struct ScreenSnapshot {
+  pc::Screen screen;
+  double atMs = 0;
+};
+
+// The headless frontend that also keeps a snapshot of the screen wherever it writes a screen
+// file (a line of the script is about to be typed), and one at the start of every pause.
+class SnapshotFrontend : public pc::headless::HeadlessFrontend {
+ public:
+  void Attach(const pc::Screen& screen, pc::Keyboard& keyboard) override {
+    HeadlessFrontend::Attach(screen, keyboard);
+    screen_ = &screen;
+  }
+  void PumpKeys() override {
+    const int before = screensWritten();
+    HeadlessFrontend::PumpKeys();
+    Keep(before);
+  }
+  void IdlePoll(bool waiting) override {
+    const int before = screensWritten();
+    HeadlessFrontend::IdlePoll(waiting);
+    Keep(before);
+  }
+  void WaitUntil(double untilMs) override {
+    pauses.push_back({*screen_, NowMs()});
+    pauseEndsMs.push_back(untilMs);
+    const int before = screensWritten();
+    HeadlessFrontend::WaitUntil(untilMs);
+    Keep(before);
+  }
+
+  std::vector<ScreenSnapshot> typed;   // at each typed line, before the keys go in
+  std::vector<ScreenSnapshot> pauses;  // at the start of each wait for the clock
+  std::vector<double> pauseEndsMs;     // when each of those waits ends
+
+ private:
+  void Keep(int before) {
+    // A line typed at the same poll as another is still one screen each.
+    for (int i = before; i < screensWritten(); ++i) typed.push_back({*screen_, NowMs()});
+  }
+  const pc::Screen* screen_ = nullptr;
+};
 
 struct GameMachine {
   // script: key lines as the runner's --keys file holds them.
@@ -44,19 +90,38 @@ struct GameMachine {
     return false;
   }
 
-  // count characters of a text row from column on.
-  std::string TextAt(int row, int column, int count) const {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += static_cast<char>(pc.screen().CharAt(row, column + i));
-    return text;
-  }
+  // Text cells of the text screen.
+  std::string TextAt(int row, int column, int count) const { return TextOn(pc.screen(), row, column, count); }
   int ForegroundAt(int row, int column) const { return pc.screen().AttributeAt(row, column) & 0x0F; }
   int BackgroundAt(int row, int column) const { return (pc.screen().AttributeAt(row, column) >> 4) & 0x07; }
 
+  static std::string TextOn(const pc::Screen& screen, int row, int column, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>(screen.CharAt(row, column + i));
+    return text;
+  }
+
   TempFolder folder;
-  pc::headless::HeadlessFrontend frontend;
+  SnapshotFrontend frontend;
   pc::Pc pc{frontend, folder.path()};
   game::Game game{pc};
 };
+
+// Whether the text shows on the graphics screen from row, column: each character's 8 x 8 cell
+// in colour 3 on colour 0. Returns the first column that differs, or 0.
+inline int GraphicsTextMismatch(const pc::Screen& screen, int row, int column, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const pc::Glyph& glyph = pc::GlyphOf(static_cast<std::uint8_t>(text[i]));
+    const int x0 = (column - 1 + static_cast<int>(i)) * 8, y0 = (row - 1) * 8;
+    for (int dy = 0; dy < 8; ++dy) {
+      for (int dx = 0; dx < 8; ++dx) {
+        if (screen.Pixel(x0 + dx, y0 + dy) != ((glyph[dy] & (0x80 >> dx)) ? 3 : 0)) {
+          return column + static_cast<int>(i);
+        }
+      }
+    }
+  }
+  return 0;
+}
 
 }  // namespace testing_support
