@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/StartupTune.h"
 #include "platform/NumberFormat.h"
 
 namespace game {
@@ -42,7 +43,7 @@ void MainSequence(Game& game) {
   pc.FunctionKeyLineOff();
   game.rankingFileName = "classgio";
   // A key already waiting skips the start-up tune and is consumed.
-  pc.Inkey();
+  if (pc.Inkey().empty()) PlayStartupTune(game);
   SetInitialModelState(game);
   pc.End();
 }
