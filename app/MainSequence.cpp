@@ -5,6 +5,7 @@
 
 #include "app/StartupTune.h"
 #include "platform/NumberFormat.h"
+#include "sim/Run.h"
 
 namespace game {
 
@@ -45,6 +46,9 @@ void MainSequence(Game& game) {
   // A key already waiting skips the start-up tune and is consumed.
   if (pc.Inkey().empty()) PlayStartupTune(game);
   SetInitialModelState(game);
+  // The introduction's Demo fall; the introduction's pages come around it.
+  RunSimulation(game);
+  game.record.runMode = RunMode::Game;
   pc.End();
 }
 

@@ -1,4 +1,4 @@
-// The plain print form of numbers and the conversion of texts to numbers.
+// The plain print form of numbers, formatted print and the conversion of texts to numbers.
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+
+#include "platform/Errors.h"
 
 namespace pc {
 namespace {
@@ -48,7 +51,127 @@ std::size_t ScanNumber(std::string_view text, std::string* normalised) {
   return i;
 }
 
+// A numeric field of a print format.
+struct Field {
+  std::size_t end = 0;       // just past the field in the format
+  bool leadingSign = false;  // "+" before the digit places
+  char trailingSign = 0;     // '+' or '-' after them, or 0
+  int whole = 0;             // digit places before the point
+  bool point = false;
+  int decimals = 0;          // digit places after the point
+};
+
+bool FieldStartsAt(std::string_view format, std::size_t i) {
+  const auto at = [&](std::size_t k, char c) { return k < format.size() && format[k] == c; };
+  return at(i, '#') || (at(i, '+') && (at(i + 1, '#') || (at(i + 1, '.') && at(i + 2, '#')))) ||
+         (at(i, '.') && at(i + 1, '#'));
+}
+
+Field ReadField(std::string_view format, std::size_t i) {
+  Field field;
+  if (format[i] == '+') {
+    field.leadingSign = true;
+    ++i;
+  }
+  for (; i < format.size() && format[i] == '#'; ++i) ++field.whole;
+  if (i < format.size() && format[i] == '.') {
+    field.point = true;
+    for (++i; i < format.size() && format[i] == '#'; ++i) ++field.decimals;
+  }
+  if (!field.leadingSign && i < format.size() && (format[i] == '+' || format[i] == '-')) field.trailingSign = format[i++];
+  field.end = i;
+  return field;
+}
+
+// The magnitude's decimal digits rounded half away from zero to `decimals` places: the whole
+// digits (no leading zeros, possibly none) and exactly `decimals` fraction digits.
+std::pair<std::string, std::string> RoundedDigits(float value, int decimals) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, std::fabs(static_cast<double>(value)));
+  std::string digits;
+  const char* p = buffer;
+  for (; *p != 'e'; ++p) {
+    if (IsDigit(*p)) digits += *p;
+  }
+  const int exponent = std::atoi(p + 1);
+  std::string whole, fraction;
+  if (exponent >= 0) {
+    const auto wholeCount = static_cast<std::size_t>(exponent + 1);
+    whole = digits.substr(0, std::min(wholeCount, digits.size()));
+    if (wholeCount > digits.size()) whole += std::string(wholeCount - digits.size(), '0');
+    if (wholeCount < digits.size()) fraction = digits.substr(wholeCount);
+  } else {
+    fraction = std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  const auto places = static_cast<std::size_t>(decimals);
+  const char next = fraction.size() > places ? fraction[places] : '0';
+  fraction.resize(places, '0');
+  std::string kept = whole + fraction;
+  if (next >= '5') {
+    std::size_t k = kept.size();
+    while (k > 0 && kept[k - 1] == '9') kept[--k] = '0';
+    if (k == 0) {
+      kept.insert(kept.begin(), '1');
+    } else {
+      ++kept[k - 1];
+    }
+  }
+  whole = kept.substr(0, kept.size() - places);
+  fraction = kept.substr(kept.size() - places);
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  return {whole, fraction};
+}
+
+std::string FormatField(const Field& field, float value) {
+  const bool negative = std::signbit(value) && value != 0.0f;
+  const char sign = negative ? '-' : '+';
+  std::string body;
+  if (!std::isfinite(value)) {
+    body = std::isnan(value) ? "NAN" : "INF";
+  } else {
+    auto [whole, fraction] = RoundedDigits(value, field.decimals);
+    if (whole.empty() && field.whole > 0) whole = "0";
+    body = whole + (field.point ? "." + fraction : std::string());
+  }
+  std::string text;
+  if (field.leadingSign) {
+    text = sign + body;
+  } else if (field.trailingSign == '+') {
+    text = body + sign;
+  } else if (field.trailingSign == '-') {
+    text = body + (negative ? '-' : ' ');
+  } else {
+    text = (negative ? "-" : "") + body;
+  }
+  const std::size_t width = static_cast<std::size_t>(field.whole + field.decimals) + (field.point ? 1 : 0) +
+                            (field.leadingSign || field.trailingSign != 0 ? 1 : 0);
+  if (text.size() > width || !std::isfinite(value)) return "%" + text;
+  return std::string(width - text.size(), ' ') + text;
+}
+
 }  // namespace
+
+std::string FormatUsing(std::string_view format, float value) {
+  std::string out;
+  bool printed = false;
+  std::size_t i = 0;
+  while (i < format.size()) {
+    if (format[i] == '_') {
+      out += i + 1 < format.size() ? format[i + 1] : '_';
+      i += 2;
+    } else if (FieldStartsAt(format, i)) {
+      if (printed) break;  // the text up to the next field belongs to this value
+      const Field field = ReadField(format, i);
+      out += FormatField(field, value);
+      printed = true;
+      i = field.end;
+    } else {
+      out += format[i++];
+    }
+  }
+  if (!printed) throw PlatformError("formato di stampa senza cifre: \"" + std::string(format) + "\"");
+  return out;
+}
 
 std::string PlainNumber(float value) {
   std::string out = std::signbit(value) && value != 0.0f ? "-" : " ";

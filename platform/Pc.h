@@ -44,25 +44,31 @@ class Pc {
   // A number in the plain print form.
   void PrintNumber(float value);
   // A number through a format: "#" digit places, "+" a sign, "." the point, "_" makes the next
-  // character literal; other characters print as they stand. A number too wide for its field
-  // prints in full after a "%".
+  // character literal; other characters print as they stand. Rounds half away from zero; a
+  // number too wide for its field prints in full after a "%" (see FormatUsing).
   void PrintUsing(std::string_view format, float value);
 
   // --- Graphics screen: pixels x 0-319 right, y 0-199 down; clipped at the edges ---
+  // Coordinates are 16-bit integers and colours 0-3; each call is a PlatformError on the text
+  // screen. Clearing the screen puts the last point used at the centre.
   // A line from (x1, y1) to (x2, y2); the end becomes the last point used.
   void Line(int x1, int y1, int x2, int y2, int colour);
   // A line from the last point used.
   void LineTo(int x, int y, int colour);
   void Box(int x1, int y1, int x2, int y2, int colour);
   void FilledBox(int x1, int y1, int x2, int y2, int colour);
+  // Corrected for the screen's pixels, taller than wide: radius across, 5/6 of it down.
+  // The centre becomes the last point used.
   void Circle(int x, int y, int radius, int colour);
-  // Flood fill from (x, y) with fillColour, bounded by borderColour.
+  // Flood fill from (x, y) with fillColour, bounded by borderColour; safe on any shape.
+  // A start off the screen or on the border fills nothing.
   void Paint(int x, int y, int fillColour, int borderColour);
   // Captures the rectangle (x1, y1)-(x2, y2) into image, which must have room for it.
   void GetImage(int x1, int y1, int x2, int y2, SpriteImage& image);
   // Puts image with its top-left corner at (x, y); it must lie wholly on the screen.
   void PutImage(int x, int y, const SpriteImage& image, PutAction action = PutAction::Xor);
-  // Runs a drawing macro (C, U, D, L, R, E, F, G, H with counts) from the last point used.
+  // Runs a drawing macro (C, U, D, L, R, E, F, G, H with counts, M, the prefixes B and N) from
+  // the last point used; a malformed macro is a PlatformError and draws nothing.
   void Draw(std::string_view macro);
   // Copies a screen-image file into the screen memory of the current mode, at offset or, when
   // offset is negative, at the offset its header gives.

@@ -91,6 +91,7 @@ void Screen::Clear() {
   }
   cursorRow_ = 1;
   cursorColumn_ = 1;
+  SetLastPoint(kGraphicsWidth / 2, kGraphicsHeight / 2);
 }
 
 std::uint8_t Screen::CharAt(int row, int column) const {

@@ -64,6 +64,14 @@ class Screen {
   // Graphics pixels 0-3; outside the screen a read gives 0 and a write does nothing.
   int Pixel(int x, int y) const;
   void SetPixel(int x, int y, int value);
+  // The last point a graphics operation used: a line from the last point starts there.
+  // Clearing the screen puts it at the centre.
+  int lastPointX() const { return lastPointX_; }
+  int lastPointY() const { return lastPointY_; }
+  void SetLastPoint(int x, int y) {
+    lastPointX_ = x;
+    lastPointY_ = y;
+  }
   static int PixelByteOffset(int x, int y) {
     return (y & 1) * kOddRowsOffset + (y >> 1) * kGraphicsBytesPerRow + (x >> 2);
   }
@@ -93,6 +101,8 @@ class Screen {
   int cursorColumn_ = 1;        // 1-columns
   bool cursorHidden_ = false;
   bool functionKeyLine_ = true;  // row 25 shows the key labels until switched off
+  int lastPointX_ = kGraphicsWidth / 2;   // graphics pixels
+  int lastPointY_ = kGraphicsHeight / 2;
 };
 
 }  // namespace pc

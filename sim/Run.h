@@ -9,4 +9,12 @@ namespace game {
 // leaves stabilisedFlag, hundredthsCount and simulatedTime in the record.
 void RunSimulation(Game& game);
 
+// The time t (s) in the time frame at row 3, from column 34. A time of 100 s or more needs
+// eight columns and starts at column 32, so that it ends by column 39 inside the frame.
+void ShowTime(pc::Pc& pc, float t);
+
+// Reads the force the player types in the field at row 3, columns 14 to 19 (digits, a point,
+// a leading minus, Backspace, Enter), in kilograms-force; returns it in newtons.
+float ReadForce(pc::Pc& pc);
+
 }  // namespace game

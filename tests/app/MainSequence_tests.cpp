@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/Errors.h"
@@ -60,7 +61,12 @@ TEST(Program, RunsHeadlessToItsEndWithStatusZero) {
   TempFolder folder;
   EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --screens screens --sound-log sound.log"), 0);
   EXPECT_TRUE(std::filesystem::exists(folder / "screens/0001.png"));
-  EXPECT_TRUE(std::filesystem::exists(folder / "sound.log"));
+  // The introduction's Demo fall: the scene's beep, eleven check tones, two sweeps of 77 tones.
+  const std::string log = folder.Read("sound.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + 11 + 154);
+  const std::string firstLine = log.substr(0, log.find('\n'));
+  EXPECT_EQ(firstLine.substr(firstLine.find(' ')), " 800 250.000 fg");
+  EXPECT_EQ(folder.Read("screens/0001.bin").size(), 16384u);  // the run's last picture
 }
 
 TEST(Program, AWrongCommandLineGivesStatusTwo) {

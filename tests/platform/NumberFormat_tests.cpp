@@ -1,7 +1,9 @@
-// The plain print form of numbers and the conversion of texts to numbers.
+// The plain print form of numbers, formatted print and the conversion of texts to numbers.
 #include "platform/NumberFormat.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/Errors.h"
 
 namespace pc {
 namespace {
@@ -35,6 +37,68 @@ TEST(PlainNumber, PrintsSignBlankDigitsAndATrailingBlank) {
       {159.99998f, " 160 "},
   };
   for (const PlainCase& c : cases) EXPECT_EQ(PlainNumber(c.value), c.text) << c.value;
+}
+
+struct UsingCase {
+  const char* format;
+  float value;
+  const char* text;
+};
+
+TEST(FormatUsing, FillsTheFieldRoundingHalfAwayFromZero) {
+  const UsingCase cases[] = {
+      // The gauges: a letter, a literal blank, a sign right before the digits.
+      {"P_ +###.#", 5.0f, "P   +5.0"},
+      {"P_ +###.#", -12.34f, "P  -12.3"},
+      {"A_ +###.#", -5.0f, "A   -5.0"},
+      {"P_ +###.#", 180.0f, "P +180.0"},
+      {"P_ +###.#", -179.96f, "P -180.0"},
+      {"P_ +###.#", 0.0f, "P   +0.0"},
+      {"P_ +###.#", 0.05f, "P   +0.1"},
+      {"P_ +###.#", -0.05f, "P   -0.1"},
+      {"P_ +###.#", -0.04f, "P   -0.0"},
+      {"+###.#", 2.25f, "  +2.3"},    // an exact half goes away from zero
+      {"+###.#", -2.25f, "  -2.3"},
+      {"+###.#", 0.45f, "  +0.5"},    // on the number's decimal digits, as it prints
+      {"+###.#", 99.96f, "+100.0"},
+      // Points and hundredths: whole numbers right-aligned.
+      {"####", 8940.0f, "8940"},
+      {"####", 5.0f, "   5"},
+      {"####", 2.5f, "   3"},
+      {"####", -2.5f, "  -3"},
+      {"####", 0.4f, "   0"},
+      {"###", 55.0f, " 55"},
+      {"###", 999.4f, "999"},
+      {"###", -99.0f, "-99"},
+      // Other pieces of the format.
+      {"_###", 5.0f, "# 5"},  // the escaped "#" is text; "##" is the field
+      {"a##b##", 5.0f, "a 5b"},
+      {"##-", -5.0f, " 5-"},
+      {"##-", 5.0f, " 5 "},
+      {"##+", -5.0f, " 5-"},
+      {".##", 0.5f, ".50"},
+      {"##_#", 5.0f, " 5#"},
+  };
+  for (const UsingCase& c : cases) EXPECT_EQ(FormatUsing(c.format, c.value), c.text) << c.format << " " << c.value;
+}
+
+TEST(FormatUsing, ANumberTooWideForItsFieldPrintsInFullAfterAPercentSign) {
+  const UsingCase cases[] = {
+      {"###", 1000.0f, "%1000"},
+      {"###", 999.5f, "%1000"},
+      {"###", -100.0f, "%-100"},
+      {"####", 12345.0f, "%12345"},
+      {"####", 9999.5f, "%10000"},
+      {"P_ +###.#", 1234.5f, "P %+1234.5"},
+      {".##", 1.5f, "%1.50"},
+  };
+  for (const UsingCase& c : cases) EXPECT_EQ(FormatUsing(c.format, c.value), c.text) << c.format << " " << c.value;
+}
+
+TEST(FormatUsing, AFormatWithoutDigitPlacesIsReported) {
+  for (const char* format : {"", "abc", "_#", "+", "."}) {
+    EXPECT_THROW(FormatUsing(format, 1.0f), PlatformError) << '"' << format << '"';
+  }
 }
 
 struct ConversionCase {
