@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "app/Introduction.h"
 #include "app/StartupTune.h"
 #include "platform/NumberFormat.h"
-#include "sim/Run.h"
 
 namespace game {
 
@@ -46,9 +46,9 @@ void MainSequence(Game& game) {
   // A key already waiting skips the start-up tune and is consumed.
   if (pc.Inkey().empty()) PlayStartupTune(game);
   SetInitialModelState(game);
-  // The introduction's Demo fall; the introduction's pages come around it.
-  RunSimulation(game);
-  game.record.runMode = RunMode::Game;
+  ShowIntroduction(game);
+  ExplanationPage(game);
+  ShowRules(game);
   pc.End();
 }
 

@@ -59,14 +59,17 @@ int RunProgram(const TempFolder& folder, const std::string& arguments) {
 
 TEST(Program, RunsHeadlessToItsEndWithStatusZero) {
   TempFolder folder;
-  EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --screens screens --sound-log sound.log"), 0);
-  EXPECT_TRUE(std::filesystem::exists(folder / "screens/0001.png"));
-  // The introduction's Demo fall: the scene's beep, eleven check tones, two sweeps of 77 tones.
+  folder.Write("keys.txt", "a\nb\nc\n");  // the introduction, the Demo fall, the explanation
+  EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --keys keys.txt --screens screens --sound-log sound.log"), 0);
+  // The start-up tune's 118 tones, then the Demo fall: the scene's beep, eleven check tones,
+  // two sweeps of 77 tones.
   const std::string log = folder.Read("sound.log");
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + 11 + 154);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 118 + 1 + 11 + 154);
   const std::string firstLine = log.substr(0, log.find('\n'));
-  EXPECT_EQ(firstLine.substr(firstLine.find(' ')), " 800 250.000 fg");
-  EXPECT_EQ(folder.Read("screens/0001.bin").size(), 16384u);  // the run's last picture
+  EXPECT_EQ(firstLine, "1.000 495 164.835 fg");  // after the empty poll that lets the tune play
+  EXPECT_EQ(folder.Read("screens/0001.bin").size(), 2000u);   // the first page
+  EXPECT_EQ(folder.Read("screens/0002.bin").size(), 16384u);  // the run's last picture
+  EXPECT_EQ(folder.Read("screens/0004.bin").size(), 2000u);   // the rules at the end
 }
 
 TEST(Program, AWrongCommandLineGivesStatusTwo) {

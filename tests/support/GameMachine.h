@@ -9,7 +9,6 @@
 
 #include "app/Game.h"
 #include "platform/Errors.h"
-#include "platform/Font.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "platform/frontends/headless/KeyScript.h"
 #include "tests/support/SoundLog.h"
@@ -106,22 +105,5 @@ struct GameMachine {
   pc::Pc pc{frontend, folder.path()};
   game::Game game{pc};
 };
-
-// Whether the text shows on the graphics screen from row, column: each character's 8 x 8 cell
-// in colour 3 on colour 0. Returns the first column that differs, or 0.
-inline int GraphicsTextMismatch(const pc::Screen& screen, int row, int column, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const pc::Glyph& glyph = pc::GlyphOf(static_cast<std::uint8_t>(text[i]));
-    const int x0 = (column - 1 + static_cast<int>(i)) * 8, y0 = (row - 1) * 8;
-    for (int dy = 0; dy < 8; ++dy) {
-      for (int dx = 0; dx < 8; ++dx) {
-        if (screen.Pixel(x0 + dx, y0 + dy) != ((glyph[dy] & (0x80 >> dx)) ? 3 : 0)) {
-          return column + static_cast<int>(i);
-        }
-      }
-    }
-  }
-  return 0;
-}
 
 }  // namespace testing_support
