@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/MainSequence.h"
 #include "tests/support/GameMachine.h"
 
 namespace game {
@@ -45,6 +46,50 @@ void ExpectSchematic(const GameMachine& m) {
     }
   }
   for (int row : {1, 2, 3, 4, 20, 21, 22, 23, 24, 25}) EXPECT_EQ(m.TextAt(row, 31, 10), std::string(10, ' ')) << row;
+}
+
+TEST(ShowIntroduction, AsksTheQuestionShowsTheDemoFallAndWaitsForAKeyTypedAfterIt) {
+  // Keys typed while the pendulum falls do not answer the wait after the fall.
+  GameMachine m("k\n@+100 zz\nk\n");
+  m.pc.FunctionKeyLineOff();
+  SetInitialModelState(m.game);
+  ShowIntroduction(m.game);
+
+  const auto& shots = m.frontend.typed;
+  ASSERT_EQ(shots.size(), 3u);
+  const pc::Screen& page = shots[0].screen;
+  ASSERT_EQ(page.mode(), pc::ScreenMode::Text);
+  EXPECT_EQ(page.columns(), 40);
+  struct Row {
+    int row;
+    const char* text;
+  };
+  const Row rows[] = {
+      {5, " Hai mai  provato a  mantenere in piedi"}, {6, " un lungo  bastone sostenendolo  con un"},
+      {7, " dito per il suo estremo inferiore ?   "}, {9, " Se ci hai provato  e non  hai ottenuto"},
+      {10, " buoni  risultati  allora questo  gioco"}, {11, " non \x8A fatto per te.Infatti dovrai cer-"},
+      {12, " care di mantenere  in piedi un sistema"}, {13, " molto pi\x97 complesso.                  "},
+      {15, " Eccolo:                               "},
+  };
+  std::size_t next = 0;
+  for (int row = 1; row <= 25; ++row) {
+    const bool printed = next < std::size(rows) && rows[next].row == row;
+    EXPECT_EQ(GameMachine::TextOn(page, row, 1, 40), printed ? std::string(rows[next].text) + " " : std::string(40, ' '))
+        << "row " << row;
+    for (int column = 1; printed && column <= 39; ++column) {
+      EXPECT_EQ(page.AttributeAt(row, column), kCyan) << row << "," << column;
+    }
+    if (printed) ++next;
+  }
+  EXPECT_TRUE(page.cursorHidden());
+  EXPECT_EQ(page.cursorRow(), 16);
+
+  // The fall was a Demo run with no feedback; the last picture stays for the wait after it.
+  EXPECT_EQ(shots[1].screen.mode(), pc::ScreenMode::Graphics);
+  EXPECT_EQ(shots[2].screen.mode(), pc::ScreenMode::Graphics);
+  EXPECT_EQ(m.game.record.stabilisedFlag, 0);
+  EXPECT_EQ(m.game.record.runMode, RunMode::Game);
+  EXPECT_TRUE(m.ScriptUsedUp());
 }
 
 TEST(DrawSchematic, DrawsThePendulumInCharactersWithYellowLabels) {
