@@ -74,7 +74,7 @@ TEST(ShowIntroduction, AsksTheQuestionShowsTheDemoFallAndWaitsForAKeyTypedAfterI
   std::size_t next = 0;
   for (int row = 1; row <= 25; ++row) {
     const bool printed = next < std::size(rows) && rows[next].row == row;
-    EXPECT_EQ(GameMachine::TextOn(page, row, 1, 40), printed ? std::string(rows[next].text) + " " : std::string(40, ' '))
+    EXPECT_EQ(testing_support::TextOf(page, row, 1, 40), printed ? std::string(rows[next].text) + " " : std::string(40, ' '))
         << "row " << row;
     for (int column = 1; printed && column <= 39; ++column) {
       EXPECT_EQ(page.AttributeAt(row, column), kCyan) << row << "," << column;

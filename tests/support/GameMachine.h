@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "platform/frontends/headless/KeyScript.h"
+#include "tests/support/ScreenText.h"
 #include "tests/support/SoundLog.h"
 #include "tests/support/TempFolder.h"
 
@@ -90,15 +91,9 @@ struct GameMachine {
   }
 
   // Text cells of the text screen.
-  std::string TextAt(int row, int column, int count) const { return TextOn(pc.screen(), row, column, count); }
+  std::string TextAt(int row, int column, int count) const { return TextOf(pc.screen(), row, column, count); }
   int ForegroundAt(int row, int column) const { return pc.screen().AttributeAt(row, column) & 0x0F; }
   int BackgroundAt(int row, int column) const { return (pc.screen().AttributeAt(row, column) >> 4) & 0x07; }
-
-  static std::string TextOn(const pc::Screen& screen, int row, int column, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += static_cast<char>(screen.CharAt(row, column + i));
-    return text;
-  }
 
   TempFolder folder;
   SnapshotFrontend frontend;
