@@ -6,6 +6,8 @@
 #include "app/Introduction.h"
 #include "app/StartupTune.h"
 #include "platform/NumberFormat.h"
+#include "ranking/GameLoop.h"
+#include "ranking/Ranking.h"
 
 namespace game {
 
@@ -43,13 +45,14 @@ void MainSequence(Game& game) {
   SeedFromClock(game);
   pc.FunctionKeyLineOff();
   game.rankingFileName = "classgio";
+  ReadRanking(game);
   // A key already waiting skips the start-up tune and is consumed.
   if (pc.Inkey().empty()) PlayStartupTune(game);
   SetInitialModelState(game);
   ShowIntroduction(game);
   ExplanationPage(game);
   ShowRules(game);
-  pc.End();
+  StartNewPlayer(game);
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/Cp437.h"
@@ -184,6 +185,12 @@ void Files::CloseAll() {
     std::error_code ignored;
     std::filesystem::remove(temporaryPath_, ignored);
     Fail("impossibile sostituirlo (" + error.message() + ")");
+  }
+  // The new name must reach the disk too; a folder that cannot be synced still holds a whole file.
+  const int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
   }
 }
 

@@ -57,19 +57,42 @@ int RunProgram(const TempFolder& folder, const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A folder with the ranking file the program ships with.
+void CopyRankingFile(const TempFolder& folder) {
+  std::filesystem::copy_file(PALINDRETO_DATA_DIR "/classgio", folder / "classgio");
+}
+
+// The introduction's Demo fall, then one game: a name, 0 at each of the eleven checks before the
+// fall, and no to the four end questions.
 TEST(Program, RunsHeadlessToItsEndWithStatusZero) {
   TempFolder folder;
-  folder.Write("keys.txt", "a\nb\nc\n");  // the introduction, the Demo fall, the explanation
-  EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --keys keys.txt --screens screens --sound-log sound.log"), 0);
-  // The start-up tune's 118 tones, then the Demo fall: the scene's beep, eleven check tones,
-  // two sweeps of 77 tones.
+  CopyRankingFile(folder);
+  // The first page, the Demo fall and the explanation; then one game: a name, 0 at each of the
+  // eleven checks before the fall, and no to the four end questions.
+  std::string keys = "a\nb\nc\nAnna{Enter}\n";
+  for (int check = 0; check < 11; ++check) keys += "0{Enter}\n";
+  for (int question = 0; question < 4; ++question) keys += "n{Enter}\n";
+  folder.Write("game.keys", keys);
+  EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --keys game.keys --screens screens --sound-log sound.log"),
+            0);
+  // The start-up tune's 118 tones; then each run: the scene's beep, eleven check tones, two
+  // sweeps of 77 tones; the game adds the beep before each of its eleven forces.
   const std::string log = folder.Read("sound.log");
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 118 + 1 + 11 + 154);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 118 + 2 * (1 + 11 + 154) + 11);
   const std::string firstLine = log.substr(0, log.find('\n'));
   EXPECT_EQ(firstLine, "1.000 495 164.835 fg");  // after the empty poll that lets the tune play
   EXPECT_EQ(folder.Read("screens/0001.bin").size(), 2000u);   // the first page
-  EXPECT_EQ(folder.Read("screens/0002.bin").size(), 16384u);  // the run's last picture
-  EXPECT_EQ(folder.Read("screens/0004.bin").size(), 2000u);   // the rules at the end
+  EXPECT_EQ(folder.Read("screens/0002.bin").size(), 16384u);  // the Demo's last picture
+  EXPECT_EQ(folder.Read("screens/0004.bin").size(), 2000u);   // the rules, at the name entry
+  EXPECT_EQ(folder.Read("classgio").substr(0, 11), "\"Anna\",60\r\n");
+}
+
+TEST(Program, WithoutTheRankingFileStopsWithTheErrorReport) {
+  TempFolder folder;
+  EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --sound-log sound.log"), 1);
+  EXPECT_EQ(folder.Read("stderr.txt"), "palindreto: file \"classgio\": non esiste\n");
+  EXPECT_EQ(folder.Read("sound.log"), "");  // before the tune
+  EXPECT_FALSE(std::filesystem::exists(folder / "classgio"));
 }
 
 TEST(Program, AWrongCommandLineGivesStatusTwo) {

@@ -1,0 +1,94 @@
+// The game loop and the questions at the end of a game.
+#include "ranking/GameLoop.h"
+
+#include "ranking/NameEntry.h"
+#include "ranking/Ranking.h"
+#include "sim/Run.h"
+
+namespace game {
+namespace {
+
+constexpr float kStabilisedBase = 9000;  // a stabilised run scores this less its hundredths
+
+constexpr int kQuestionColour = 2;  // green
+constexpr int kNameEntryColour = 3; // cyan
+constexpr int kQuestionColumn = 8;
+// The three prompts are 24 characters each, so that their "?(S/N)" line up in columns 26 to 31.
+constexpr char kPlayAgainPrompt[] = "Giochi ancora     ?(S/N)";
+constexpr char kNewPlayerPrompt[] = "Un altro giocatore?(S/N)";
+constexpr char kLessonPrompt[] = "Vedi la lezione   ?(S/N)";
+constexpr char kResetPrompt[] = "Riinizializzo la classifica? (S/N)";
+
+}  // namespace
+
+float GamePoints(const SimulationRecord& record) {
+  const float t = static_cast<float>(record.hundredthsCount);
+  return record.stabilisedFlag == 1 ? kStabilisedBase - t : t;
+}
+
+bool IsYes(std::string_view answer) { return answer == "S" || answer == "s"; }
+
+[[noreturn]] void StartNewPlayer(Game& game) {
+  bool newPlayer = true;
+  for (;;) {
+    if (newPlayer) EnterPlayerName(game);
+    PlayGame(game);
+    newPlayer = AskEndQuestions(game) == EndChoice::NewPlayer;
+  }
+}
+
+void PlayGame(Game& game) {
+  pc::Pc& pc = game.pc;
+  game.record.runMode = RunMode::Game;
+  RunSimulation(game);
+  const float points = GamePoints(game.record);
+  const std::optional<int> place = FindPlace(game.ranking, points);
+  if (place) {
+    InsertEntry(game.ranking, *place, game.playerName, points);
+    // The podium for places 1 to 3 and the ranking display come here; the display leaves its
+    // colours, in which the screen is cleared.
+    pc.ClearScreen();
+    SaveRanking(game);
+  }
+  // Without a place the out-of-ranking message comes here; the table and the file stay as they were.
+}
+
+EndChoice AskEndQuestions(Game& game) {
+  pc::Pc& pc = game.pc;
+  pc.SelectTextScreen();
+  pc.SetTextColours(kQuestionColour, 0, 0);
+  pc.SetWidth(40);
+  pc.ClearScreen();
+  // No flush before the questions: keys typed ahead begin the first answer.
+  pc.Locate(10, kQuestionColumn);
+  if (IsYes(pc.LineInput(kPlayAgainPrompt))) return EndChoice::PlayAgain;
+  pc.Locate(12, kQuestionColumn);
+  if (IsYes(pc.LineInput(kNewPlayerPrompt))) {
+    pc.SelectTextScreen();
+    pc.SetWidth(40);
+    pc.SetTextColours(kNameEntryColour, 0, 0);
+    return EndChoice::NewPlayer;
+  }
+  pc.Locate(14, kQuestionColumn);
+  if (IsYes(pc.LineInput(kLessonPrompt))) {
+    // The lesson comes here; it hands back the 40-column text screen cleared, and only the
+    // reset question follows it.
+  }
+  AskRankingReset(game);
+}
+
+void AskRankingReset(Game& game) {
+  pc::Pc& pc = game.pc;
+  pc.SetTextColours(kQuestionColour, 0, 0);
+  pc.Locate(16, 3);
+  if (IsYes(pc.LineInput(kResetPrompt))) ResetRankingFile(game);
+  EndProgram(game);
+}
+
+void EndProgram(Game& game) {
+  game.pc.SetWidth(80);
+  game.pc.ClearScreen();
+  game.pc.End();
+}
+
+}  // namespace game
