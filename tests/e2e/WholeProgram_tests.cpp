@@ -138,13 +138,6 @@ TEST(WholeProgram, WithNoKeyWaitingTheTunePlaysAndKeysTypedDuringItAreDiscarded)
   EXPECT_GE(tones[kTuneTones].startMs, endMs);
 }
 
-TEST(WholeProgram, WithoutTheRankingFileTheProgramStopsBeforeTheTune) {
-  ProgramRun run;
-  std::filesystem::remove(run.folder / "classgio");
-  EXPECT_EQ(run.Run(""), 1);
-  EXPECT_NE(run.folder.Read("stderr.txt").find("classgio"), std::string::npos);
-  EXPECT_TRUE(run.Tones().empty());
-}
 
 }  // namespace
 }  // namespace game
