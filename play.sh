@@ -3,7 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev
+bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev
 cmake -S "$top" -B "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DPALINDRETO_TESTS=OFF >/dev/null
 cmake --build "$top/build/release" --parallel "$(nproc)"
 

@@ -6,8 +6,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
 
+# The window test needs an X server of its own (xvfb), real key presses (xdotool) and a window
+# manager for full screen (evilwm); the fuzz targets need clang.
 bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev python3 googletest libgtest-dev \
-  libbenchmark-dev clang libclang-rt-dev
+  libbenchmark-dev clang libclang-rt-dev libsdl2-dev libx11-dev xvfb xdotool evilwm
 
 run_suite() {
   local name=$1

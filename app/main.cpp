@@ -1,4 +1,5 @@
 // Entry point of Il Palindreto: reads the command line and runs the game on its frontend.
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -10,10 +11,14 @@
 #include "app/Program.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "platform/frontends/headless/KeyScript.h"
+#ifdef PALINDRETO_DESKTOP
+#include "platform/frontends/sdl/SdlFrontend.h"
+#endif
 
 namespace {
 
 constexpr int kCommandLineStatus = 2;
+constexpr int kNoWindowStatus = 1;
 
 int RunHeadless(const game::CommandLine& line) {
   pc::headless::Options options;
@@ -44,6 +49,27 @@ int RunHeadless(const game::CommandLine& line) {
   return game::RunProgram(frontend);
 }
 
+int RunDesktop(const game::CommandLine& line) {
+#ifdef PALINDRETO_DESKTOP
+  pc::sdl::Options options;
+  options.fullScreen = !line.window;
+  options.startTimeOfDaySeconds = game::LocalTimeOfDaySeconds();
+  // For the benchmark: when the first frame was shown and when the program first waited for a key.
+  if (const char* trace = std::getenv("PALINDRETO_TRACE")) options.tracePath = trace;
+  pc::sdl::SdlFrontend frontend;
+  std::string error;
+  if (!frontend.Open(options, &error)) {
+    std::cerr << "palindreto: " << error << "\n(without a display, run it with --headless)\n";
+    return kNoWindowStatus;
+  }
+  return game::RunProgram(frontend);
+#else
+  (void)line;
+  std::cerr << "palindreto: the desktop window is not available in this build; run it with --headless\n";
+  return kCommandLineStatus;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +80,5 @@ int main(int argc, char** argv) {
     return kCommandLineStatus;
   }
   if (line->headless) return RunHeadless(*line);
-  std::cerr << "palindreto: the desktop window is not available in this build; run it with --headless\n";
-  return kCommandLineStatus;
+  return RunDesktop(*line);
 }

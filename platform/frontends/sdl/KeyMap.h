@@ -1,0 +1,31 @@
+// The keys of the host keyboard as the PC delivers them: code page 437 characters for what a
+// key types, control codes, and extended keys as code 0 with the PC's scan code.
+#pragma once
+
+#include <SDL_keyboard.h>
+
+#include <string_view>
+#include <vector>
+
+#include "platform/Keyboard.h"
+
+namespace pc::sdl {
+
+// What a key press does. Printable characters are not made here but from the text the host's
+// layout and input method produce (TranslateText), so that every layout types its own letters.
+struct KeyDown {
+  enum class Action { None, Type, ToggleFullScreen };
+  Action action = Action::None;
+  Key key;                     // Action::Type only
+  bool swallowsText = false;   // the text the host makes of this press is not typed
+  bool operator==(const KeyDown&) const = default;
+};
+
+// A key pressed (or repeated by the host) with the modifiers held. Left Alt is the PC's Alt;
+// Right Alt is left to the layout, where it is AltGr. Ctrl with Alt is AltGr as well.
+KeyDown TranslateKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod);
+
+// The keys of a text the host typed (UTF-8): one per character that code page 437 has.
+std::vector<Key> TranslateText(std::string_view utf8);
+
+}  // namespace pc::sdl

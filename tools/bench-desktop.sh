@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Benchmark of the desktop window: starts the program full screen under Xvfb (1920 x 1080, SDL's
+# dummy audio driver, so the audio device's thread runs as with a real one) and reports
+#   - the time from start to the first frame presented,
+#   - its CPU use over 10 s while it waits for its first key,
+#   - its resident memory then,
+# and how long fifty one-tick tones in foreground take on the audio clock.
+# Until the program's own start-up waits for a key, the key probe of the window test stands in.
+#   tools/bench-desktop.sh [BUILD_DIR]     (default: build/bench, built here in Release;
+#                                           extra cmake arguments in CMAKE_ARGS)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build/bench}
+
+bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev \
+  googletest libgtest-dev xvfb xdotool evilwm
+if [ $# -eq 0 ]; then
+  { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release ${CMAKE_ARGS:-} &&
+    cmake --build "$build" --parallel "$(nproc)" --target palindreto palindreto_key_probe; } >"$build.log" 2>&1 ||
+    { cat "$build.log"; exit 1; }
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -1 "$work/display")"
+evilwm -fn fixed -bw 0 >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.3
+export SDL_AUDIODRIVER=dummy
+
+now() { date +%s.%N; }
+traced() { grep -q "^$1 " "$2" 2>/dev/null; }
+
+# Starts $@ with a trace; waits for its first key wait. Sets pid, start.
+run_to_key_wait() {
+  local trace=$1
+  shift
+  rm -f "$trace"
+  start=$(now)
+  PALINDRETO_TRACE=$trace "$@" >"$work/program.out" 2>"$work/program.err" &
+  pid=$!
+  pids+=($pid)
+  for _ in $(seq 600); do
+    traced first-key-wait "$trace" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# The real program, in a folder with the game's files as play.sh lays them out.
+mkdir -p "$work/play"
+cp "$top"/data/* "$work/play/" 2>/dev/null || true
+program="the program"
+cd "$work/play"
+if ! run_to_key_wait "$work/trace" "$build/palindreto"; then
+  echo "note: the program ended before it waited for a key; measuring the key probe instead"
+  program="the key probe"
+  run_to_key_wait "$work/trace" "$build/tests/palindreto_key_probe" ||
+    { echo "the key probe did not reach its key wait"; cat "$work/program.err"; exit 1; }
+fi
+cd "$top"
+
+first_frame=$(awk '/^first-frame / {print $2}' "$work/trace")
+cpu_ns() { awk '{print $1}' "/proc/$pid/schedstat"; }
+cpu0=$(cpu_ns)
+t0=$(now)
+sleep 10
+cpu1=$(cpu_ns)
+t1=$(now)
+rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+kill -TERM "$pid"
+status=0
+for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$pid" 2>/dev/null && { echo "SIGTERM did not end $program"; status=1; }
+
+"$build/tests/palindreto_key_probe" --tones >"$work/tones.out" 2>/dev/null
+read -r _ wall clock planned <"$work/tones.out"
+
+echo "desktop benchmark ($program, full screen 1920x1080 under Xvfb, dummy audio driver):"
+awk -v s="$start" -v f="$first_frame" 'BEGIN { printf "  start to first frame:      %.0f ms\n", (f - s) * 1000 }'
+awk -v a="$cpu0" -v b="$cpu1" -v t0="$t0" -v t1="$t1" \
+  'BEGIN { printf "  CPU while waiting for key: %.2f %% of one core (over %.1f s)\n", (b - a) / 1e7 / (t1 - t0), t1 - t0 }'
+awk -v r="$rss_kb" 'BEGIN { printf "  resident memory:           %.1f MB\n", r / 1024 }'
+awk -v w="$wall" -v p="$planned" \
+  'BEGIN { printf "  50 one-tick tones:         %.0f ms real time for %.0f ms planned (%+.1f %%)\n", w, p, (w / p - 1) * 100 }'
+exit $status
