@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "app/PageWait.h"
 #include "sim/Run.h"
 
 namespace game {
@@ -109,12 +110,6 @@ void PickOut(pc::Pc& pc, int row, int column, std::string_view label) {
   pc.SetTextColours(kYellow, kBlack, 0);
   PrintAt(pc, row, column, label);
   pc.SetTextColours(kCyan, kBlack, 0);
-}
-
-// Keys typed before the wait began never answer it.
-void PageWait(pc::Pc& pc) {
-  pc.FlushKeyboard();
-  pc.WaitForKey();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The lesson's sequence: where it waits, where it flushes the keyboard, and its closing run.
 #include "lesson/Lesson.h"
 
+#include "app/PageWait.h"
 #include "lesson/LessonCover.h"
 #include "lesson/LessonPages.h"
 #include "sim/Run.h"
@@ -23,12 +24,6 @@ void SelectPageScreen(pc::Pc& pc) {
   pc.SelectGraphicsScreen();
   pc.SetGraphicsColours(kPageBackground, kPagePalette);
   pc.ClearScreen();
-}
-
-// Keys typed before the wait began never answer it.
-void PageWait(pc::Pc& pc) {
-  pc.FlushKeyboard();
-  pc.WaitForKey();
 }
 
 }  // namespace
