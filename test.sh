@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Il Palindreto and runs every test: once as it ships, once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes the ranking file's reader for
-# PALINDRETO_FUZZ_SECONDS (60 unless set).
+# AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target (the ranking file's
+# reader, the sprite-file reader, the screen-image loader) for PALINDRETO_FUZZ_SECONDS (60 unless set).
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
@@ -23,31 +23,39 @@ run_suite() {
 run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALINDRETO_BENCHMARKS=ON
 run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DPALINDRETO_SANITIZE=ON
 
-# The fuzz run keeps its findings: a new corpus in build/fuzz/corpus, a crashing input as
-# build/fuzz/crash-*; its files go to a folder in memory, removed afterwards.
-fuzz_ranking() {
+# Each fuzz run keeps its findings: a new corpus in build/fuzz/corpus/TARGET, a crashing input
+# as build/fuzz/crash-*; its files go to a folder in memory, removed afterwards.
+# fuzz_target TARGET WHAT [more seed folders and libFuzzer flags]
+fuzz_target() {
+  local target=$1 what=$2
+  shift 2
   local seconds=${PALINDRETO_FUZZ_SECONDS:-60}
   local build="$top/build/fuzz"
-  echo "=== fuzz (ranking file reader, $seconds s)"
-  cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPALINDRETO_FUZZ=ON -DPALINDRETO_TESTS=OFF >/dev/null
-  cmake --build "$build" --parallel "$jobs" --target palindreto_fuzz_ranking
-  mkdir -p "$build/corpus"
+  echo "=== fuzz ($what, $seconds s)"
+  cmake --build "$build" --parallel "$jobs" --target "$target"
+  mkdir -p "$build/corpus/$target"
   local work
   work=$(mktemp -d "$( [ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/palindreto-fuzz.XXXXXX")
   local status=0
-  ( cd "$build" && PALINDRETO_FUZZ_FOLDER="$work" ./tests/fuzz/palindreto_fuzz_ranking \
-      -max_total_time="$seconds" -print_final_stats=1 -dict="$top/tests/fuzz/ranking.dict" \
-      corpus "$top/tests/fuzz/ranking-seeds" ) >"$build/fuzz.log" 2>&1 || status=$?
+  ( cd "$build" && PALINDRETO_FUZZ_FOLDER="$work" "./tests/fuzz/$target" \
+      -max_total_time="$seconds" -print_final_stats=1 "corpus/$target" "$@" ) >"$build/$target.log" 2>&1 ||
+    status=$?
   rm -rf "$work"
   grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec|stat::new_units_added)' \
-    "$build/fuzz.log" || true
+    "$build/$target.log" || true
   if [ "$status" -ne 0 ]; then
-    tail -n 40 "$build/fuzz.log"
-    echo "fuzzing found a fault (status $status): see $build/fuzz.log"
+    tail -n 40 "$build/$target.log"
+    echo "fuzzing found a fault (status $status): see $build/$target.log"
     return 1
   fi
   echo "findings: none"
 }
-fuzz_ranking
+
+cmake -S "$top" -B "$top/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPALINDRETO_FUZZ=ON -DPALINDRETO_TESTS=OFF >/dev/null
+fuzz_target palindreto_fuzz_ranking "ranking file reader" -dict="$top/tests/fuzz/ranking.dict" \
+  "$top/tests/fuzz/ranking-seeds"
+# The game's own sprite files and screen images are the seeds of their readers.
+fuzz_target palindreto_fuzz_sprites "sprite-file reader" "$top/data"
+fuzz_target palindreto_fuzz_screen_image "screen-image loader" "$top/data"
 echo "=== all tests passed"

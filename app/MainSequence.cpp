@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "app/Introduction.h"
+#include "app/Resources.h"
 #include "app/StartupTune.h"
+#include "app/Title.h"
 #include "platform/NumberFormat.h"
 #include "ranking/GameLoop.h"
 #include "ranking/Ranking.h"
@@ -44,7 +46,10 @@ void MainSequence(Game& game) {
   pc::Pc& pc = game.pc;
   SeedFromClock(game);
   pc.FunctionKeyLineOff();
+  ShowTitleBox(game);
   game.rankingFileName = "classgio";
+  LoadSprites(game);
+  ShowTitlePicture(game);
   ReadRanking(game);
   // A key already waiting skips the start-up tune and is consumed.
   if (pc.Inkey().empty()) PlayStartupTune(game);

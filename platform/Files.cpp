@@ -45,15 +45,21 @@ void Files::Fail(const std::string& what) const {
   throw PlatformError("file " + Quoted(name_) + ": " + what);
 }
 
+std::string Files::ReadBinary(const std::string& name) const {
+  const auto fail = [&name](const std::string& what) { throw PlatformError("file " + Quoted(name) + ": " + what); };
+  if (!IsPlainName(name)) fail("nome di file non valido");
+  const std::filesystem::path path = folder_ / name;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail(std::filesystem::exists(path) ? "impossibile leggerlo" : "non esiste");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) fail("errore di lettura");
+  return bytes;
+}
+
 void Files::OpenForInput(const std::string& name) {
   CloseAll();
   name_ = name;
-  if (!IsPlainName(name)) Fail("nome di file non valido");
-  const std::filesystem::path path = folder_ / name;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(std::filesystem::exists(path) ? "impossibile leggerlo" : "non esiste");
-  input_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) Fail("errore di lettura");
+  input_ = ReadBinary(name);
   position_ = 0;
   currentLine_ = 1;
   itemLine_ = 0;

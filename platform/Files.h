@@ -17,6 +17,9 @@ class Files {
 
   // Opens file 1 for reading; a missing or unreadable file is the error report.
   void OpenForInput(const std::string& name);
+  // The whole of a file as bytes, for the binary formats; file 1 is left as it is. A missing
+  // or unreadable file is the error report.
+  std::string ReadBinary(const std::string& name) const;
   // Opens file 1 for writing. The text goes to a temporary file beside it, which replaces the
   // file only when it is closed, so the file is always either the old text or the whole new one.
   void OpenForOutput(const std::string& name);

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Frontend.h"
 #include "platform/Keyboard.h"
+#include "platform/MusicMacro.h"
 #include "platform/Random.h"
 #include "platform/Screen.h"
 #include "platform/Speaker.h"
@@ -95,6 +96,9 @@ class Pc {
   void PlayMusic(std::string_view macro);
   // An empty counting loop of a number of steps: every step lasts the same short real time.
   void CountedPause(int steps);
+  // The real time of one counting step: 400 steps after each of the podium's 52 flag frames
+  // last as long as its fanfare.
+  static constexpr double kCountStepMs = 0.35;
   MusicMode musicMode() const { return speaker_.mode(); }
 
   // --- Clock, random numbers, end ---
@@ -124,6 +128,7 @@ class Pc {
   Screen screen_;
   Keyboard keyboard_;
   Speaker speaker_;
+  MusicMacro music_;                    // the macro settings, kept from one macro to the next
   Files files_;
   Random random_;
   std::uint64_t activity_ = 0;          // counts service calls other than key polls

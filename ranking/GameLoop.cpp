@@ -2,6 +2,7 @@
 #include "ranking/GameLoop.h"
 
 #include "ranking/NameEntry.h"
+#include "ranking/Podium.h"
 #include "ranking/Ranking.h"
 #include "sim/Run.h"
 
@@ -45,12 +46,15 @@ void PlayGame(Game& game) {
   const std::optional<int> place = FindPlace(game.ranking, points);
   if (place) {
     InsertEntry(game.ranking, *place, game.playerName, points);
-    // The podium for places 1 to 3 and the ranking display come here; the display leaves its
-    // colours, in which the screen is cleared.
+    if (*place <= 3) ShowPodium(game, *place);
+    // The display leaves its colours, in which the screen is cleared.
+    ShowRanking(game, *place);
     pc.ClearScreen();
     SaveRanking(game);
+  } else {
+    // The table and the file stay as they were.
+    ShowOutOfRanking(game);
   }
-  // Without a place the out-of-ranking message comes here; the table and the file stay as they were.
 }
 
 EndChoice AskEndQuestions(Game& game) {

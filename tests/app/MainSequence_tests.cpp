@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/Title.h"
 #include "platform/Errors.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "tests/support/TempFolder.h"
@@ -57,28 +58,33 @@ int RunProgram(const TempFolder& folder, const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A folder with the ranking file the program ships with.
-void CopyRankingFile(const TempFolder& folder) {
-  std::filesystem::copy_file(PALINDRETO_DATA_DIR "/classgio", folder / "classgio");
+// The game's resource files, copied into a test's folder as the start command does; all of
+// them but the one named by leaveOut.
+void CopyData(const TempFolder& folder, const std::string& leaveOut = "") {
+  for (const auto& entry : std::filesystem::directory_iterator(PALINDRETO_DATA_DIR)) {
+    if (entry.path().filename() == leaveOut) continue;
+    std::filesystem::copy_file(entry.path(), folder / entry.path().filename().string());
+  }
 }
 
-// The introduction's Demo fall, then one game: a name, 0 at each of the eleven checks before the
-// fall, and no to the four end questions.
+// The introduction with its Demo fall, then one game: a name, 0 at each of the eleven checks
+// before the fall, a key for the ranking, and no to the four end questions.
 TEST(Program, RunsHeadlessToItsEndWithStatusZero) {
   TempFolder folder;
-  CopyRankingFile(folder);
-  // The first page, the Demo fall and the explanation; then one game: a name, 0 at each of the
-  // eleven checks before the fall, and no to the four end questions.
+  CopyData(folder);
+  // The first page, the Demo fall and the explanation come first.
   std::string keys = "a\nb\nc\nAnna{Enter}\n";
   for (int check = 0; check < 11; ++check) keys += "0{Enter}\n";
+  keys += "x\n";
   for (int question = 0; question < 4; ++question) keys += "n{Enter}\n";
   folder.Write("game.keys", keys);
   EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --keys game.keys --screens screens --sound-log sound.log"),
             0);
   // The start-up tune's 118 tones; then each run: the scene's beep, eleven check tones, two
-  // sweeps of 77 tones; the game adds the beep before each of its eleven forces.
+  // sweeps of 77 tones; the game adds the beep before each of its eleven forces, and its first
+  // place the podium's fanfare of 17 notes and 2 rests.
   const std::string log = folder.Read("sound.log");
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 118 + 2 * (1 + 11 + 154) + 11);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 118 + 2 * (1 + 11 + 154) + 11 + 19);
   const std::string firstLine = log.substr(0, log.find('\n'));
   EXPECT_EQ(firstLine, "1.000 495 164.835 fg");  // after the empty poll that lets the tune play
   EXPECT_EQ(folder.Read("screens/0001.bin").size(), 2000u);   // the first page
@@ -89,10 +95,48 @@ TEST(Program, RunsHeadlessToItsEndWithStatusZero) {
 
 TEST(Program, WithoutTheRankingFileStopsWithTheErrorReport) {
   TempFolder folder;
+  CopyData(folder, "classgio");
   EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --sound-log sound.log"), 1);
   EXPECT_EQ(folder.Read("stderr.txt"), "palindreto: file \"classgio\": non esiste\n");
   EXPECT_EQ(folder.Read("sound.log"), "");  // before the tune
   EXPECT_FALSE(std::filesystem::exists(folder / "classgio"));
+}
+
+TEST(Program, WithoutASpriteFileStopsWithTheErrorReportUnderTheTitleBox) {
+  TempFolder folder;
+  CopyData(folder, "OMPOD2");
+  EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --screens screens"), 1);
+  EXPECT_EQ(folder.Read("stderr.txt"), "palindreto: file \"OMPOD2\": non esiste\n");
+  const std::string shown = folder.Read("screens/0001.bin");
+  ASSERT_EQ(shown.size(), 2000u);  // the 40-column title box
+  std::string row9;
+  for (int column = 9; column <= 31; ++column) row9 += shown[2 * (8 * 40 + column - 1)];
+  EXPECT_EQ(row9, "\xB3    IL PALINDRETO    \xB3");
+}
+
+TEST(Program, ShowsTheTitlePictureWithItsCreditLineUntilTheTune) {
+  TempFolder folder;
+  CopyData(folder);
+  // A key pressed at once is typed, and the screen written, when the program first polls the
+  // keyboard, with the title picture on the screen; it skips the tune.
+  folder.Write("keys.txt", "@0 x\n");
+  RunProgram(folder, "--headless --time 14:25:37 --keys keys.txt --screens screens");
+  const std::string shown = folder.Read("screens/0001.bin");
+  const std::string picture = folder.Read("disgioco").substr(7);
+  ASSERT_EQ(shown.size(), 4000u);
+  ASSERT_EQ(picture.size(), 4000u);
+  const std::string credit(kCreditLine);
+  for (int cell = 0; cell < 2000; ++cell) {
+    const int row = cell / 80 + 1;
+    const int column = cell % 80 + 1;
+    const int creditIndex = column - 53;
+    if (row == 24 && creditIndex >= 0 && creditIndex < static_cast<int>(credit.size())) {
+      ASSERT_EQ(shown[2 * cell], credit[creditIndex]) << column;
+      ASSERT_EQ(shown[2 * cell + 1], '\x70') << column;
+    } else {
+      ASSERT_EQ(shown.substr(2 * cell, 2), picture.substr(2 * cell, 2)) << "row " << row << " column " << column;
+    }
+  }
 }
 
 TEST(Program, AWrongCommandLineGivesStatusTwo) {

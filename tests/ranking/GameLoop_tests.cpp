@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/MainSequence.h"
+#include "app/Resources.h"
 #include "platform/Errors.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "ranking/Ranking.h"
@@ -20,6 +21,8 @@ using testing_support::TempFolder;
 
 const std::string kEmptyLine = "\"       \",0\r\n";
 const std::string kNo = "n{Enter}\n";
+// The key that ends the ranking display, or the out-of-ranking message, after a game.
+const std::string kKey = "x\n";
 
 std::string Repeat(const std::string& text, int times) {
   std::string out;
@@ -34,9 +37,16 @@ const std::string kZeroForces = Repeat("0{Enter}\n", 11);
 std::string Named(const std::string& name) { return name + "{Enter}\n"; }
 
 // A run of the game loop, from the first name entry to the end of the program, on a headless
-// machine whose folder holds the ranking file.
+// machine whose folder holds the ranking file and the game's pictures.
 struct Session {
-  explicit Session(const std::string& rankingText = Repeat(kEmptyLine, 20)) { folder.Write("classgio", rankingText); }
+  explicit Session(const std::string& rankingText = Repeat(kEmptyLine, 20)) {
+    for (const auto& entry : std::filesystem::directory_iterator(PALINDRETO_DATA_DIR)) {
+      if (entry.path().filename() != "classgio") {
+        std::filesystem::copy_file(entry.path(), folder / entry.path().filename().string());
+      }
+    }
+    folder.Write("classgio", rankingText);
+  }
 
   // Plays the keys of script; returns the program's exit status.
   int Play(const std::string& script) {
@@ -46,11 +56,14 @@ struct Session {
     EXPECT_TRUE(lines) << error;
     options.script = lines.value_or(std::vector<pc::headless::ScriptLine>{});
     options.screensFolder = (folder / "screens").string();
+    options.soundLogPath = (folder / "sound.log").string();
     pc::headless::HeadlessFrontend frontend;
     EXPECT_TRUE(frontend.Open(std::move(options), &error)) << error;
     pc::Pc machine(frontend, folder.path());
     Game game(machine);
-    // As the start-up leaves it: the table read, the model set, the rules page's colours.
+    // As the start-up leaves it: the sprites and the table read, the model set, the rules
+    // page's colours.
+    LoadSprites(game);
     game.rankingFileName = "classgio";
     ReadRanking(game);
     SetInitialModelState(game);
@@ -118,13 +131,19 @@ TEST(IsYes, OnlyTheOneLetterAnswersSAndsMeanYes) {
 
 TEST(GameLoop, AFirstGameOnAResetTableScoresSixtyAtPlaceOneAndRewritesTheFile) {
   Session s;
-  ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + Repeat(kNo, 4)), 0);
+  ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + kKey + Repeat(kNo, 4)), 0);
   EXPECT_EQ(s.File(), "\"Anna\",60\r\n" + Repeat(kEmptyLine, 19));
   EXPECT_EQ(s.ranking[1].name, "Anna");
+
+  // The ranking display as the key that ends it is about to be typed (key line 13).
+  const std::string table = s.Screen(13);
+  ASSERT_EQ(table.size(), 2000u);
+  EXPECT_EQ(Text(table, 4, 1, 21), "  1            Anna  ");
+  EXPECT_EQ(Attribute(table, 4, 2), 0x24);
   EXPECT_EQ(s.ranking[1].points, 60.0f);
 
-  // The questions, in green on black, as the reset answer is about to be typed (key line 16).
-  const std::string questions = s.Screen(16);
+  // The questions, in green on black, as the reset answer is about to be typed (key line 17).
+  const std::string questions = s.Screen(17);
   ASSERT_EQ(questions.size(), 2000u);
   EXPECT_EQ(Text(questions, 10, 8, 26), "Giochi ancora     ?(S/N)n ");
   EXPECT_EQ(Text(questions, 12, 8, 26), "Un altro giocatore?(S/N)n ");
@@ -137,34 +156,36 @@ TEST(GameLoop, AFirstGameOnAResetTableScoresSixtyAtPlaceOneAndRewritesTheFile) {
   EXPECT_EQ(Attribute(questions, 1, 1), 0x02);
 
   // The program ends on the 80-column text screen, cleared.
-  const std::string end = s.Screen(17);
+  const std::string end = s.Screen(18);
   ASSERT_EQ(end.size(), 4000u);
   for (std::size_t i = 0; i < end.size(); i += 2) ASSERT_EQ(end[i], ' ') << i;
 }
 
 TEST(GameLoop, AYesToTheFirstQuestionPlaysAgainUnderTheSameName) {
   Session s;
-  ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + "S{Enter}\n" + kZeroForces + Repeat(kNo, 4)), 0);
+  ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + kKey + "S{Enter}\n" + kZeroForces + kKey + Repeat(kNo, 4)), 0);
   // The second result, equal to the first, stands directly below it.
   EXPECT_EQ(s.File(), "\"Anna\",60\r\n\"Anna\",60\r\n" + Repeat(kEmptyLine, 18));
 }
 
-TEST(GameLoop, KeysTypedAheadBeginTheFirstAnswer) {
+TEST(GameLoop, KeysTypedAheadEndTheRankingDisplayAndBeginTheFirstAnswer) {
   Session s;
-  const std::string lastForceAndAnswer = "0{Enter}S{Enter}\n";
+  // The first key typed ahead ends the wait of the ranking display, the rest answer.
+  const std::string lastForceAndAnswer = "0{Enter}xS{Enter}\n";
   const std::string forces = Repeat("0{Enter}\n", 10) + lastForceAndAnswer;
-  ASSERT_EQ(s.Play(Named("Anna") + forces + kZeroForces + Repeat(kNo, 4)), 0);
+  ASSERT_EQ(s.Play(Named("Anna") + forces + kZeroForces + kKey + Repeat(kNo, 4)), 0);
   EXPECT_EQ(s.ranking[2].name, "Anna");
 }
 
 TEST(GameLoop, AYesToTheSecondQuestionAsksForANewNameOnACleanScreen) {
   Session s;
-  ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + kNo + "s{Enter}\n" + Named("Bruno") + kZeroForces + Repeat(kNo, 4)),
+  ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + kKey + kNo + "s{Enter}\n" + Named("Bruno") + kZeroForces + kKey +
+                   Repeat(kNo, 4)),
             0);
   EXPECT_EQ(s.File(), "\"Anna\",60\r\n\"Bruno\",60\r\n" + Repeat(kEmptyLine, 18));
 
-  // As "Bruno" is about to be typed (key line 15): the name entry alone, in cyan on black.
-  const std::string entry = s.Screen(15);
+  // As "Bruno" is about to be typed (key line 16): the name entry alone, in cyan on black.
+  const std::string entry = s.Screen(16);
   ASSERT_EQ(entry.size(), 2000u);
   EXPECT_EQ(Text(entry, 23, 1, 34), "Inserisci il tuo nome: __________ ");
   EXPECT_EQ(Attribute(entry, 23, 1), 0x03);
@@ -175,10 +196,10 @@ TEST(GameLoop, AnswersOtherThanSOrsAreNo) {
   for (const char* answer : {"SI", "", "n", "Si", " s", "ss", "N"}) {
     Session s;
     const std::string line = std::string(answer) + "{Enter}\n";
-    ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + Repeat(line, 4)), 0) << '"' << answer << '"';
+    ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + kKey + Repeat(line, 4)), 0) << '"' << answer << '"';
     // One game only, and the file as that game saved it.
     EXPECT_EQ(s.File(), "\"Anna\",60\r\n" + Repeat(kEmptyLine, 19)) << '"' << answer << '"';
-    EXPECT_EQ(Text(s.Screen(14), 10, 8, 24 + static_cast<int>(std::strlen(answer)) + 1),
+    EXPECT_EQ(Text(s.Screen(15), 10, 8, 24 + static_cast<int>(std::strlen(answer)) + 1),
               std::string("Giochi ancora     ?(S/N)") + answer + " ");
   }
 }
@@ -186,7 +207,7 @@ TEST(GameLoop, AnswersOtherThanSOrsAreNo) {
 TEST(GameLoop, AYesToTheResetQuestionRewritesTheFileWithTwentyEmptyLines) {
   for (const char* yes : {"S", "s"}) {
     Session s("\"Zeno\",500\r\n" + Repeat(kEmptyLine, 19));
-    ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + Repeat(kNo, 3) + yes + "{Enter}\n"), 0);
+    ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + kKey + Repeat(kNo, 3) + yes + "{Enter}\n"), 0);
     EXPECT_EQ(s.File(), Repeat(kEmptyLine, 20));
     // The table in memory is not touched: the program ends right after.
     EXPECT_EQ(s.ranking[1].name, "Zeno");
@@ -194,11 +215,35 @@ TEST(GameLoop, AYesToTheResetQuestionRewritesTheFileWithTwentyEmptyLines) {
   }
 }
 
+TEST(GameLoop, PlacesOneToThreeGetThePodiumAndTheOthersGoStraightToTheTable) {
+  for (int better = 0; better <= 4; ++better) {
+    Session s(Repeat("\"Max\",500\r\n", better) + Repeat(kEmptyLine, 20 - better));
+    ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + kKey + Repeat(kNo, 4)), 0);
+    const int place = better + 1;
+    // The fanfare, 17 notes and 2 rests in the background, sounds only with the podium.
+    const std::string log = s.folder.Read("sound.log");
+    int background = 0;
+    for (std::size_t at = log.find(" bg\n"); at != std::string::npos; at = log.find(" bg\n", at + 1)) ++background;
+    EXPECT_EQ(background, place <= 3 ? 19 : 0) << "place " << place;
+    // The table waits for its key with the player's place marked.
+    const std::string table = s.Screen(13);
+    ASSERT_EQ(table.size(), 2000u);
+    EXPECT_EQ(Text(table, place + 3, 16, 4), "Anna") << "place " << place;
+    EXPECT_EQ(Attribute(table, place + 3, 3), 0x24) << "place " << place;
+  }
+}
+
 TEST(GameLoop, AResultOutOfTheRankingLeavesTheFileAsItWas) {
   const std::string full = Repeat("Max,100\n", 20);  // a layout the program never writes
   Session s(full);
-  ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + Repeat(kNo, 4)), 0);
+  ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + kKey + Repeat(kNo, 4)), 0);
   EXPECT_EQ(s.File(), full);
+  // The message as the key that ends it is about to be typed (key line 13).
+  const std::string message = s.Screen(13);
+  ASSERT_EQ(message.size(), 4000u);
+  std::string row15;
+  for (int column = 27; column <= 50; ++column) row15 += message[2 * (14 * 80 + column - 1)];
+  EXPECT_EQ(row15, "    SEI FUORI CLASSIFICA");
   for (int place = 1; place <= kRankingPlaces; ++place) EXPECT_EQ(s.ranking[place].name, "Max");
 }
 

@@ -1,0 +1,1 @@
+"""The picture formats of Il Palindreto: PNG files, sprite files, screen images, text screens."""
