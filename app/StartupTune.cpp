@@ -78,7 +78,7 @@ void PlayTuneTable(pc::Pc& pc, std::string_view table) {
 }
 
 void PlayStartupTune(Game& game) {
-  game.pc.SetMusicMode(pc::MusicMode::Foreground);  // TEMP until the music macro lands: "MF"
+  game.pc.PlayMusic("MF");
   PlayTuneTable(game.pc, kStartupTune);
 }
 
