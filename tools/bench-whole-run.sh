@@ -6,7 +6,7 @@
 #   tools/bench-whole-run.sh [BUILD_DIR]     (default: build/bench, built here in Release)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build/bench}
+build=$(realpath -m "${1:-$top/build/bench}")
 
 bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev time
 if [ $# -eq 0 ]; then
@@ -16,25 +16,35 @@ if [ $# -eq 0 ]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 cp "$top"/data/* "$work/"
 {
   printf '@0 a\nk\nk\nk\nMario{Enter}\n'
   for _ in $(seq 11); do printf '0{Enter}\n'; done
   printf 'k\nN{Enter}\nN{Enter}\nS{Enter}\n'
-  for _ in $(seq 11); do printf 'k\n'; done
+  for _ in $(seq 10); do printf 'k\n'; done  # the cover, seven pages, after the run, the end
   printf 'N{Enter}\n'
 } >"$work/keys"
 
+# The best wall time of five runs, and the maximum resident memory of the last.
 run() {
-  (cd "$work" && /usr/bin/time -v "$build/palindreto" --headless --time 14:25:37 --keys keys "$@" \
-    >/dev/null 2>"$work/time.txt") || { cat "$work/time.txt"; exit 1; }
+  best=
+  for _ in 1 2 3 4 5; do
+    rm -rf "$work/screens"
+    cp "$top/data/classgio" "$work/classgio"  # every run enters the same first place
+    local start end ms
+    start=$(date +%s%N)
+    (cd "$work" && /usr/bin/time -v "$build/palindreto" --headless --time 14:25:37 --keys keys "$@" \
+      >/dev/null 2>"$work/time.txt") || { cat "$work/time.txt"; exit 1; }
+    end=$(date +%s%N)
+    ms=$(( (end - start) / 1000000 ))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
 }
 figures() {
-  local wall rss
-  wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
+  local rss
   rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-  echo "$1: wall $wall (m:ss), maximum resident memory $rss kB"
+  echo "$1: wall $best ms (best of 5), maximum resident memory $rss kB"
 }
 
 run --sound-log sound.log
