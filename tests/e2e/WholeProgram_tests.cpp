@@ -139,5 +139,33 @@ TEST(WholeProgram, WithNoKeyWaitingTheTunePlaysAndKeysTypedDuringItAreDiscarded)
 }
 
 
+TEST(WholeProgram, KeysTypedAheadPassOnlyTheWaitsThatAreNotFlushed) {
+  ProgramRun run;
+  std::string keys = "@0 a\n"          // 1: the title picture; a skips the tune
+                     "k\n"             // 2: the first page
+                     "@+300 zz\n"      // 3: during the Demo fall; flushed by the wait after it
+                     "k\n"             // 4: the Demo fall's last picture
+                     "k\n"             // 5: the explanation page
+                     "Mario{Enter}\n"  // 6: the name
+                     + ZeroForces() +  // 7-17
+                     "k\nN{Enter}\nN{Enter}\nS{Enter}\n"  // 18-21: the ranking and the questions
+                     "k\n"             // 22: the cover
+                     "kk\n"            // 23: the summary; the second key passes the notation page
+                     "k\nk\nk\nk\nk\n"  // 24-28: pages 3 to 7
+                     "@+100 rs\n"      // 29: during the closing run: r ends the wait after it,
+                                       //     s the closing screen's
+                     "N{Enter}\n";     // 30: the reset question
+  ASSERT_EQ(run.Run(keys), 0) << run.folder.Read("stderr.txt");
+  ASSERT_EQ(run.ScreenCount(), 31);
+  EXPECT_EQ(run.ScreenAt(4).mode(), pc::ScreenMode::Graphics);
+  EXPECT_EQ(TextOf(run.ScreenAt(5), 1, 1, 14), "Il sistema che");
+  EXPECT_EQ(FirstDifference(run.ScreenAt(23), ExpectedLessonPage(1)), "");
+  EXPECT_EQ(FirstDifference(run.ScreenAt(24), ExpectedLessonPage(3)), "");
+  EXPECT_EQ(FirstDifference(run.ScreenAt(28), ExpectedLessonPage(7)), "");
+  EXPECT_EQ(run.ScreenAt(29).mode(), pc::ScreenMode::Graphics);
+  EXPECT_EQ(TextOf(run.ScreenAt(30), 16, 3, 34), "Riinizializzo la classifica? (S/N)");
+  EXPECT_EQ(run.Tones().back().freqHz, 100);  // the closing signal sounded before the question
+}
+
 }  // namespace
 }  // namespace game
