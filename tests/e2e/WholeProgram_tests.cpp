@@ -130,7 +130,9 @@ TEST(WholeProgram, WithNoKeyWaitingTheTunePlaysAndKeysTypedDuringItAreDiscarded)
   for (std::size_t i = 0; i < kTuneTones; ++i) {
     EXPECT_NEAR(tones[i].startMs, endMs, 2e-3) << i;
     endMs = tones[i].startMs + tones[i].durationMs;
-    if (i % 2 == 1) EXPECT_EQ(tones[i].freqHz, 32767) << i;
+    if (i % 2 == 1) {
+      EXPECT_EQ(tones[i].freqHz, 32767) << i;  // the gap after each note
+    }
   }
   EXPECT_EQ(tones[0].freqHz, 495);
   EXPECT_NEAR(MsToTicks(endMs - tones[0].startMs), 251, 1e-2);
