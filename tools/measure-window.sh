@@ -19,14 +19,7 @@ fi
 program=$build/palindreto
 shot=$build/tests/palindreto_window_shot
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$top/tools/xdisplay.sh"
 
 # The keys of the whole run, headless, for the pictures of its screens: the three pages, a name,
 # eleven zero forces to the fall, the ranking, no, no, the lesson, its ten waits, no.
@@ -42,14 +35,7 @@ cp "$top"/data/* "$work/window/"
 } >"$work/keys"
 (cd "$work/headless" && "$program" --headless --keys "$work/keys" --screens "$work/screens" >/dev/null)
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")"
-evilwm -fn fixed -bw 0 >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.3
-export SDL_AUDIODRIVER=dummy
+start_display 1024x768
 
 (cd "$work/window" && PALINDRETO_TRACE="$work/trace" exec "$program" --window) >/dev/null 2>"$work/window.err" &
 pids+=($!)

@@ -15,31 +15,7 @@ for tool in Xvfb xdotool evilwm; do
   fi
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# Polls up to $1 seconds until the command after it succeeds.
-within() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/../../tools/xdisplay.sh"
 
 # Two folders with the game's files: one for the headless run, one for the window.
 mkdir -p "$work/headless" "$work/window"
@@ -54,14 +30,7 @@ status=$?
 [ $status -eq 3 ] || { echo "FAIL: the headless run ended with status $status, not 3: $(cat "$work/headless.err")"; exit 1; }
 [ -f "$work/screens/0005.png" ] || { echo "FAIL: the headless run wrote no fifth screen"; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-within 10 test -s "$work/display" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
-evilwm -fn fixed -bw 0 >"$work/wm.log" 2>&1 &
-pids+=($!)
-sleep 0.3
-export SDL_AUDIODRIVER=dummy
+start_display 1024x768
 
 (cd "$work/window" && exec "$program" --window) >"$work/window.out" 2>"$work/window.err" &
 program_pid=$!
