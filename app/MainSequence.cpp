@@ -3,12 +3,13 @@
 
 #include <cmath>
 
+#include "app/Introduction.h"
 #include "app/Resources.h"
+#include "app/StartupTune.h"
 #include "app/Title.h"
 #include "platform/NumberFormat.h"
 #include "ranking/GameLoop.h"
 #include "ranking/Ranking.h"
-#include "sim/Run.h"
 
 namespace game {
 
@@ -51,11 +52,11 @@ void MainSequence(Game& game) {
   ShowTitlePicture(game);
   ReadRanking(game);
   // A key already waiting skips the start-up tune and is consumed.
-  pc.Inkey();
+  if (pc.Inkey().empty()) PlayStartupTune(game);
   SetInitialModelState(game);
-  // The introduction's Demo fall; the introduction's pages come around it.
-  RunSimulation(game);
-  game.record.runMode = RunMode::Game;
+  ShowIntroduction(game);
+  ExplanationPage(game);
+  ShowRules(game);
   StartNewPlayer(game);
 }
 

@@ -18,6 +18,20 @@ constexpr int kSignificantDigits = 7;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The magnitude rounded to seven significant digits: the digits, and in *exponent the power of
+// ten of the first one.
+std::string SignificantDigits(float value, int* exponent) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, std::fabs(static_cast<double>(value)));
+  std::string digits;
+  const char* p = buffer;
+  for (; *p != 'e'; ++p) {
+    if (IsDigit(*p)) digits += *p;
+  }
+  *exponent = std::atoi(p + 1);
+  return digits;
+}
+
 // Length of the decimal number at the start of text (0 when there is none), with the text
 // to hand to the C conversion in *normalised.
 std::size_t ScanNumber(std::string_view text, std::string* normalised) {
@@ -86,14 +100,8 @@ Field ReadField(std::string_view format, std::size_t i) {
 // The magnitude's decimal digits rounded half away from zero to `decimals` places: the whole
 // digits (no leading zeros, possibly none) and exactly `decimals` fraction digits.
 std::pair<std::string, std::string> RoundedDigits(float value, int decimals) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, std::fabs(static_cast<double>(value)));
-  std::string digits;
-  const char* p = buffer;
-  for (; *p != 'e'; ++p) {
-    if (IsDigit(*p)) digits += *p;
-  }
-  const int exponent = std::atoi(p + 1);
+  int exponent = 0;
+  const std::string digits = SignificantDigits(value, &exponent);
   std::string whole, fraction;
   if (exponent >= 0) {
     const auto wholeCount = static_cast<std::size_t>(exponent + 1);
@@ -176,15 +184,8 @@ std::string FormatUsing(std::string_view format, float value) {
 std::string PlainNumber(float value) {
   std::string out = std::signbit(value) && value != 0.0f ? "-" : " ";
   if (value == 0.0f) return " 0 ";
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, std::fabs(static_cast<double>(value)));
-  // buffer is d.dddddde[+-]xx
-  std::string digits;
-  const char* p = buffer;
-  for (; *p != 'e'; ++p) {
-    if (IsDigit(*p)) digits += *p;
-  }
-  const int exponent = std::atoi(p + 1);
+  int exponent = 0;
+  std::string digits = SignificantDigits(value, &exponent);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int n = static_cast<int>(digits.size());
   const int fixedDigits = exponent >= 0 ? std::max(n, exponent + 1) : n - exponent - 1;

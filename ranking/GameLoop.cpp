@@ -1,6 +1,7 @@
 // The game loop and the questions at the end of a game.
 #include "ranking/GameLoop.h"
 
+#include "lesson/Lesson.h"
 #include "ranking/NameEntry.h"
 #include "ranking/Podium.h"
 #include "ranking/Ranking.h"
@@ -74,10 +75,8 @@ EndChoice AskEndQuestions(Game& game) {
     return EndChoice::NewPlayer;
   }
   pc.Locate(14, kQuestionColumn);
-  if (IsYes(pc.LineInput(kLessonPrompt))) {
-    // The lesson comes here; it hands back the 40-column text screen cleared, and only the
-    // reset question follows it.
-  }
+  // The lesson hands back the 40-column text screen cleared; only the reset question follows it.
+  if (IsYes(pc.LineInput(kLessonPrompt))) ShowLesson(game);
   AskRankingReset(game);
 }
 

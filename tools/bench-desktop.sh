@@ -20,23 +20,9 @@ if [ $# -eq 0 ]; then
     { cat "$build.log"; exit 1; }
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$top/tools/xdisplay.sh"
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")"
-evilwm -fn fixed -bw 0 >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.3
-export SDL_AUDIODRIVER=dummy
+start_display 1920x1080
 
 now() { date +%s.%N; }
 traced() { grep -q "^$1 " "$2" 2>/dev/null; }

@@ -67,27 +67,29 @@ void CopyData(const TempFolder& folder, const std::string& leaveOut = "") {
   }
 }
 
-// The introduction's Demo fall, then one game: a name, 0 at each of the eleven checks before the
-// fall, a key for the ranking, and no to the four end questions.
+// The introduction with its Demo fall, then one game: a name, 0 at each of the eleven checks
+// before the fall, a key for the ranking, and no to the four end questions.
 TEST(Program, RunsHeadlessToItsEndWithStatusZero) {
   TempFolder folder;
   CopyData(folder);
-  std::string keys = "Anna{Enter}\n";
+  // The first page, the Demo fall and the explanation come first.
+  std::string keys = "a\nb\nc\nAnna{Enter}\n";
   for (int check = 0; check < 11; ++check) keys += "0{Enter}\n";
   keys += "x\n";
   for (int question = 0; question < 4; ++question) keys += "n{Enter}\n";
   folder.Write("game.keys", keys);
   EXPECT_EQ(RunProgram(folder, "--headless --time 14:25:37 --keys game.keys --screens screens --sound-log sound.log"),
             0);
-  EXPECT_TRUE(std::filesystem::exists(folder / "screens/0001.png"));
-  // Each run: the scene's beep, eleven check tones, two sweeps of 77 tones; the game adds the
-  // beep before each of its eleven forces, and its first place the podium's fanfare of 17
-  // notes and 2 rests.
+  // The start-up tune's 118 tones; then each run: the scene's beep, eleven check tones, two
+  // sweeps of 77 tones; the game adds the beep before each of its eleven forces, and its first
+  // place the podium's fanfare of 17 notes and 2 rests.
   const std::string log = folder.Read("sound.log");
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2 * (1 + 11 + 154) + 11 + 19);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 118 + 2 * (1 + 11 + 154) + 11 + 19);
   const std::string firstLine = log.substr(0, log.find('\n'));
-  EXPECT_EQ(firstLine.substr(firstLine.find(' ')), " 800 250.000 fg");
-  EXPECT_EQ(folder.Read("screens/0001.bin").size(), 16384u);  // the Demo's last picture, at the name entry
+  EXPECT_EQ(firstLine, "1.000 495 164.835 fg");  // after the empty poll that lets the tune play
+  EXPECT_EQ(folder.Read("screens/0001.bin").size(), 2000u);   // the first page
+  EXPECT_EQ(folder.Read("screens/0002.bin").size(), 16384u);  // the Demo's last picture
+  EXPECT_EQ(folder.Read("screens/0004.bin").size(), 2000u);   // the rules, at the name entry
   EXPECT_EQ(folder.Read("classgio").substr(0, 11), "\"Anna\",60\r\n");
 }
 

@@ -17,42 +17,10 @@ done
 # Under the sanitizers: what the system's libraries keep for the process's life is not ours.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../../tools/xdisplay.sh"
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# Polls up to $1 seconds until the command after it succeeds.
-within() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.05
-  done
-}
-
-# A display of our own; evilwm gives the windows a window manager, as a desktop has.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-within 10 test -s "$work/display" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
-evilwm -fn fixed -bw 0 >"$work/wm.log" 2>&1 &
-pids+=($!)
-sleep 0.3
+start_display 1024x768
 xdotool mousemove 512 384
-export SDL_AUDIODRIVER=dummy
 
 # The same screens, headless: the key script types what xdotool types below.
 printf 'a\xc3\xa8{Left}Z\n{Esc}\nx\n' >"$work/keys"

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The program in the desktop window under Xvfb, from start-up to the first game's force prompt,
+# driven by real key presses (xdotool): after the start-up tune, every screen the window shows is
+# compared pixel for pixel with the headless runner's picture of the same screen.
+#   window_game_test.sh PROGRAM WINDOW_SHOT DATA_DIR
+set -uo pipefail
+program=$1
+shot=$2
+data=$3
+
+for tool in Xvfb xdotool evilwm; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is not installed (test.sh installs xvfb, xdotool and evilwm)"
+    exit 77
+  fi
+done
+
+source "$(dirname "$0")/../../tools/xdisplay.sh"
+
+# Two folders with the game's files: one for the headless run, one for the window.
+mkdir -p "$work/headless" "$work/window"
+cp "$data"/* "$work/headless/"
+cp "$data"/* "$work/window/"
+
+# The same keys, headless: the first page, the Demo fall, the explanation, the name. The script
+# then runs out at the force prompt, whose picture is the last screen written.
+printf 'k\nk\nk\nMario{Enter}\n' >"$work/keys"
+(cd "$work/headless" && "$program" --headless --keys "$work/keys" --screens "$work/screens" >/dev/null 2>"$work/headless.err")
+status=$?
+[ $status -eq 3 ] || { echo "FAIL: the headless run ended with status $status, not 3: $(cat "$work/headless.err")"; exit 1; }
+[ -f "$work/screens/0005.png" ] || { echo "FAIL: the headless run wrote no fifth screen"; exit 1; }
+
+start_display 1024x768
+
+(cd "$work/window" && exec "$program" --window) >"$work/window.out" 2>"$work/window.err" &
+program_pid=$!
+pids+=($program_pid)
+window=$(timeout 10 xdotool search --sync --name '^Il Palindreto$' | head -1)
+[ -n "$window" ] || { echo "FAIL: no window: $(cat "$work/window.err")"; exit 1; }
+xdotool windowfocus --sync "$window"
+
+# Whether the window shows headless screen $1 with border colour $2 (looks for up to 2 s).
+shows() { "$shot" compare "$window" "$work/screens/$1" "$2" --save "$work/shot-$1" >"$work/compare.out"; }
+# Presses the keys after $1 until the window shows screen $1 (border $2). A page's wait begins
+# with a flush, so keys pressed while a screen is still busy (the Demo fall's last tones) are
+# discarded, as on the original; then the keys are pressed once more.
+press_until() {
+  local screen=$1 border=$2
+  shift 2
+  for _ in 1 2 3 4 5; do
+    xdotool key --delay 60 "$@"
+    shows "$screen" "$border" && return 0
+  done
+  fail "the window never showed screen $screen: $(cat "$work/compare.out")"
+  return 1
+}
+
+# The first page comes after the tune, about 14 s.
+if within 40 shows 0001.png 000000; then
+  press_until 0002.png AA0000 k &&
+    press_until 0003.png 000000 k &&
+    press_until 0004.png 000000 k &&
+    press_until 0005.png AA0000 M a r i o Return
+else
+  fail "the window never showed the first page: $(cat "$work/compare.out")"
+fi
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/window.err")"
+
+"$shot" close "$window"
+within 5 bash -c "! kill -0 $program_pid 2>/dev/null" || fail "closing the window did not end the program"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s); files in $work kept"
+  trap - EXIT
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  exit 1
+fi
+echo "window game test passed"

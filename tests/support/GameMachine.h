@@ -1,0 +1,104 @@
+// A game on the headless frontend for in-process tests: a key script, the sound log, and a
+// snapshot of the screen at every wait where a script line is typed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "platform/Errors.h"
+#include "platform/frontends/headless/HeadlessFrontend.h"
+#include "platform/frontends/headless/KeyScript.h"
+#include "tests/support/ScreenText.h"
+#include "tests/support/SoundLog.h"
+#include "tests/support/TempFolder.h"
+
+namespace testing_support {
+
+// What the screen showed at one moment: its memory and the settings that colour it.
+struct ScreenSnapshot {
+  pc::Screen screen;
+  double atMs = 0;
+};
+
+// The headless frontend that also keeps a snapshot of the screen wherever it writes a screen
+// file (a line of the script is about to be typed), and one at the start of every pause.
+class SnapshotFrontend : public pc::headless::HeadlessFrontend {
+ public:
+  void Attach(const pc::Screen& screen, pc::Keyboard& keyboard) override {
+    HeadlessFrontend::Attach(screen, keyboard);
+    screen_ = &screen;
+  }
+  void PumpKeys() override {
+    const int before = screensWritten();
+    HeadlessFrontend::PumpKeys();
+    Keep(before);
+  }
+  void IdlePoll(bool waiting) override {
+    const int before = screensWritten();
+    HeadlessFrontend::IdlePoll(waiting);
+    Keep(before);
+  }
+  void WaitUntil(double untilMs) override {
+    pauses.push_back({*screen_, NowMs()});
+    pauseEndsMs.push_back(untilMs);
+    const int before = screensWritten();
+    HeadlessFrontend::WaitUntil(untilMs);
+    Keep(before);
+  }
+
+  std::vector<ScreenSnapshot> typed;   // at each typed line, before the keys go in
+  std::vector<ScreenSnapshot> pauses;  // at the start of each wait for the clock
+  std::vector<double> pauseEndsMs;     // when each of those waits ends
+
+ private:
+  void Keep(int before) {
+    // A line typed at the same poll as another is still one screen each.
+    for (int i = before; i < screensWritten(); ++i) typed.push_back({*screen_, NowMs()});
+  }
+  const pc::Screen* screen_ = nullptr;
+};
+
+struct GameMachine {
+  // script: key lines as the runner's --keys file holds them.
+  explicit GameMachine(const std::string& script = "") {
+    pc::headless::Options options;
+    std::string error;
+    auto lines = pc::headless::ParseKeyScript(script, &error);
+    EXPECT_TRUE(lines) << error;
+    options.script = lines.value_or(std::vector<pc::headless::ScriptLine>{});
+    options.soundLogPath = (folder / "sound.log").string();
+    EXPECT_TRUE(frontend.Open(std::move(options), &error)) << error;
+  }
+
+  // The tones logged so far.
+  std::vector<LoggedTone> Tones() {
+    frontend.Finish();
+    return ParseSoundLog(folder.Read("sound.log"));
+  }
+  // True when the program would now wait for a key that the script no longer has: every line
+  // was used and no key is left in the buffer.
+  bool ScriptUsedUp() {
+    if (!pc.keyboard().IsEmpty()) return false;
+    try {
+      pc.WaitForKey();
+    } catch (const pc::ProgramEnd& end) {
+      return end.exitStatus == 3;
+    }
+    return false;
+  }
+
+  // Text cells of the text screen.
+  std::string TextAt(int row, int column, int count) const { return TextOf(pc.screen(), row, column, count); }
+  int ForegroundAt(int row, int column) const { return pc.screen().AttributeAt(row, column) & 0x0F; }
+  int BackgroundAt(int row, int column) const { return (pc.screen().AttributeAt(row, column) >> 4) & 0x07; }
+
+  TempFolder folder;
+  SnapshotFrontend frontend;
+  pc::Pc pc{frontend, folder.path()};
+  game::Game game{pc};
+};
+
+}  // namespace testing_support

@@ -1,0 +1,70 @@
+// The program binary run headless in a fresh folder holding the game's data files, with its
+// screens and sound log read back.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Screen.h"
+#include "tests/support/ScreenText.h"
+#include "tests/support/SoundLog.h"
+#include "tests/support/TempFolder.h"
+
+namespace testing_support {
+
+class ProgramRun {
+ public:
+  // Copies every file of the data folder into the run's folder.
+  ProgramRun() {
+    for (const auto& entry : std::filesystem::directory_iterator(PALINDRETO_DATA_DIR)) {
+      if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), folder / entry.path().filename().string());
+    }
+  }
+
+  // Runs the program with the key script; returns its exit status.
+  int Run(const std::string& keys, const std::string& time = "14:25:37") {
+    folder.Write("keys.txt", keys);
+    const std::string command = "cd '" + folder.path().string() + "' && '" PALINDRETO_BINARY
+                                "' --headless --time " + time +
+                                " --keys keys.txt --screens screens --sound-log sound.log"
+                                " >stdout.txt 2>stderr.txt </dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Screen files written, numbered from 1.
+  int ScreenCount() const {
+    int count = 0;
+    while (std::filesystem::exists(folder / Name(count + 1))) ++count;
+    return count;
+  }
+  // The screen memory of screen file n as a screen: 2000 or 4000 bytes of text, or graphics.
+  pc::Screen ScreenAt(int n) const {
+    const std::string bytes = folder.Read(Name(n));
+    pc::Screen screen;
+    if (bytes.size() == 16384) {
+      screen.SelectGraphics();
+    } else if (bytes.size() == 2000) {
+      screen.SetWidth(40);
+    }
+    std::copy(bytes.begin(), bytes.end(), screen.memory().begin());
+    return screen;
+  }
+  std::vector<LoggedTone> Tones() const { return ParseSoundLog(folder.Read("sound.log")); }
+
+  TempFolder folder;
+
+ private:
+  static std::string Name(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "screens/%04d.bin", n);
+    return name;
+  }
+};
+
+}  // namespace testing_support

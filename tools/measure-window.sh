@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Real-time lengths in the desktop window under Xvfb (SDL's dummy audio driver, whose clock the
+# program's tones follow): the start-up tune, from the first frame to the first key wait, and the
+# lesson's closing run, from the key that leaves the last page to the window showing the run's
+# last picture. The program is driven by real key presses (xdotool) through a game and the
+# lesson; each screen is recognised by comparing the window with the headless runner's picture.
+#   tools/measure-window.sh [BUILD_DIR]   (default: build/bench, built here in Release)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$top/build/bench}")
+
+bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev \
+  googletest libgtest-dev xvfb xdotool evilwm
+if [ $# -eq 0 ]; then
+  { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
+    cmake --build "$build" --parallel "$(nproc)" --target palindreto palindreto_window_shot; } >"$build.log" 2>&1 ||
+    { cat "$build.log"; exit 1; }
+fi
+program=$build/palindreto
+shot=$build/tests/palindreto_window_shot
+
+source "$top/tools/xdisplay.sh"
+
+# The keys of the whole run, headless, for the pictures of its screens: the three pages, a name,
+# eleven zero forces to the fall, the ranking, no, no, the lesson, its ten waits, no.
+mkdir -p "$work/headless" "$work/window"
+cp "$top"/data/* "$work/headless/"
+cp "$top"/data/* "$work/window/"
+{
+  printf 'k\nk\nk\nMario{Enter}\n'
+  for _ in $(seq 11); do printf '0{Enter}\n'; done
+  printf 'k\nN{Enter}\nN{Enter}\nS{Enter}\n'
+  for _ in $(seq 10); do printf 'k\n'; done
+  printf 'N{Enter}\n'
+} >"$work/keys"
+(cd "$work/headless" && "$program" --headless --keys "$work/keys" --screens "$work/screens" >/dev/null)
+
+start_display 1024x768
+
+(cd "$work/window" && PALINDRETO_TRACE="$work/trace" exec "$program" --window) >/dev/null 2>"$work/window.err" &
+pids+=($!)
+window=$(timeout 10 xdotool search --sync --name '^Il Palindreto$' | head -1)
+xdotool windowfocus --sync "$window"
+
+now() { date +%s.%N; }
+# The colour around the picture: the text border, or the graphics background.
+border() { case $1 in 0001 | 0003 | 0004 | 0017 | 0018 | 0019 | 0020 | 0030) echo 000000 ;; 0016) echo 0000AA ;; *) echo AA0000 ;; esac; }
+shows() { "$shot" compare "$window" "$work/screens/$1.png" "$(border "$1")" >"$work/compare.out"; }
+# Waits up to $2 seconds for screen $1.
+wait_for() {
+  local deadline=$((SECONDS + $2))
+  until shows "$1"; do
+    [ $SECONDS -lt $deadline ] || { echo "the window never showed screen $1: $(cat "$work/compare.out")"; exit 1; }
+  done
+}
+# Presses the keys after $1 until the window shows screen $1; a page's wait flushes keys pressed
+# before it began.
+press_until() {
+  local screen=$1
+  shift
+  for _ in 1 2 3 4 5; do
+    xdotool key --delay 40 "$@"
+    shows "$screen" && return 0
+  done
+  echo "the window never showed screen $screen: $(cat "$work/compare.out")"
+  exit 1
+}
+
+wait_for 0001 40
+press_until 0002 k
+press_until 0003 k
+press_until 0004 k
+press_until 0005 M a r i o Return
+for n in $(seq 6 15); do press_until "$(printf %04d "$n")" 0 Return; done
+xdotool key --delay 40 0 Return
+wait_for 0016 40  # the fall, the podium ceremony, the ranking
+press_until 0017 k
+press_until 0018 N Return
+press_until 0019 N Return
+xdotool key --delay 40 S Return
+wait_for 0020 10  # the cover; a key pressed while the mouth moves ends its wait
+xdotool key k
+wait_for 0021 40
+for n in $(seq 22 27); do press_until "$(printf %04d "$n")" k; done
+start=$(now)
+xdotool key k
+wait_for 0028 60
+end=$(now)
+
+read -r _ first_frame < <(grep '^first-frame ' "$work/trace")
+read -r _ first_wait < <(grep '^first-key-wait ' "$work/trace")
+awk -v a="$first_frame" -v b="$first_wait" 'BEGIN { printf "start-up tune: %.2f s from the first frame to the first key wait (251 ticks: 13.79 s)\n", b - a }'
+awk -v a="$start" -v b="$end" 'BEGIN { printf "lesson closing run: %.2f s from the key to its last picture in the window\n", b - a }'

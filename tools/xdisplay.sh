@@ -1,0 +1,42 @@
+# Shared by the scripts that run the desktop window under Xvfb (source it, do not run it):
+# a work folder removed at exit with every process started, failure counting, polling with a
+# deadline, and a display of our own with a window manager, as a desktop has.
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Polls up to $1 seconds until the command after it succeeds.
+within() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.05
+  done
+}
+
+# Starts Xvfb with a screen of $1 (WIDTHxHEIGHT) and evilwm on it; exports DISPLAY, and SDL's
+# dummy audio driver, whose thread runs as a real device's would.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  within 10 test -s "$work/display" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -1 "$work/display")"
+  evilwm -fn fixed -bw 0 >"$work/wm.log" 2>&1 &
+  pids+=($!)
+  sleep 0.3
+  export SDL_AUDIODRIVER=dummy
+}
