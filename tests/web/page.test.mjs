@@ -14,11 +14,15 @@ import {
 const MEGABYTE = 1024 * 1024;
 const EMPTY_LINE = '"       ",0\r\n';
 
-// A first game on the shipped, empty ranking: a name with an accented letter, a force of 0 at
-// every check until the pendulum falls after 0.6 s (60 points, place 1), a key for the
-// ranking table, and "no" to the four questions, which ends the program.
+// The program from its start, after the title and the start-up tune: a key for each of the
+// introduction's first page, the Demo fall and the explanation page; then a first game on the
+// shipped, empty ranking: a name with an accented letter, a force of 0 at every check until
+// the pendulum falls after 0.6 s (60 points, place 1), a key for the ranking table, and "no"
+// to the four questions, which ends the program.
 const NAME = 'Mirè';
-const GAME = [`${NAME}{Enter}`, ...Array(11).fill('0{Enter}'), '{Space}', ...Array(4).fill('n{Enter}')];
+const GAME = ['k', 'k', '{Space}', `${NAME}{Enter}`, ...Array(11).fill('0{Enter}'), '{Right}',
+  ...Array(4).fill('n{Enter}')];
+const INTRODUCTION = 1;  // the key line typed at the introduction's first page
 // The name as the ranking file holds it, in code page 437.
 const NAME_BYTES = Buffer.from([0x4d, 0x69, 0x72, 0x8a]);
 const RANKING_AFTER_GAME = Buffer.concat([
@@ -100,15 +104,19 @@ test('the page loads its screen, start button, key line and ranking links, under
   assert.ok(bytes > 0 && bytes < MEGABYTE, `the whole download is ${bytes} bytes`);
 });
 
-test('a key press starts the program, and a short game played with key presses shows the headless screens and saves the ranking', { timeout: 180000 }, async (t) => {
+test('a key press starts the program; its introduction and a short game played with key presses show the headless screens, sound its tones and save the ranking', { timeout: 240000 }, async (t) => {
   const context = await launchPersistent(userDataDir);
   t.after(() => context.close());
   const { page, problems } = await openPage(context);
   // The ranking the page ships with, before any game.
   assert.deepEqual(await downloadRanking(page), Buffer.from(EMPTY_LINE.repeat(20)));
 
-  await press(page, 'x');  // the start key is the page's, never the program's
+  // The start key is the page's, never the program's: the start-up tune plays (a key waiting
+  // would skip it), as it does in the headless run, whose tones are compared below.
+  await press(page, 'x');
   assert.equal((await stats(page)).state, 'running');
+  const introduction = readFileSync(screenPath(headless, INTRODUCTION).replace('.png', '.bin'));
+  assert.match(introduction.toString('latin1'), /H.a.i. .m.a.i. . .p.r.o.v.a.t.o/, 'the first page is the introduction');
   let waits = 0;
   for (const [index, line] of GAME.entries()) {
     waits = await nextKeyWait(page, waits);
