@@ -34,6 +34,7 @@
     saveErrors: 0,
   };
   window.palindretoStats = stats;
+  Object.defineProperty(stats, 'audio', { enumerable: true, get: () => (audio === null ? 'none' : audio.state) });
 
   let audio = null;
   let volume = null;

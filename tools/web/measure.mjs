@@ -8,18 +8,29 @@ const seconds = Number(process.argv[2] ?? 10);
 // Time for the page to settle first (the browser compiles the program's hot code in the background).
 const SETTLE_MS = 3000;
 
-// CPU seconds of every Chromium process (browser, renderer, GPU, utility), as Chromium counts them.
+// CPU seconds of each Chromium process (browser, renderer, GPU, audio...), as Chromium counts them.
 async function cpuSeconds(browserSession) {
   const { processInfo } = await browserSession.send('SystemInfo.getProcessInfo');
-  return processInfo.reduce((sum, process) => sum + process.cpuTime, 0);
+  return new Map(processInfo.map((process) => [`${process.type} ${process.id}`, process.cpuTime]));
 }
 
+// Percent of one core over the measurement: all processes, and each that used any.
 async function cpuPercentOver(browserSession, page) {
   const before = await cpuSeconds(browserSession);
+  const framesBefore = await page.evaluate(() => window.palindretoStats.frames);
   const started = Date.now();
   await page.waitForTimeout(seconds * 1000);
   const after = await cpuSeconds(browserSession);
-  return (100 * (after - before)) / ((Date.now() - started) / 1000);
+  const frames = (await page.evaluate(() => window.palindretoStats.frames)) - framesBefore;
+  const elapsed = (Date.now() - started) / 1000;
+  let total = 0;
+  const parts = [];
+  for (const [name, cpu] of after) {
+    const percent = (100 * (cpu - (before.get(name) ?? 0))) / elapsed;
+    total += percent;
+    if (percent >= 0.05) parts.push(`${name.split(' ')[0]} ${percent.toFixed(2)}`);
+  }
+  return `${total.toFixed(2)} % of one core over ${seconds} s (${parts.join(', ') || 'none'}; ${frames} frames shown)`;
 }
 
 const { server, url } = await startServer();
@@ -48,7 +59,7 @@ console.log(`download: ${bytes} bytes (${(bytes / 1024).toFixed(1)} KiB) in ${fi
 for (const file of files) console.log(`  ${file}`);
 console.log(`page ready to start: ${(readyMs - navigation).toFixed(0)} ms after the page was asked for`);
 console.log(`first frame: ${(stats.firstFrameMs - stats.startMs).toFixed(0)} ms after the start key`);
-console.log(`CPU while the start button waits: ${idleBeforeStart.toFixed(2)} % of one core over ${seconds} s`);
+console.log(`CPU while the start button waits: ${idleBeforeStart}`);
 
 // The program's first wait for a key (the start-up tune may play first).
 const waited = await page
@@ -74,7 +85,7 @@ if (waited) {
   }
   await page.waitForTimeout(SETTLE_MS);
   const idleAtKeyWait = await cpuPercentOver(browserSession, page);
-  console.log(`CPU while the program waits for a key: ${idleAtKeyWait.toFixed(2)} % of one core over ${seconds} s`);
+  console.log(`CPU while the program waits for a key: ${idleAtKeyWait}`);
 } else {
   console.log('the program ended without waiting for a key');
 }
