@@ -139,7 +139,10 @@
     },
 
     errorReport(message) {
-      say('Errore: ' + message);
+      // A ranking file the program cannot read stays in the browser until another replaces it.
+      const remedy = message.includes('"' + RANKING + '"')
+        ? ' «Carica classifica» rimette una classifica buona.' : '';
+      say('Errore: ' + message + remedy);
     },
 
     finished() {

@@ -1,6 +1,7 @@
 // The web page in headless Chromium, served from localhost: it loads, a key starts the program,
 // a short game is played with key presses and shows the headless runner's screens, and the
-// ranking file survives a reload and a closed browser, and goes out and back in by the links.
+// ranking file survives a reload and a closed browser, and goes out and back in by the links;
+// a ranking file the program cannot read is its error report.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -181,4 +182,18 @@ test('Carica classifica puts back a ranking file and refuses, naming the problem
   await page.reload();
   await page.waitForFunction(() => window.palindretoStats.state === 'ready');
   assert.deepEqual(await downloadRanking(page), teacher);
+});
+
+test('a ranking file the program cannot read ends it with the error report on the screen and on the page', { timeout: 60000 }, async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  await page.evaluate(() => FS.writeFile('/palindreto/classgio', '"Anna",845\r\n'));
+  await press(page, 'Enter');
+  await page.waitForFunction(() => window.palindretoStats.state === 'ended', null, { timeout: 30000 });
+  assert.match(await page.textContent('#status'), /^Errore: file "classgio": riga \d+: .*20.*Carica classifica/);
+  assert.ok(await page.isVisible('#restart'));
+  assert.ok((await stats(page)).frames > 0, 'the report is on the screen');
 });
