@@ -84,8 +84,12 @@ if (waited) {
       ` of audio, the largest gap between two tones ${gapMs.toFixed(2)} ms (${keyWaits} key wait)`);
   }
   await page.waitForTimeout(SETTLE_MS);
-  const idleAtKeyWait = await cpuPercentOver(browserSession, page);
-  console.log(`CPU while the program waits for a key: ${idleAtKeyWait}`);
+  // Twice: the browser still settles in the first seconds after the start-up (its compiler and
+  // garbage collector at work on what the start-up left).
+  for (const when of ['first', 'next']) {
+    const idleAtKeyWait = await cpuPercentOver(browserSession, page);
+    console.log(`CPU while the program waits for a key, ${when} ${seconds} s: ${idleAtKeyWait}`);
+  }
 } else {
   console.log('the program ended without waiting for a key');
 }
