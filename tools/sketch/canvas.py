@@ -105,9 +105,9 @@ def text_width(string, scale=1, spacing=1, font=None):
     return sum((len(font.get(ch, font[" "])[0]) + spacing) * scale for ch in string) - spacing * scale
 
 
-def _font(spec):
+def _font(art):
     glyphs = {}
-    for block in spec.strip("\n").split("\n\n"):
+    for block in art.strip("\n").split("\n\n"):
         lines = block.split("\n")
         glyphs[lines[0][0]] = lines[1:]
     return glyphs
