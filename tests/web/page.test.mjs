@@ -23,6 +23,8 @@ const EMPTY_LINE = '"       ",0\r\n';
 const NAME = 'Mirè';
 const GAME = ['k', 'k', '{Space}', `${NAME}{Enter}`, ...Array(11).fill('0{Enter}'), '{Right}',
   ...Array(4).fill('n{Enter}')];
+// Longest real time from the keys of one line to the screen of the next wait, with room to spare.
+const SCREEN_TIMEOUT_MS = 20000;
 const INTRODUCTION = 1;  // the key line typed at the introduction's first page
 // The name as the ranking file holds it, in code page 437.
 const NAME_BYTES = Buffer.from([0x4d, 0x69, 0x72, 0x8a]);
@@ -120,8 +122,13 @@ test('a key press starts the program; its introduction and a short game played w
   assert.match(introduction.toString('latin1'), /H.a.i. .m.a.i. . .p.r.o.v.a.t.o/, 'the first page is the introduction');
   let waits = 0;
   for (const [index, line] of GAME.entries()) {
+    // A sleep of the program counts as a key wait whenever the keyboard is empty, also between
+    // two keys of one line and at every blink, so the count only says that the program has
+    // slept since the keys were pressed. The screen says where it waits: the picture of the
+    // headless runner's wait appears only when the program yields there, which may take as long
+    // as the fall's sweeps and the podium ceremony (about 8 s) after the last force.
     waits = await nextKeyWait(page, waits);
-    const difference = await compareCanvas(page, screenPath(headless, index + 1));
+    const difference = await compareCanvas(page, screenPath(headless, index + 1), SCREEN_TIMEOUT_MS);
     assert.equal(difference.differing, 0, `screen before line ${index + 1} (${line}): ${JSON.stringify(difference)}`);
     for (const key of keysOf(line)) await press(page, key);
   }
