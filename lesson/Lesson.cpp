@@ -15,10 +15,6 @@ constexpr int kPageBackground = 4;
 constexpr int kPagePalette = 0;
 
 constexpr int kSignalPasses = 3;
-constexpr int kSignalHighHz = 2000;
-constexpr int kSignalLowHz = 100;
-constexpr int kSignalStepHz = 25;
-constexpr float kSignalToneTicks = 0.1f;
 
 void SelectPageScreen(pc::Pc& pc) {
   pc.SelectGraphicsScreen();
@@ -28,13 +24,7 @@ void SelectPageScreen(pc::Pc& pc) {
 
 }  // namespace
 
-void PlayClosingSignal(pc::Pc& pc) {
-  for (int pass = 1; pass <= kSignalPasses; ++pass) {
-    for (int freqHz = kSignalHighHz; freqHz >= kSignalLowHz; freqHz -= kSignalStepHz) {
-      pc.Sound(freqHz, kSignalToneTicks);
-    }
-  }
-}
+void PlayClosingSignal(pc::Pc& pc) { PlayFallingSweeps(pc, kSignalPasses); }
 
 void ShowLesson(Game& game) {
   pc::Pc& pc = game.pc;

@@ -18,6 +18,7 @@ constexpr int kSweepHighHz = 2000;
 constexpr int kSweepLowHz = 100;
 constexpr int kSweepStepHz = 25;
 constexpr float kSweepToneTicks = 0.1f;
+constexpr int kFallSweeps = 2;
 
 constexpr int kTimeRow = 3;
 constexpr int kTimeColumn = 34;
@@ -30,12 +31,6 @@ constexpr double kNewtonsPerKilogramForce = 9.8;
 
 constexpr const char* kCongratulation = "Complimenti!";
 constexpr const char* kStabilisedLine = " Sei riuscito a stabilizzare il pendolo";
-
-void PlayFallSweeps(pc::Pc& pc) {
-  for (int sweep = 0; sweep < 2; ++sweep) {
-    for (int freqHz = kSweepHighHz; freqHz >= kSweepLowHz; freqHz -= kSweepStepHz) pc.Sound(freqHz, kSweepToneTicks);
-  }
-}
 
 void Congratulate(pc::Pc& pc) {
   pc.ClearScreen();
@@ -60,6 +55,12 @@ std::string PollKey(pc::Pc& pc) {
 }
 
 }  // namespace
+
+void PlayFallingSweeps(pc::Pc& pc, int sweeps) {
+  for (int sweep = 0; sweep < sweeps; ++sweep) {
+    for (int freqHz = kSweepHighHz; freqHz >= kSweepLowHz; freqHz -= kSweepStepHz) pc.Sound(freqHz, kSweepToneTicks);
+  }
+}
 
 void ShowTime(pc::Pc& pc, float t) {
   pc.Locate(kTimeRow, kTimeColumn);
@@ -131,7 +132,7 @@ void RunSimulation(Game& game) {
       return;
     }
     if (HasFallen(record, x, mode == RunMode::Game)) {    // D
-      PlayFallSweeps(pc);
+      PlayFallingSweeps(pc, kFallSweeps);
       return;
     }
     RedrawScene(pc, scene, previousX1, x);                // E

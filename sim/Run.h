@@ -17,4 +17,8 @@ void ShowTime(pc::Pc& pc, float t);
 // a leading minus, Backspace, Enter), in kilograms-force; returns it in newtons.
 float ReadForce(pc::Pc& pc);
 
+// Falling sweeps: tones of 0.1 tick from 2000 Hz down to 100 Hz in steps of 25 Hz (77 a sweep),
+// in the current music mode. A fall sounds two; the lesson's closing signal three.
+void PlayFallingSweeps(pc::Pc& pc, int sweeps);
+
 }  // namespace game

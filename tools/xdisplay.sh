@@ -2,6 +2,17 @@
 # a work folder removed at exit with every process started, failure counting, polling with a
 # deadline, and a display of our own with a window manager, as a desktop has.
 
+# A test without the display's tools is skipped (ctest's skip status 77), not failed.
+require_display_tools() {
+  local tool
+  for tool in Xvfb xdotool evilwm; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIPPED: $tool is not installed (test.sh installs xvfb, xdotool and evilwm)"
+      exit 77
+    fi
+  done
+}
+
 work=$(mktemp -d)
 pids=()
 cleanup() {

@@ -8,14 +8,9 @@ program=$1
 shot=$2
 data=$3
 
-for tool in Xvfb xdotool evilwm; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed (test.sh installs xvfb, xdotool and evilwm)"
-    exit 77
-  fi
-done
 
 source "$(dirname "$0")/../../tools/xdisplay.sh"
+require_display_tools
 
 # Two folders with the game's files: one for the headless run, one for the window.
 mkdir -p "$work/headless" "$work/window"

@@ -7,17 +7,12 @@ set -uo pipefail
 probe=$1
 shot=$2
 
-for tool in Xvfb xdotool evilwm; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed (test.sh installs xvfb, xdotool and evilwm)"
-    exit 77
-  fi
-done
 
 # Under the sanitizers: what the system's libraries keep for the process's life is not ours.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 source "$(dirname "$0")/../../tools/xdisplay.sh"
+require_display_tools
 
 start_display 1024x768
 xdotool mousemove 512 384
