@@ -1,7 +1,7 @@
 // Parsing of the command line.
 #include "app/CommandLine.h"
 
-namespace game {
+namespace app {
 
 std::optional<int> ParseTimeOfDay(const std::string& text) {
   if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
@@ -59,4 +59,4 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   return line;
 }
 
-}  // namespace game
+}  // namespace app

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace game {
+namespace app {
 
 struct CommandLine {
   bool headless = false;
@@ -26,4 +26,4 @@ inline constexpr const char* kUsage =
     "usage: palindreto [--window]\n"
     "       palindreto --headless [--keys FILE] [--screens DIR] [--sound-log FILE] [--time HH:MM:SS]\n";
 
-}  // namespace game
+}  // namespace app

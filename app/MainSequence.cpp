@@ -3,15 +3,16 @@
 
 #include <cmath>
 
-#include "app/Introduction.h"
-#include "app/Resources.h"
-#include "app/StartupTune.h"
-#include "app/Title.h"
+#include "game/GameLoop.h"
+#include "game/Introduction.h"
+#include "game/NameEntry.h"
+#include "game/Ranking.h"
+#include "game/Resources.h"
+#include "game/StartupTune.h"
+#include "game/Title.h"
 #include "platform/NumberFormat.h"
-#include "ranking/GameLoop.h"
-#include "ranking/Ranking.h"
 
-namespace game {
+namespace app {
 
 std::int16_t SeedForTime(std::string_view timeOfDay) {
   const float hours = pc::TextToNumber(timeOfDay.substr(0, 2));
@@ -21,10 +22,10 @@ std::int16_t SeedForTime(std::string_view timeOfDay) {
   return static_cast<std::int16_t>(seed);
 }
 
-void SeedFromClock(Game& game) { game.pc.SeedRandom(SeedForTime(game.pc.TimeOfDay())); }
+void SeedFromClock(pc::Pc& pc) { pc.SeedRandom(SeedForTime(pc.TimeOfDay())); }
 
-void SetInitialModelState(Game& game) {
-  SimulationRecord& r = game.record;
+// The lesson's gains are the constant core::kLessonGains; the law's gains start at 0.
+void SetInitialModelState(core::SimulationRecord& r) {
   r.gravity = 9.8f;
   r.length1 = 1;
   r.length2 = 1;
@@ -37,27 +38,35 @@ void SetInitialModelState(Game& game) {
   r.initialVelocity = 0;
   r.initialRate1 = 0;
   r.initialRate2 = 0;
-  game.lessonGains = {0, -86, -102, 355, -72, -994, -263};
   r.feedbackGains = {};
-  r.runMode = RunMode::Demo;
+  r.runMode = core::RunMode::Demo;
 }
 
-void MainSequence(Game& game) {
+void MainSequence(game::Game& game) {
   pc::Pc& pc = game.pc;
-  SeedFromClock(game);
+  SeedFromClock(pc);
   pc.FunctionKeyLineOff();
-  ShowTitleBox(game);
-  game.rankingFileName = "classgio";
-  LoadSprites(game);
-  ShowTitlePicture(game);
-  ReadRanking(game);
+  game::ShowTitleBox(pc);
+  game.rankingFileName = game::kRankingFileName;
+  game::LoadSprites(game);
+  game::ShowTitlePicture(pc);
+  game::ReadRanking(game);
   // A key already waiting skips the start-up tune and is consumed.
-  if (pc.Inkey().empty()) PlayStartupTune(game);
-  SetInitialModelState(game);
-  ShowIntroduction(game);
-  ExplanationPage(game);
-  ShowRules(game);
+  if (pc.Inkey().empty()) game::PlayStartupTune(pc);
+  SetInitialModelState(game.record);
+  game::ShowIntroduction(pc, game.record);
+  game::ExplanationPage(pc);
+  game::ShowRules(pc);
   StartNewPlayer(game);
 }
 
-}  // namespace game
+void StartNewPlayer(game::Game& game) {
+  bool newPlayer = true;
+  for (;;) {
+    if (newPlayer) game.playerName = game::EnterPlayerName(game.pc);
+    game::PlayGame(game);
+    newPlayer = game::AskEndQuestions(game) == game::EndChoice::NewPlayer;
+  }
+}
+
+}  // namespace app

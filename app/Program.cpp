@@ -4,16 +4,16 @@
 #include <ctime>
 #include <iostream>
 
-#include "app/Game.h"
+#include "game/Game.h"
 #include "app/MainSequence.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 
-namespace game {
+namespace app {
 
 int RunProgram(pc::Frontend& frontend, const std::filesystem::path& folder) {
   pc::Pc machine(frontend, folder);
-  Game game(machine);
+  game::Game game(machine);
   int status = 0;
   try {
     try {
@@ -37,4 +37,4 @@ int LocalTimeOfDaySeconds() {
   return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
-}  // namespace game
+}  // namespace app

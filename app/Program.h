@@ -5,7 +5,7 @@
 
 #include "platform/Frontend.h"
 
-namespace game {
+namespace app {
 
 // Runs the program; returns the exit status: 0 at its end, 1 after the error report, or the
 // status the frontend ended it with.
@@ -14,4 +14,4 @@ int RunProgram(pc::Frontend& frontend, const std::filesystem::path& folder = "."
 // Seconds since midnight now, local time.
 int LocalTimeOfDaySeconds();
 
-}  // namespace game
+}  // namespace app

@@ -11,8 +11,8 @@
 #include "app/Program.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
-#include "platform/frontends/web/WebFrontend.h"
-#include "ranking/Ranking.h"
+#include "frontends/web/WebFrontend.h"
+#include "game/Ranking.h"
 
 namespace {
 
@@ -65,9 +65,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char*
 }
 
 int main() {
-  pc::web::WebFrontend frontend(game::LocalTimeOfDaySeconds());
+  pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
   std::string error;
   if (!RefreshResources(&error)) std::cerr << "palindreto: " << error << "\n";
   // A missing file is then the program's own error report.
-  return game::RunProgram(frontend, kFolder);
+  return app::RunProgram(frontend, kFolder);
 }

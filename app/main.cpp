@@ -9,10 +9,10 @@
 
 #include "app/CommandLine.h"
 #include "app/Program.h"
-#include "platform/frontends/headless/HeadlessFrontend.h"
-#include "platform/frontends/headless/KeyScript.h"
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/headless/KeyScript.h"
 #ifdef PALINDRETO_DESKTOP
-#include "platform/frontends/sdl/SdlFrontend.h"
+#include "frontends/sdl/SdlFrontend.h"
 #endif
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 constexpr int kCommandLineStatus = 2;
 constexpr int kNoWindowStatus = 1;
 
-int RunHeadless(const game::CommandLine& line) {
+int RunHeadless(const app::CommandLine& line) {
   pc::headless::Options options;
   if (!line.keysPath.empty()) {
     std::ifstream in(line.keysPath, std::ios::binary);
@@ -39,21 +39,21 @@ int RunHeadless(const game::CommandLine& line) {
   }
   options.screensFolder = line.screensFolder;
   options.soundLogPath = line.soundLogPath;
-  options.startTimeOfDaySeconds = line.timeOfDaySeconds.value_or(game::LocalTimeOfDaySeconds());
+  options.startTimeOfDaySeconds = line.timeOfDaySeconds.value_or(app::LocalTimeOfDaySeconds());
   pc::headless::HeadlessFrontend frontend;
   std::string error;
   if (!frontend.Open(std::move(options), &error)) {
     std::cerr << "palindreto: " << error << "\n";
     return kCommandLineStatus;
   }
-  return game::RunProgram(frontend);
+  return app::RunProgram(frontend);
 }
 
-int RunDesktop(const game::CommandLine& line) {
+int RunDesktop(const app::CommandLine& line) {
 #ifdef PALINDRETO_DESKTOP
   pc::sdl::Options options;
   options.fullScreen = !line.window;
-  options.startTimeOfDaySeconds = game::LocalTimeOfDaySeconds();
+  options.startTimeOfDaySeconds = app::LocalTimeOfDaySeconds();
   // For the benchmark: when the first frame was shown and when the program first waited for a key.
   if (const char* trace = std::getenv("PALINDRETO_TRACE")) options.tracePath = trace;
   pc::sdl::SdlFrontend frontend;
@@ -62,7 +62,7 @@ int RunDesktop(const game::CommandLine& line) {
     std::cerr << "palindreto: " << error << "\n(without a display, run it with --headless)\n";
     return kNoWindowStatus;
   }
-  return game::RunProgram(frontend);
+  return app::RunProgram(frontend);
 #else
   (void)line;
   std::cerr << "palindreto: the desktop window is not available in this build; run it with --headless\n";
@@ -74,9 +74,9 @@ int RunDesktop(const game::CommandLine& line) {
 
 int main(int argc, char** argv) {
   std::string error;
-  const auto line = game::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
+  const auto line = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
   if (!line) {
-    std::cerr << "palindreto: " << error << "\n" << game::kUsage;
+    std::cerr << "palindreto: " << error << "\n" << app::kUsage;
     return kCommandLineStatus;
   }
   if (line->headless) return RunHeadless(*line);

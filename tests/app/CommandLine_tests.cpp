@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace game {
+namespace app {
 namespace {
 
 TEST(CommandLine, TakesTheHeadlessOptions) {
@@ -39,4 +39,4 @@ TEST(CommandLine, WithoutArgumentsTheWindowRunsFullScreen) {
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace app

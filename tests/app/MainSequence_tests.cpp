@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/Title.h"
+#include "game/Title.h"
 #include "platform/Errors.h"
-#include "platform/frontends/headless/HeadlessFrontend.h"
+#include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/TempFolder.h"
 
-namespace game {
+namespace app {
 namespace {
 
 using testing_support::TempFolder;
@@ -34,20 +34,20 @@ TEST(SetInitialModelState, GivesTheRecordAndTheGainsTheirStartValues) {
   std::string error;
   ASSERT_TRUE(frontend.Open({}, &error));
   pc::Pc machine(frontend);
-  Game game(machine);
+  game::Game game(machine);
   game.record.feedbackGains[2] = 5;
-  game.record.runMode = RunMode::Lesson;
-  SetInitialModelState(game);
-  const SimulationRecord& r = game.record;
+  game.record.runMode = core::RunMode::Lesson;
+  SetInitialModelState(game.record);
+  const core::SimulationRecord& r = game.record;
   EXPECT_EQ(r.gravity, 9.8f);
   EXPECT_EQ(r.length1 + r.length2 + r.cartMass + r.mass1 + r.mass2, 5.0f);
   EXPECT_EQ(r.initialAngle1, -5.0f);
   EXPECT_EQ(r.initialAngle2, 5.0f);
   EXPECT_EQ(r.initialPosition + r.initialVelocity + r.initialRate1 + r.initialRate2, 0.0f);
-  const Vector6 gains = {0, -86, -102, 355, -72, -994, -263};
-  EXPECT_EQ(game.lessonGains, gains);
-  EXPECT_EQ(r.feedbackGains, Vector6{});
-  EXPECT_EQ(r.runMode, RunMode::Demo);
+  const core::Vector6 gains = {0, -86, -102, 355, -72, -994, -263};
+  EXPECT_EQ(core::kLessonGains, gains);
+  EXPECT_EQ(r.feedbackGains, core::Vector6{});
+  EXPECT_EQ(r.runMode, core::RunMode::Demo);
 }
 
 // Runs the program binary in a fresh folder; returns its exit status.
@@ -125,7 +125,7 @@ TEST(Program, ShowsTheTitlePictureWithItsCreditLineUntilTheTune) {
   const std::string picture = folder.Read("disgioco").substr(7);
   ASSERT_EQ(shown.size(), 4000u);
   ASSERT_EQ(picture.size(), 4000u);
-  const std::string credit(kCreditLine);
+  const std::string credit(game::kCreditLine);
   for (int cell = 0; cell < 2000; ++cell) {
     const int row = cell / 80 + 1;
     const int column = cell % 80 + 1;
@@ -150,4 +150,4 @@ TEST(Program, AWrongCommandLineGivesStatusTwo) {
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace app

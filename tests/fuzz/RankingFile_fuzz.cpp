@@ -12,7 +12,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
-#include "ranking/Ranking.h"
+#include "game/Ranking.h"
 
 namespace {
 

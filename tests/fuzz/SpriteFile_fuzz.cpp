@@ -8,9 +8,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/Resources.h"
+#include "game/Resources.h"
 #include "platform/Errors.h"
-#include "platform/frontends/headless/HeadlessFrontend.h"
+#include "frontends/headless/HeadlessFrontend.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "platform/NumberFormat.h"
-#include "sim/Model.h"
+#include "core/Run.h"
 
 namespace {
 
-using game::State;
+using core::State;
 
 // The most decimals of kgp that fit the six characters of the force field.
 std::string ForceText(double kgp) {
@@ -38,11 +38,13 @@ std::string ForceText(double kgp) {
   return kgp < 0 ? "-99999" : "999999";
 }
 
-const char* FallName(const State& x) {
-  if (std::fabs(x[3]) > game::kPi * 0.5f) return "fallen: rod 1 past the horizontal";
-  if (std::fabs(x[1]) > game::kTrackLimitMetres) return "fallen: the cart off the track";
-  if (std::fabs(x[5]) > game::kPi) return "fallen: rod 2 past straight down";
-  return "fallen: sphere 2 on the ground";
+const char* FallName(core::FallTest fall) {
+  switch (fall) {
+    case core::FallTest::Rod1: return "fallen: rod 1 past the horizontal";
+    case core::FallTest::Track: return "fallen: the cart off the track";
+    case core::FallTest::Rod2: return "fallen: rod 2 past straight down";
+    default: return "fallen: sphere 2 on the ground";
+  }
 }
 
 }  // namespace
@@ -52,28 +54,26 @@ int main(int argc, char** argv) {
   const std::string rule = argv[1];
   auto parameter = [&](int i) { return i + 2 < argc ? std::atof(argv[i + 2]) : 0.0; };
 
-  game::SimulationRecord r;
+  core::SimulationRecord r;
   r.gravity = 9.8f;
   r.length1 = r.length2 = r.cartMass = r.mass1 = r.mass2 = 1;
   r.initialAngle1 = -5;
   r.initialAngle2 = 5;
-  const game::Vector6 gains = {0, -86, -102, 355, -72, -994, -263};
+  const core::Vector6& gains = core::kLessonGains;
 
-  std::function<double(const State&)> newtons;
+  std::function<double(const core::State&)> newtons;
   if (rule == "zeros") {
-    newtons = [](const State&) { return 0.0; };
+    newtons = [](const core::State&) { return 0.0; };
   } else if (rule == "law") {
     const double bias = parameter(0);
-    newtons = [&, bias](const State& x) {
-      float u = 0;
-      for (int i = 1; i <= 6; ++i) u = gains[i] * x[i] + u;
-      return u + bias;
+    newtons = [&, bias](const core::State& x) {
+      return core::ControlLaw(gains, x) + bias;
     };
   } else if (rule == "rod1") {
     const double kp = parameter(0), kd = parameter(1), target = parameter(2);
     const double kick = parameter(3);
     const int kickChecks = static_cast<int>(parameter(4));
-    newtons = [=, checks = 0](const State& x) mutable {
+    newtons = [=, checks = 0](const core::State& x) mutable {
       if (checks++ < kickChecks) return kick;
       return 39.2 * x[3] - 9.8 * x[5] + kp * (x[3] - target) + kd * x[4];
     };
@@ -81,28 +81,25 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const game::Coefficients c = game::ReadCoefficientTable();
-  State x = game::InitialState(r);
-  game::Vector6 q{};
-  float t = 0;
-  int count = 0;
+  core::RunState run = core::StartRun(r);
   for (;;) {
-    count += 5;
-    if (game::IsStabilised(x)) {
-      std::fprintf(stderr, "stabilised, %d hundredths, %d points\n", count, 9000 - count);
-      return 0;
+    switch (core::Check(r, run, true)) {
+      case core::RunEnd::Stabilised:
+        std::fprintf(stderr, "stabilised, %d hundredths, %d points\n", run.hundredthsCount, 9000 - run.hundredthsCount);
+        return 0;
+      case core::RunEnd::Fallen:
+        std::fprintf(stderr, "%s, %d hundredths, %d points\n", FallName(run.fall), run.hundredthsCount,
+                     run.hundredthsCount);
+        return 0;
+      default:
+        break;
     }
-    if (game::HasFallen(r, x, true)) {
-      std::fprintf(stderr, "%s, %d hundredths, %d points\n", FallName(x), count, count);
-      return 0;
-    }
-    const std::string text = ForceText(newtons(x) / 9.8);
+    const std::string text = ForceText(newtons(run.x) / 9.8);
     std::printf("%s\n", text.c_str());
     const float u = static_cast<float>(static_cast<double>(pc::TextToNumber(text)) * 9.8);
-    if (t - 160 >= 0) {
-      std::fprintf(stderr, "time limit, %d hundredths, %d points\n", count, count);
+    if (core::Advance(r, run, u) == core::RunEnd::TimeLimit) {
+      std::fprintf(stderr, "time limit, %d hundredths, %d points\n", run.hundredthsCount, run.hundredthsCount);
       return 0;
     }
-    game::GillStep(r, c, x, q, t, u);
   }
 }

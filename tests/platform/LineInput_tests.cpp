@@ -4,7 +4,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Pc.h"
-#include "platform/frontends/headless/HeadlessFrontend.h"
+#include "frontends/headless/HeadlessFrontend.h"
 
 namespace pc {
 namespace {

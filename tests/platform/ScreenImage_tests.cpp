@@ -8,7 +8,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Pc.h"
-#include "platform/frontends/headless/HeadlessFrontend.h"
+#include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/TempFolder.h"
 
 namespace pc {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
+#include "game/Game.h"
 #include "platform/Errors.h"
-#include "platform/frontends/headless/HeadlessFrontend.h"
-#include "platform/frontends/headless/KeyScript.h"
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/headless/KeyScript.h"
 #include "tests/support/ScreenText.h"
 #include "tests/support/SoundLog.h"
 #include "tests/support/TempFolder.h"

@@ -1,12 +1,12 @@
 // Speed of the pendulum model: single Gill steps and a whole Lesson-mode run without drawing.
 #include <benchmark/benchmark.h>
 
-#include "sim/Model.h"
+#include "core/Model.h"
 
 namespace {
 
-game::SimulationRecord StartRecord() {
-  game::SimulationRecord r;
+core::SimulationRecord StartRecord() {
+  core::SimulationRecord r;
   r.gravity = 9.8f;
   r.length1 = r.length2 = r.cartMass = r.mass1 = r.mass2 = 1;
   r.initialAngle1 = -5;
@@ -16,16 +16,16 @@ game::SimulationRecord StartRecord() {
 }
 
 void GillSteps(benchmark::State& state) {
-  const game::SimulationRecord record = StartRecord();
-  const game::Coefficients c = game::ReadCoefficientTable();
-  game::State x = game::InitialState(record);
-  game::Vector6 q{};
+  const core::SimulationRecord record = StartRecord();
+  const core::Coefficients& c = core::kCoefficients;
+  core::State x = core::InitialState(record);
+  core::Vector6 q{};
   float t = 0;
   for (auto _ : state) {
-    game::GillStep(record, c, x, q, t, 0.001f);
+    core::GillStep(record, c, x, q, t, 0.001f);
     benchmark::DoNotOptimize(x);
     if (t > 100) {  // keep the numbers in their usual range
-      x = game::InitialState(record);
+      x = core::InitialState(record);
       q = {};
       t = 0;
     }
@@ -36,19 +36,19 @@ BENCHMARK(GillSteps);
 
 // The model's part of a Lesson run: from the start state until the feedback law stabilises it.
 void LessonModelRun(benchmark::State& state) {
-  const game::SimulationRecord record = StartRecord();
+  const core::SimulationRecord record = StartRecord();
   for (auto _ : state) {
-    const game::Coefficients c = game::ReadCoefficientTable();
-    game::State x = game::InitialState(record);
-    game::Vector6 q{};
+    const core::Coefficients& c = core::kCoefficients;
+    core::State x = core::InitialState(record);
+    core::Vector6 q{};
     float t = 0;
     int checks = 0;
     while (true) {
       ++checks;
-      if (game::IsStabilised(x) || game::HasFallen(record, x, false) || t - 160 >= 0) break;
+      if (core::IsStabilised(x) || core::HasFallen(record, x, false) || t - 160 >= 0) break;
       float u = 0;
       for (int i = 1; i <= 6; ++i) u = record.feedbackGains[i] * x[i] + u;
-      game::GillStep(record, c, x, q, t, u);
+      core::GillStep(record, c, x, q, t, u);
     }
     benchmark::DoNotOptimize(checks);
   }

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "app/Game.h"
+#include "game/Game.h"
 #include "app/MainSequence.h"
-#include "platform/frontends/headless/HeadlessFrontend.h"
-#include "sim/Run.h"
+#include "frontends/headless/HeadlessFrontend.h"
+#include "game/Run.h"
 
 namespace {
 
-void HeadlessRun(benchmark::State& state, game::RunMode mode) {
+void HeadlessRun(benchmark::State& state, core::RunMode mode) {
   double virtualMs = 0;
   for (auto _ : state) {
     pc::headless::HeadlessFrontend frontend;
@@ -19,20 +19,20 @@ void HeadlessRun(benchmark::State& state, game::RunMode mode) {
     if (!frontend.Open({}, &error)) state.SkipWithError(error.c_str());
     pc::Pc machine(frontend);
     game::Game game(machine);
-    game::SetInitialModelState(game);
+    app::SetInitialModelState(game.record);
     game.record.runMode = mode;
-    if (mode == game::RunMode::Lesson) game.record.feedbackGains = game.lessonGains;
-    game::RunSimulation(game);
+    if (mode == core::RunMode::Lesson) game.record.feedbackGains = core::kLessonGains;
+    game::RunSimulation(game.pc, game.record);
     virtualMs = frontend.NowMs();
     benchmark::DoNotOptimize(game.record.hundredthsCount);
   }
   state.counters["virtual_ms"] = virtualMs;
 }
 
-void LessonRunHeadless(benchmark::State& state) { HeadlessRun(state, game::RunMode::Lesson); }
+void LessonRunHeadless(benchmark::State& state) { HeadlessRun(state, core::RunMode::Lesson); }
 BENCHMARK(LessonRunHeadless)->Unit(benchmark::kMillisecond);
 
-void DemoRunHeadless(benchmark::State& state) { HeadlessRun(state, game::RunMode::Demo); }
+void DemoRunHeadless(benchmark::State& state) { HeadlessRun(state, core::RunMode::Demo); }
 BENCHMARK(DemoRunHeadless)->Unit(benchmark::kMillisecond);
 
 }  // namespace

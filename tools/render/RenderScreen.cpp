@@ -10,9 +10,9 @@
 
 #include "platform/Errors.h"
 #include "platform/Pc.h"
-#include "platform/Png.h"
+#include "frontends/headless/Png.h"
 #include "platform/Renderer.h"
-#include "platform/frontends/headless/HeadlessFrontend.h"
+#include "frontends/headless/HeadlessFrontend.h"
 
 namespace {
 

@@ -1,0 +1,61 @@
+// The headless frontend: a virtual clock, keys from a script, screens as files, tones in a log.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/Frontend.h"
+#include "platform/Keyboard.h"
+#include "frontends/headless/KeyScript.h"
+
+namespace pc::headless {
+
+struct Options {
+  std::vector<ScriptLine> script;    // the key lines, in order
+  std::string screensFolder;         // where screens are written; empty: none
+  std::string soundLogPath;          // where tones are logged; empty: no log
+  int startTimeOfDaySeconds = 0;     // what the clock reads at start
+};
+
+// The virtual clock advances only by tones, pauses and key waits: 1 ms for each poll that
+// finds the keyboard empty, and up to the end of every wait.
+class HeadlessFrontend : public Frontend {
+ public:
+  // Opens the sound log; on failure returns false with a message in *error.
+  bool Open(Options options, std::string* error);
+  ~HeadlessFrontend() override;
+
+  void Attach(const Screen& screen, Keyboard& keyboard) override;
+  double NowMs() override { return nowMs_; }
+  int StartTimeOfDaySeconds() override { return options_.startTimeOfDaySeconds; }
+  void PumpKeys() override;
+  void IdlePoll(bool waiting) override;
+  void WaitUntil(double untilMs) override;
+  void StartTone(double startMs, int freqHz, double durationMs, bool background) override;
+  void ShowErrorReport(const std::string&) override {}
+  void Finish() override;
+
+  // Screens written so far.
+  int screensWritten() const { return screenCount_; }
+
+ private:
+  void TypeDueLines();
+  void TypeLine(const ScriptLine& line);
+  void MovePendingKeys();
+  double DueMs(const ScriptLine& line) const;
+  void WriteScreen();
+
+  Options options_;
+  const Screen* screen_ = nullptr;
+  Keyboard* keyboard_ = nullptr;
+  double nowMs_ = 0;
+  std::size_t nextLine_ = 0;
+  double lastTypedMs_ = 0;       // when the previous script line was typed
+  std::deque<Key> pending_;      // keys of a typed line waiting for room in the buffer
+  int screenCount_ = 0;
+  std::FILE* soundLog_ = nullptr;
+};
+
+}  // namespace pc::headless

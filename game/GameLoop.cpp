@@ -1,0 +1,87 @@
+// The game loop and the questions at the end of a game.
+#include "game/GameLoop.h"
+
+#include "game/Lesson.h"
+#include "game/Podium.h"
+#include "game/Ranking.h"
+#include "game/Run.h"
+
+namespace game {
+namespace {
+
+constexpr float kStabilisedBase = 9000;  // a stabilised run scores this less its hundredths
+
+constexpr int kQuestionColour = 2;  // green
+constexpr int kNameEntryColour = 3; // cyan
+constexpr int kQuestionColumn = 8;
+// The three prompts are 24 characters each, so that their "?(S/N)" line up in columns 26 to 31.
+constexpr char kPlayAgainPrompt[] = "Giochi ancora     ?(S/N)";
+constexpr char kNewPlayerPrompt[] = "Un altro giocatore?(S/N)";
+constexpr char kLessonPrompt[] = "Vedi la lezione   ?(S/N)";
+constexpr char kResetPrompt[] = "Riinizializzo la classifica? (S/N)";
+
+}  // namespace
+
+float GamePoints(const core::SimulationRecord& record) {
+  const float t = static_cast<float>(record.hundredthsCount);
+  return record.stabilisedFlag == 1 ? kStabilisedBase - t : t;
+}
+
+bool IsYes(std::string_view answer) { return answer == "S" || answer == "s"; }
+
+void PlayGame(Game& game) {
+  pc::Pc& pc = game.pc;
+  game.record.runMode = core::RunMode::Game;
+  RunSimulation(pc, game.record);
+  const float points = GamePoints(game.record);
+  const std::optional<int> place = FindPlace(game.ranking, points);
+  if (place) {
+    InsertEntry(game.ranking, *place, game.playerName, points);
+    if (*place <= 3) ShowPodium(game, *place);
+    // The display leaves its colours, in which the screen is cleared.
+    ShowRanking(game, *place);
+    pc.ClearScreen();
+    SaveRanking(game);
+  } else {
+    // The table and the file stay as they were.
+    ShowOutOfRanking(game);
+  }
+}
+
+EndChoice AskEndQuestions(Game& game) {
+  pc::Pc& pc = game.pc;
+  pc.SelectTextScreen();
+  pc.SetTextColours(kQuestionColour, 0, 0);
+  pc.SetWidth(40);
+  pc.ClearScreen();
+  // No flush before the questions: keys typed ahead begin the first answer.
+  pc.Locate(10, kQuestionColumn);
+  if (IsYes(pc.LineInput(kPlayAgainPrompt))) return EndChoice::PlayAgain;
+  pc.Locate(12, kQuestionColumn);
+  if (IsYes(pc.LineInput(kNewPlayerPrompt))) {
+    pc.SelectTextScreen();
+    pc.SetWidth(40);
+    pc.SetTextColours(kNameEntryColour, 0, 0);
+    return EndChoice::NewPlayer;
+  }
+  pc.Locate(14, kQuestionColumn);
+  // The lesson hands back the 40-column text screen cleared; only the reset question follows it.
+  if (IsYes(pc.LineInput(kLessonPrompt))) ShowLesson(pc, game.record);
+  AskRankingReset(game);
+}
+
+void AskRankingReset(Game& game) {
+  pc::Pc& pc = game.pc;
+  pc.SetTextColours(kQuestionColour, 0, 0);
+  pc.Locate(16, 3);
+  if (IsYes(pc.LineInput(kResetPrompt))) ResetRankingFile(game);
+  EndProgram(pc);
+}
+
+void EndProgram(pc::Pc& pc) {
+  pc.SetWidth(80);
+  pc.ClearScreen();
+  pc.End();
+}
+
+}  // namespace game

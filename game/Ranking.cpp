@@ -1,0 +1,115 @@
+// The ranking table and its file of twenty quoted names with their points.
+#include "game/Ranking.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Errors.h"
+
+namespace game {
+namespace {
+
+constexpr char kQuote = '"';
+// The smallest float above 0 needs 45 decimals in fixed notation.
+constexpr int kMostDecimals = 50;
+
+[[noreturn]] void FailAt(const std::string& fileName, int line, const std::string& what) {
+  throw pc::PlatformError("file \"" + fileName + "\": riga " + std::to_string(line) + ": " + what);
+}
+
+std::string PointsText(float points) {
+  if (points == 0.0f) return "0";  // never "-0"
+  // Fixed notation, the fewest decimals that read back as the same float: 845, -45, 12.5.
+  // (Through snprintf: the browser build's library has no std::to_chars for floats.)
+  char text[128];
+  for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(points));
+    if (std::strtof(text, nullptr) == points) break;
+  }
+  return text;
+}
+
+// Reads one entry; the line of the previous entry's points is *lastLine (0 before the first).
+RankingEntry ReadEntry(pc::Files& files, const std::string& fileName, int place, int* lastLine) {
+  RankingEntry entry;
+  try {
+    entry.name = files.ReadString();
+  } catch (const pc::PlatformError&) {
+    // Reading a name fails only at the end of the file.
+    FailAt(fileName, files.line(),
+           "il file finisce dopo " + std::to_string(place - 1) + " righe di classifica, ne servono " +
+               std::to_string(kRankingPlaces));
+  }
+  const int nameLine = files.line();
+  if (nameLine == *lastLine) FailAt(fileName, nameLine, "testo in più dopo il punteggio");
+  try {
+    entry.points = files.ReadNumber();
+  } catch (const pc::PlatformError&) {
+    // What stands on a later line belongs to the next entry: this one has no points.
+    if (files.line() != nameLine) FailAt(fileName, nameLine, "manca il punteggio dopo il nome");
+    throw;
+  }
+  if (files.line() != nameLine) FailAt(fileName, nameLine, "manca il punteggio dopo il nome");
+  // A quote inside a name could not be written back in a readable line.
+  if (entry.name.find(kQuote) != std::string::npos) FailAt(fileName, nameLine, "un doppio apice dentro il nome");
+  *lastLine = nameLine;
+  return entry;
+}
+
+}  // namespace
+
+RankingEntry EmptyEntry() { return RankingEntry{"       ", 0}; }
+
+std::string RankingLine(const RankingEntry& entry) {
+  return kQuote + entry.name + kQuote + "," + PointsText(entry.points) + "\r\n";
+}
+
+RankingTable ReadRankingFile(pc::Files& files, const std::string& name) {
+  RankingTable table;
+  try {
+    files.OpenForInput(name);
+    int lastLine = 0;
+    for (int place = 1; place <= kRankingPlaces; ++place) table[place] = ReadEntry(files, name, place, &lastLine);
+  } catch (...) {
+    files.CloseAll();
+    throw;
+  }
+  // Whatever follows the twentieth entry is never read.
+  files.CloseAll();
+  return table;
+}
+
+void WriteRankingFile(pc::Files& files, const std::string& name, const RankingTable& table) {
+  std::string text;
+  for (int place = 1; place <= kRankingPlaces; ++place) text += RankingLine(table[place]);
+  files.OpenForOutput(name);
+  files.Write(text);
+  files.CloseAll();
+}
+
+std::optional<int> FindPlace(const RankingTable& table, float points) {
+  for (int place = 1; place <= kRankingPlaces; ++place) {
+    if (table[place].points < points) return place;
+  }
+  return std::nullopt;
+}
+
+void InsertEntry(RankingTable& table, int place, const std::string& name, float points) {
+  assert(place >= 1 && place <= kRankingPlaces);
+  for (int j = kRankingPlaces - 1; j >= place; --j) table[j + 1] = table[j];
+  table[place] = RankingEntry{name, points};
+}
+
+void ReadRanking(Game& game) { game.ranking = ReadRankingFile(game.pc.files(), game.rankingFileName); }
+
+void SaveRanking(Game& game) { WriteRankingFile(game.pc.files(), game.rankingFileName, game.ranking); }
+
+void ResetRankingFile(Game& game) {
+  RankingTable empty;
+  empty.fill(EmptyEntry());
+  WriteRankingFile(game.pc.files(), game.rankingFileName, empty);
+}
+
+}  // namespace game

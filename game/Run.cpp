@@ -1,0 +1,140 @@
+// The run: set-up, the check every 0.05 s of simulated time (A to L), the force entry and the
+// three ends of a run (stabilised, fallen, time limit).
+#include "game/Run.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/NumberFormat.h"
+#include "core/Run.h"
+#include "game/Scene.h"
+
+namespace game {
+namespace {
+
+constexpr int kCheckToneHz = 300;
+constexpr float kCheckToneTicks = 0.3f;
+constexpr int kSweepHighHz = 2000;
+constexpr int kSweepLowHz = 100;
+constexpr int kSweepStepHz = 25;
+constexpr float kSweepToneTicks = 0.1f;
+constexpr int kFallSweeps = 2;
+
+constexpr int kTimeRow = 3;
+constexpr int kTimeColumn = 34;
+constexpr int kLongTimeColumn = 32;  // a time of 100 s or more, eight columns up to column 39
+
+constexpr int kForceRow = 3;
+constexpr int kFieldFirstColumn = 14;
+constexpr int kFieldEndColumn = 20;  // six characters typed: no more
+constexpr double kNewtonsPerKilogramForce = 9.8;
+
+constexpr const char* kCongratulation = "Complimenti!";
+constexpr const char* kStabilisedLine = " Sei riuscito a stabilizzare il pendolo";
+
+void Congratulate(pc::Pc& pc) {
+  pc.ClearScreen();
+  pc.Locate(11, 15);
+  pc.Print(kCongratulation);
+  pc.Locate(13, 1);
+  pc.Print(kStabilisedLine);
+  pc.WaitForKey();  // no flush: a key typed ahead answers at once
+}
+
+std::string PollKey(pc::Pc& pc) {
+  std::string key;
+  while ((key = pc.Inkey()).empty()) {
+  }
+  return key;
+}
+
+}  // namespace
+
+void PlayFallingSweeps(pc::Pc& pc, int sweeps) {
+  for (int sweep = 0; sweep < sweeps; ++sweep) {
+    for (int freqHz = kSweepHighHz; freqHz >= kSweepLowHz; freqHz -= kSweepStepHz) pc.Sound(freqHz, kSweepToneTicks);
+  }
+}
+
+void ShowTime(pc::Pc& pc, float t) {
+  pc.Locate(kTimeRow, kTimeColumn);
+  pc.Print("     ");
+  pc.Locate(kTimeRow, kTimeColumn);
+  if (0.8f < t && t < 0.85f) {
+    pc.Print(".85");
+    return;
+  }
+  // After 12 to 47 steps the single-precision time lies just below its multiple of 0.05 s.
+  float shown = std::floor(t * 100.0f) / 100.0f;
+  if (0.56f < t && t < 2.37f) shown = shown + 0.01f;
+  if (shown >= 100.0f) pc.Locate(kTimeRow, kLongTimeColumn);
+  pc.PrintNumber(shown);
+}
+
+float ReadForce(pc::Pc& pc) {
+  pc.Beep();
+  pc.Locate(kForceRow, kFieldFirstColumn);
+  pc.Print("______");
+  std::string text;
+  int column = kFieldFirstColumn;
+  while (true) {
+    const int k = static_cast<unsigned char>(PollKey(pc)[0]);  // 0 for an extended key
+    const bool digit = k >= '0' && k <= '9';
+    if (!digit && k == '-' && column > kFieldFirstColumn) continue;
+    if (digit || k == '.' || k == '-') {
+      if (column == kFieldEndColumn) continue;
+      text += static_cast<char>(k);
+      pc.Locate(kForceRow, column);
+      pc.Print(text.substr(text.size() - 1));
+      ++column;
+    } else if (k == '\b') {
+      if (column == kFieldFirstColumn) continue;
+      pc.Locate(kForceRow, column - 1);
+      pc.Print("_");
+      text.pop_back();
+      --column;
+    } else if (k == '\r' && column != kFieldFirstColumn) {
+      break;
+    }
+  }
+  // Kilograms-force to newtons: the product in double precision, then single.
+  return static_cast<float>(static_cast<double>(pc::TextToNumber(text)) * kNewtonsPerKilogramForce);
+}
+
+void RunSimulation(pc::Pc& pc, core::SimulationRecord& record) {
+  const core::RunMode mode = record.runMode;
+  const bool isGame = mode == core::RunMode::Game;
+
+  Scene scene;
+  DrawScene(pc, mode, scene);
+  core::RunState run = core::StartRun(record);
+  float previousX1 = run.x[1], previousX3 = run.x[3], previousX5 = run.x[5];
+  record.hundredthsCount = 0;
+  DrawPendulum(pc, scene, run.x);
+
+  for (;;) {
+    const core::RunEnd check = core::Check(record, run, isGame);  // A to D
+    record.hundredthsCount = run.hundredthsCount;
+    record.simulatedTime = run.t;
+    record.stabilisedFlag = check == core::RunEnd::Stabilised ? 1 : 0;
+    if (check == core::RunEnd::Stabilised) {
+      if (isGame) Congratulate(pc);
+      return;
+    }
+    if (check == core::RunEnd::Fallen) {
+      PlayFallingSweeps(pc, kFallSweeps);
+      return;
+    }
+    RedrawScene(pc, scene, previousX1, run.x);            // E
+    pc.Sound(kCheckToneHz, kCheckToneTicks);              // F
+    ShowTime(pc, run.t);                                  // G
+    ShowGauges(pc, scene, previousX3, previousX5, run.x); // H
+    previousX1 = run.x[1];                                // I
+    previousX3 = run.x[3];
+    previousX5 = run.x[5];
+    const float u = isGame ? ReadForce(pc) : core::ControlLaw(record.feedbackGains, run.x);  // J
+    if (core::Advance(record, run, u) == core::RunEnd::TimeLimit) return;                  // K, L
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,55 @@
+// The title box and the title picture.
+#include "game/Title.h"
+
+#include <string>
+
+namespace game {
+namespace {
+
+constexpr char kCornerTopLeft = '\xD5';      // double line across, single line down
+constexpr char kCornerTopRight = '\xB8';
+constexpr char kCornerBottomLeft = '\xD4';
+constexpr char kCornerBottomRight = '\xBE';
+constexpr char kDoubleAcross = '\xCD';
+constexpr char kSingleDown = '\xB3';
+constexpr int kBoxInside = 21;
+
+constexpr std::string_view kTitle = "    IL PALINDRETO    ";
+constexpr std::string_view kSubtitle = "       TEORIA DEI SISTEMI      ";
+
+}  // namespace
+
+void ShowTitleBox(pc::Pc& pc) {
+  pc.SelectTextScreen();
+  pc.SetTextColours(15, 0, 0);
+  pc.SetWidth(40);
+  pc.ClearScreen();
+  pc.SetTextColours(10, 0, 0);
+  const std::string edge(kBoxInside, kDoubleAcross);
+  const std::string blank(kBoxInside, ' ');
+  const std::string rows[] = {
+      kCornerTopLeft + edge + kCornerTopRight,
+      kSingleDown + blank + kSingleDown,
+      kSingleDown + std::string(kTitle) + kSingleDown,
+      kSingleDown + blank + kSingleDown,
+      kCornerBottomLeft + edge + kCornerBottomRight,
+  };
+  for (int i = 0; i < 5; ++i) {
+    pc.Locate(7 + i, 9);
+    pc.PrintLine(rows[i]);
+  }
+  pc.SetTextColours(15, 0, 0);
+  pc.Locate(17, 5, pc::Cursor::Hidden);
+  pc.PrintLine(kSubtitle);
+}
+
+void ShowTitlePicture(pc::Pc& pc) {
+  pc.SetWidth(80);
+  pc.ClearScreen();
+  pc.LoadScreenImage(std::string(kTitlePictureName), 0);
+  pc.SetTextColours(0, 7, 0);
+  pc.Locate(24, 53, pc::Cursor::Hidden);
+  pc.Print(kCreditLine);
+}
+
+}  // namespace game

@@ -1,0 +1,169 @@
+// The headless frontend: when script lines are typed, the virtual clock, screens and the sound log.
+#include "frontends/headless/HeadlessFrontend.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Errors.h"
+#include "platform/Pc.h"
+#include "tests/support/TempFolder.h"
+
+namespace pc::headless {
+namespace {
+
+using testing_support::TempFolder;
+
+std::vector<ScriptLine> Script(const std::string& text) {
+  std::string error;
+  auto lines = ParseKeyScript(text, &error);
+  EXPECT_TRUE(lines) << error;
+  return lines.value_or(std::vector<ScriptLine>{});
+}
+
+struct Machine {
+  explicit Machine(const std::string& script, Options options = {}) {
+    options.script = Script(script);
+    std::string error;
+    EXPECT_TRUE(frontend.Open(std::move(options), &error)) << error;
+  }
+  HeadlessFrontend frontend;
+  Pc pc{frontend};
+};
+
+// Polls until a key arrives; returns it with the number of empty polls before it.
+std::pair<std::string, int> NextKey(Pc& pc) {
+  int empty = 0;
+  for (std::string key;; ++empty) {
+    key = pc.Inkey();
+    if (!key.empty()) return {key, empty};
+  }
+}
+
+TEST(Headless, ALineIsTypedWhenTwoEmptyPollsFollowWithNothingBetween) {
+  Machine m("a\nb");
+  auto [key, emptyPolls] = NextKey(m.pc);
+  EXPECT_EQ(key, "a");
+  EXPECT_EQ(emptyPolls, 2);
+  EXPECT_EQ(m.pc.NowMs(), 2);  // each empty poll moves the clock by 1 ms
+  EXPECT_EQ(NextKey(m.pc).first, "b");
+}
+
+TEST(Headless, WorkBetweenPollsMeansTheProgramIsNotWaiting) {
+  Machine m("a");
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(m.pc.Inkey(), "");
+    m.pc.Print("x");
+  }
+  EXPECT_EQ(NextKey(m.pc).first, "a");
+}
+
+TEST(Headless, ALongLineIsTypedAsTheBufferMakesRoom) {
+  Machine m("abcdefghijklmnopqrstuvwxyz");
+  std::string typed;
+  while (typed.size() < 26) typed += NextKey(m.pc).first;
+  EXPECT_EQ(typed, "abcdefghijklmnopqrstuvwxyz");
+}
+
+TEST(Headless, AnAtLineIsTypedAtItsTimeEvenDuringATone) {
+  Machine m("@100 z\n@+50 y");
+  m.pc.Sound(300, 18.2f);  // one second
+  m.pc.Sound(300, 1);      // waits for the first tone to end
+  EXPECT_NEAR(m.pc.NowMs(), 1000, 1e-3);
+  EXPECT_EQ(m.pc.keyboard().size(), 2u);  // both lines were due during the wait
+  EXPECT_EQ(m.pc.Inkey(), "z");
+  EXPECT_EQ(m.pc.Inkey(), "y");
+}
+
+TEST(Headless, AWaitingProgramKeepsWaitingForAnAtLine) {
+  Machine m("@250 q");
+  auto [key, emptyPolls] = NextKey(m.pc);
+  EXPECT_EQ(key, "q");
+  EXPECT_EQ(emptyPolls, 250);
+}
+
+TEST(Headless, RelativeTimesCountFromThePreviousLine) {
+  Machine m("a\n@+40 b");
+  EXPECT_EQ(NextKey(m.pc).first, "a");
+  const double typedAt = m.pc.NowMs();
+  EXPECT_EQ(NextKey(m.pc).first, "b");
+  EXPECT_EQ(m.pc.NowMs(), typedAt + 40);
+}
+
+TEST(Headless, AWaitWithNoLinesLeftEndsTheProgramWithStatusThree) {
+  Machine m("a");
+  m.pc.WaitForKey();
+  try {
+    m.pc.WaitForKey();
+    FAIL() << "the wait returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitStatus, 3);
+  }
+}
+
+TEST(Headless, FlushDiscardsKeysTypedAhead) {
+  Machine m("@0 abc\nd");
+  m.pc.Sound(300, 1);
+  m.pc.FlushKeyboard();
+  EXPECT_EQ(NextKey(m.pc).first, "d");
+}
+
+TEST(Headless, TheSoundLogHasALinePerToneWithStartFrequencyDurationAndMode) {
+  TempFolder folder;
+  Options options;
+  options.soundLogPath = (folder / "sound.log").string();
+  {
+    Machine m("", options);
+    m.pc.Sound(300, 0.3f);
+    m.pc.Sound(32767, 1);
+    m.pc.SetMusicMode(MusicMode::Background);
+    m.pc.Sound(440, 18.2f);
+    m.pc.Beep();
+    m.frontend.Finish();
+  }
+  EXPECT_EQ(folder.Read("sound.log"),
+            "0.000 300 16.484 fg\n"
+            "16.484 32767 54.945 fg\n"
+            "71.429 440 1000.000 bg\n"
+            "1071.429 800 250.000 bg\n");
+}
+
+TEST(Headless, ScreensAreWrittenAtEachTypedLineAndAtTheEnd) {
+  TempFolder folder;
+  Options options;
+  options.screensFolder = (folder / "screens").string();
+  Machine m("a\n@+5 b", options);
+  m.pc.SetWidth(40);
+  m.pc.Print("hello");
+  m.pc.WaitForKey();
+  m.pc.SelectGraphicsScreen();
+  m.pc.WaitForKey();
+  m.frontend.Finish();
+  const std::string first = folder.Read("screens/0001.bin");
+  ASSERT_EQ(first.size(), 2000u);
+  EXPECT_EQ(first.substr(0, 1), "h");
+  EXPECT_EQ(folder.Read("screens/0002.bin").size(), 16384u);
+  EXPECT_EQ(folder.Read("screens/0003.bin").size(), 16384u);
+  EXPECT_TRUE(std::filesystem::exists(folder / "screens/0003.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "screens/0004.png"));
+  EXPECT_EQ(folder.Read("screens/0001.png").substr(1, 3), "PNG");
+}
+
+TEST(Headless, TheClockReadsTheStartTimeAdvancedByVirtualTime) {
+  Options options;
+  options.startTimeOfDaySeconds = 23 * 3600 + 59 * 60 + 59;
+  Machine m("", options);
+  EXPECT_EQ(m.pc.TimeOfDay(), "23:59:59");
+  m.pc.Sound(300, 18.2f);
+  m.pc.Sound(300, 1);
+  EXPECT_EQ(m.pc.TimeOfDay(), "00:00:00");
+}
+
+TEST(Headless, ToneArgumentsOutOfRangeAreReported) {
+  Machine m("");
+  EXPECT_THROW(m.pc.Sound(36, 1), PlatformError);
+  EXPECT_THROW(m.pc.Sound(32768, 1), PlatformError);
+  EXPECT_THROW(m.pc.Sound(300, -1), PlatformError);
+  EXPECT_THROW(m.pc.Sound(300, 65536), PlatformError);
+}
+
+}  // namespace
+}  // namespace pc::headless
