@@ -2,6 +2,7 @@
 #include "game/GameLoop.h"
 
 #include "game/Lesson.h"
+#include "game/Pages.h"
 #include "game/Podium.h"
 #include "game/Ranking.h"
 #include "game/Run.h"
@@ -11,8 +12,8 @@ namespace {
 
 constexpr float kStabilisedBase = 9000;  // a stabilised run scores this less its hundredths
 
-constexpr int kQuestionColour = 2;  // green
-constexpr int kNameEntryColour = 3; // cyan
+constexpr int kQuestionColour = colour::kGreen;
+constexpr int kNameEntryColour = colour::kCyan;
 constexpr int kQuestionColumn = 8;
 // The three prompts are 24 characters each, so that their "?(S/N)" line up in columns 26 to 31.
 constexpr char kPlayAgainPrompt[] = "Giochi ancora     ?(S/N)";
@@ -51,7 +52,7 @@ void PlayGame(Game& game) {
 EndChoice AskEndQuestions(Game& game) {
   pc::Pc& pc = game.pc;
   pc.SelectTextScreen();
-  pc.SetTextColours(kQuestionColour, 0, 0);
+  pc.SetTextColours(kQuestionColour, colour::kBlack, 0);
   pc.SetWidth(40);
   pc.ClearScreen();
   // No flush before the questions: keys typed ahead begin the first answer.
@@ -61,7 +62,7 @@ EndChoice AskEndQuestions(Game& game) {
   if (IsYes(pc.LineInput(kNewPlayerPrompt))) {
     pc.SelectTextScreen();
     pc.SetWidth(40);
-    pc.SetTextColours(kNameEntryColour, 0, 0);
+    pc.SetTextColours(kNameEntryColour, colour::kBlack, 0);
     return EndChoice::NewPlayer;
   }
   pc.Locate(14, kQuestionColumn);
@@ -72,7 +73,7 @@ EndChoice AskEndQuestions(Game& game) {
 
 void AskRankingReset(Game& game) {
   pc::Pc& pc = game.pc;
-  pc.SetTextColours(kQuestionColour, 0, 0);
+  pc.SetTextColours(kQuestionColour, colour::kBlack, 0);
   pc.Locate(16, 3);
   if (IsYes(pc.LineInput(kResetPrompt))) ResetRankingFile(game);
   EndProgram(pc);

@@ -10,11 +10,11 @@ namespace game {
 namespace {
 
 // Text colours of the pages.
-constexpr int kCyan = 3;
-constexpr int kLightGreen = 10;
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-constexpr int kBlack = 0;
+using colour::kBlack;
+using colour::kCyan;
+using colour::kLightGreen;
+using colour::kLightRed;
+using colour::kYellow;
 
 constexpr std::string_view kQuestionLines[] = {
     " Hai mai  provato a  mantenere in piedi",
@@ -87,22 +87,9 @@ constexpr Label kSchematicLabels[] = {
     {17, 35, "C"},  // the cart
 };
 
-// A cleared 40-column text screen in the given foreground colour on black.
-void StartTextPage(pc::Pc& pc, int foreground) {
-  pc.SelectTextScreen();
-  pc.SetWidth(40);
-  pc.SetTextColours(foreground, kBlack, 0);
-  pc.ClearScreen();
-}
-
 template <std::size_t N>
 void PrintLines(pc::Pc& pc, const std::string_view (&lines)[N]) {
   for (std::string_view line : lines) pc.PrintLine(line);
-}
-
-void PrintAt(pc::Pc& pc, int row, int column, std::string_view text) {
-  pc.Locate(row, column);
-  pc.Print(text);
 }
 
 // Prints a label in yellow over its own letters of the text, then goes back to cyan.

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "game/Pages.h"
+
 namespace game {
 namespace {
 
@@ -12,8 +14,8 @@ constexpr int kFirstColumn = 24;  // of the field, just after the prompt's 23 ch
 constexpr int kMaxLength = 10;
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kEnter = 13;
-constexpr int kTypedColour = 15;       // bright white
-constexpr int kBackspacedColour = 11;  // light cyan
+constexpr int kTypedColour = colour::kBrightWhite;
+constexpr int kBackspacedColour = colour::kLightCyan;
 
 }  // namespace
 
@@ -49,13 +51,13 @@ std::string EnterPlayerName(pc::Pc& pc) {
       if (column == kFirstColumn + kMaxLength) continue;
       name += key[0];
       pc.Locate(kRow, column);
-      pc.SetTextColours(kTypedColour, 0, pc.screen().border());
+      pc.SetTextColours(kTypedColour, colour::kBlack, pc.screen().border());
       pc.Print(key.substr(0, 1));
       ++column;
     } else if (code == kBackspace) {
       if (column == kFirstColumn) continue;
       pc.Locate(kRow, column - 1);
-      pc.SetTextColours(kBackspacedColour, 0, pc.screen().border());
+      pc.SetTextColours(kBackspacedColour, colour::kBlack, pc.screen().border());
       pc.Print("_");
       name.pop_back();
       --column;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <string>
 
+#include "game/Pages.h"
 #include "platform/NumberFormat.h"
 
 namespace game {
@@ -74,7 +75,7 @@ void ShowRanking(Game& game, int place) {
   assert(place >= 1 && place <= 20);
   pc::Pc& pc = game.pc;
   pc.SelectTextScreen();
-  pc.SetTextColours(15, 1, 1);
+  pc.SetTextColours(colour::kBrightWhite, colour::kBlue, colour::kBlue);
   pc.ClearScreen();
   pc.PrintLine(kRankingTitle);
   pc.PrintLine();
@@ -95,7 +96,7 @@ void ShowRanking(Game& game, int place) {
     pc.Print(PointsField(entry.points));
   }
   pc.Locate(place + 3, 2);
-  pc.SetTextColours(4, 2, 1);
+  pc.SetTextColours(colour::kRed, colour::kGreen, colour::kBlue);
   pc.PrintNumber(static_cast<float>(place));
   pc.WaitForKey();
 }
@@ -103,7 +104,7 @@ void ShowRanking(Game& game, int place) {
 void ShowOutOfRanking(Game& game) {
   pc::Pc& pc = game.pc;
   pc.SelectTextScreen();
-  pc.SetTextColours(14, 0, 0);
+  pc.SetTextColours(colour::kYellow, colour::kBlack, 0);
   pc.SetWidth(80);
   pc.ClearScreen();
   const std::string across(kFrameInside, '\xCD');

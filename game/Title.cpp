@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "game/Pages.h"
+
 namespace game {
 namespace {
 
@@ -21,10 +23,10 @@ constexpr std::string_view kSubtitle = "       TEORIA DEI SISTEMI      ";
 
 void ShowTitleBox(pc::Pc& pc) {
   pc.SelectTextScreen();
-  pc.SetTextColours(15, 0, 0);
+  pc.SetTextColours(colour::kBrightWhite, colour::kBlack, 0);
   pc.SetWidth(40);
   pc.ClearScreen();
-  pc.SetTextColours(10, 0, 0);
+  pc.SetTextColours(colour::kLightGreen, colour::kBlack, 0);
   const std::string edge(kBoxInside, kDoubleAcross);
   const std::string blank(kBoxInside, ' ');
   const std::string rows[] = {
@@ -38,7 +40,7 @@ void ShowTitleBox(pc::Pc& pc) {
     pc.Locate(7 + i, 9);
     pc.PrintLine(rows[i]);
   }
-  pc.SetTextColours(15, 0, 0);
+  pc.SetTextColours(colour::kBrightWhite, colour::kBlack, 0);
   pc.Locate(17, 5, pc::Cursor::Hidden);
   pc.PrintLine(kSubtitle);
 }
@@ -47,7 +49,7 @@ void ShowTitlePicture(pc::Pc& pc) {
   pc.SetWidth(80);
   pc.ClearScreen();
   pc.LoadScreenImage(std::string(kTitlePictureName), 0);
-  pc.SetTextColours(0, 7, 0);
+  pc.SetTextColours(colour::kBlack, colour::kWhite, 0);
   pc.Locate(24, 53, pc::Cursor::Hidden);
   pc.Print(kCreditLine);
 }
