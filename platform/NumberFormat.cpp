@@ -138,23 +138,34 @@ std::string FormatField(const Field& field, float value) {
     body = std::isnan(value) ? "NAN" : "INF";
   } else {
     auto [whole, fraction] = RoundedDigits(value, field.decimals);
-    if (whole.empty() && field.whole > 0) whole = "0";
-    body = whole + (field.point ? "." + fraction : std::string());
+    if (whole.empty() && field.whole > 0) whole.push_back('0');
+    body = whole;
+    if (field.point) {
+      body += '.';
+      body += fraction;
+    }
   }
   std::string text;
   if (field.leadingSign) {
-    text = sign + body;
+    text += sign;
+    text += body;
   } else if (field.trailingSign == '+') {
-    text = body + sign;
+    text = body;
+    text += sign;
   } else if (field.trailingSign == '-') {
-    text = body + (negative ? '-' : ' ');
+    text = body;
+    text += negative ? '-' : ' ';
   } else {
-    text = (negative ? "-" : "") + body;
+    if (negative) text += '-';
+    text += body;
   }
   const std::size_t width = static_cast<std::size_t>(field.whole + field.decimals) + (field.point ? 1 : 0) +
                             (field.leadingSign || field.trailingSign != 0 ? 1 : 0);
-  if (text.size() > width || !std::isfinite(value)) return "%" + text;
-  return std::string(width - text.size(), ' ') + text;
+  // A number too wide for its field prints in full after a "%".
+  const bool tooWide = text.size() > width || !std::isfinite(value);
+  std::string out = tooWide ? std::string(1, '%') : std::string(width - text.size(), ' ');
+  out += text;
+  return out;
 }
 
 }  // namespace
@@ -194,18 +205,27 @@ std::string PlainNumber(float value) {
       const int whole = exponent + 1;
       out += digits.substr(0, std::min(n, whole));
       if (n < whole) out += std::string(static_cast<std::size_t>(whole - n), '0');
-      if (n > whole) out += "." + digits.substr(static_cast<std::size_t>(whole));
+      if (n > whole) {
+        out += '.';
+        out.append(digits, static_cast<std::size_t>(whole));
+      }
     } else {
-      out += "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+      out += '.';
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
     }
   } else {
-    out += digits.substr(0, 1);
-    if (n > 1) out += "." + digits.substr(1);
+    out += digits[0];
+    if (n > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
     char exponentText[16];
     std::snprintf(exponentText, sizeof exponentText, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     out += exponentText;
   }
-  return out + " ";
+  out += ' ';
+  return out;
 }
 
 float TextToNumber(std::string_view text) {
