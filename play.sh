@@ -4,8 +4,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 
 bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev
-cmake -S "$top" -B "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DPALINDRETO_TESTS=OFF >/dev/null
-cmake --build "$top/build/release" --parallel "$(nproc)"
+(cd "$top" && cmake --preset release >/dev/null)
+(cd "$top" && cmake --build --preset release --parallel "$(nproc)")
 
 # The game reads its files from the current folder and rewrites its ranking there, so it runs
 # in a folder of the player's own: the pictures are refreshed from data/ at every start, the

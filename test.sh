@@ -1,28 +1,40 @@
 #!/usr/bin/env bash
-# Builds Il Palindreto and runs every test: once as it ships, once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target (the ranking file's
-# reader, the sprite-file reader, the screen-image loader) for PALINDRETO_FUZZ_SECONDS (60 unless set);
-# then the web page in headless Chromium.
+# Builds Il Palindreto and runs every test: the dev build's (unit, whole-program, window and
+# browser tests), the same once more under AddressSanitizer and UndefinedBehaviorSanitizer (but
+# the browser's), then each fuzz target (the ranking file's reader, the sprite-file reader, the
+# screen-image loader) for PALINDRETO_FUZZ_SECONDS (60 unless set).
+#   ./test.sh --quick   the dev build's unit and whole-program tests only, for everyday work
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: ./test.sh [--quick]" >&2; exit 2 ;;
+esac
 
 # The window test needs an X server of its own (xvfb), real key presses (xdotool) and a window
 # manager for full screen (evilwm); the fuzz targets need clang.
 bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev python3 googletest libgtest-dev \
   libbenchmark-dev clang libclang-rt-dev libsdl2-dev libx11-dev xvfb xdotool evilwm
 
+cd "$top"
+# run_suite CONFIGURE_PRESET TEST_PRESET
 run_suite() {
-  local name=$1
-  shift
-  echo "=== $name"
-  cmake -S "$top" -B "$top/build/$name" -DPALINDRETO_WERROR=ON "$@" >/dev/null
-  cmake --build "$top/build/$name" --parallel "$jobs"
-  ctest --test-dir "$top/build/$name" --output-on-failure --parallel "$jobs"
+  echo "=== $1 ($2 tests)"
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" --parallel "$jobs"
+  ctest --preset "$2" --parallel "$jobs"
 }
 
-run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALINDRETO_BENCHMARKS=ON
-run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DPALINDRETO_SANITIZE=ON
+if [ "$quick" -eq 1 ]; then
+  run_suite dev quick
+  echo "=== quick tests passed"
+  exit 0
+fi
+run_suite dev dev
+run_suite sanitizers sanitizers
 
 # Each fuzz run keeps its findings: a new corpus in build/fuzz/corpus/TARGET, a crashing input
 # as build/fuzz/crash-*; its files go to a folder in memory, removed afterwards.
@@ -52,13 +64,10 @@ fuzz_target() {
   echo "findings: none"
 }
 
-cmake -S "$top" -B "$top/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPALINDRETO_FUZZ=ON -DPALINDRETO_TESTS=OFF >/dev/null
+cmake --preset fuzz >/dev/null
 fuzz_target palindreto_fuzz_ranking "ranking file reader" -dict="$top/tests/fuzz/ranking.dict" \
   "$top/tests/fuzz/ranking-seeds"
 # The game's own sprite files and screen images are the seeds of their readers.
 fuzz_target palindreto_fuzz_sprites "sprite-file reader" "$top/data"
 fuzz_target palindreto_fuzz_screen_image "screen-image loader" "$top/data"
-echo "=== web page"
-PALINDRETO_BINARY="$top/build/test/palindreto" bash "$top/tools/web-test.sh"
 echo "=== all tests passed"

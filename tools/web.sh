@@ -20,8 +20,8 @@ command -v node >/dev/null || bash "$top/tools/install-packages.sh" nodejs
 
 # Emscripten's optimizer needs Node's acorn, which Debian keeps in /usr/share/nodejs.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-emcmake cmake -S "$top" -B "$top/build/web" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-cmake --build "$top/build/web" --parallel "$(nproc)"
+(cd "$top" && emcmake cmake --preset web >/dev/null)
+(cd "$top" && cmake --build --preset web --parallel "$(nproc)")
 
 site="$top/build/web/site"
 echo "The page is in $site ($(du -cb "$site"/* | tail -1 | cut -f1) bytes)"
