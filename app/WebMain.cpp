@@ -60,6 +60,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char*
     game::ReadRankingFile(files, name);
   } catch (const pc::PlatformError& error) {
     problem = error.what();
+  } catch (const std::exception& error) {
+    problem = std::string("errore imprevisto (") + error.what() + ")";
   }
   return problem.c_str();
 }
