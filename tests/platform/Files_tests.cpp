@@ -11,20 +11,20 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include "platform/Errors.h"
 #include "tests/support/FileLimits.h"
+#include "tests/support/LockProbe.h"
 #include "tests/support/TempFolder.h"
 
 namespace pc {
 namespace {
 
 using testing_support::FileSizeLimit;
+using testing_support::LockIsFree;
 using testing_support::TempFolder;
 using Names = std::vector<std::string>;
 
@@ -428,16 +428,6 @@ TEST(Files, AFailedWriteIsReportedAndLeavesTheOldFileAndNoTemporaryFile) {
   }
   EXPECT_EQ(folder.Read("classgio"), "old table");
   EXPECT_EQ(folder.Names(), Names{"classgio"});
-}
-
-// Whether another open file of the lock could take it now: flock locks exclude each other
-// between open files, also in one process.
-bool LockIsFree(const std::filesystem::path& lockPath) {
-  const int descriptor = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return true;
-  const bool taken = flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-  close(descriptor);
-  return taken;
 }
 
 TEST(FileLock, IsHeldUntilItGoesAndTheLockFileStays) {
