@@ -155,7 +155,7 @@ std::string TemporaryName(const std::string& targetName) {
 // none for anyone (which the administrator, who may write anything, respects too).
 bool IsReadOnly(const std::filesystem::path& path, const struct stat& status) {
   if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
-  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+  return access(path.c_str(), W_OK) != 0 && errno == EACCES;
 }
 
 }  // namespace
