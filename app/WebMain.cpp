@@ -2,6 +2,7 @@
 // resource files refreshed into it from the page's package, then the game on the web frontend.
 #include <emscripten.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -41,7 +42,7 @@ bool RefreshResources(std::string* error) {
                                                                  : present && ReadWhole(target) == ReadWhole(entry.path());
       if (!keep) fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
     }
-  } catch (const fs::filesystem_error& failure) {
+  } catch (const std::exception& failure) {
     *error = std::string("cannot prepare the program's folder: ") + failure.what();
     return false;
   }
