@@ -344,7 +344,7 @@ TEST(Files, ABinaryReadStopsAtItsCap) {
   // A file far larger than memory would take: only the cap is read.
   const std::filesystem::path huge = folder / "COPLEZ";
   folder.Write("COPLEZ", "\xFD");
-  std::filesystem::resize_file(huge, std::uintmax_t{1} << 40);  // a terabyte, all of it a hole
+  std::filesystem::resize_file(huge, std::uintmax_t{64} << 30);  // 64 GiB, all of it a hole
   EXPECT_EQ(files.ReadBinary("COPLEZ", 3), std::string("\xFD\0\0", 3));
 }
 
@@ -412,7 +412,7 @@ TEST(Files, AnItemIsAtMostItsCapLongEvenWithoutLimits) {
   // An endless value is refused at its cap, not read into memory whole.
   const std::filesystem::path huge = folder / "BAN2";
   folder.Write("BAN2", "1");
-  std::filesystem::resize_file(huge, std::uintmax_t{1} << 40);
+  std::filesystem::resize_file(huge, std::uintmax_t{64} << 30);
   files.OpenForInput("BAN2");
   EXPECT_EQ(ErrorOf([&] { files.ReadInteger(); }), "file \"BAN2\": riga 1: un valore più lungo di 1024 byte");
 }
