@@ -2,7 +2,9 @@
 #include "app/Program.h"
 
 #include <ctime>
+#include <exception>
 #include <iostream>
+#include <string>
 
 #include "game/Game.h"
 #include "app/MainSequence.h"
@@ -10,6 +12,15 @@
 #include "platform/Pc.h"
 
 namespace app {
+
+namespace {
+
+void Report(pc::Pc& machine, const std::string& message) {
+  std::cerr << "palindreto: " << message << "\n";
+  machine.ShowErrorReport(message);
+}
+
+}  // namespace
 
 int RunProgram(pc::Frontend& frontend, const std::filesystem::path& folder) {
   pc::Pc machine(frontend, folder);
@@ -19,9 +30,13 @@ int RunProgram(pc::Frontend& frontend, const std::filesystem::path& folder) {
     try {
       MainSequence(game);
     } catch (const pc::PlatformError& error) {
-      std::cerr << "palindreto: " << error.what() << "\n";
       status = 1;
-      machine.ShowErrorReport(error.what());
+      Report(machine, error.what());
+    } catch (const std::exception& error) {
+      // A library's failure that no check caught where it arose (memory, the host) ends the
+      // program as the error report too, never with an abort.
+      status = 1;
+      Report(machine, std::string("errore imprevisto (") + error.what() + ")");
     }
   } catch (const pc::ProgramEnd& end) {
     if (status == 0) status = end.exitStatus;

@@ -2,6 +2,7 @@
 // resource files refreshed into it from the page's package, then the game on the web frontend.
 #include <emscripten.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -41,7 +42,7 @@ bool RefreshResources(std::string* error) {
                                                                  : present && ReadWhole(target) == ReadWhole(entry.path());
       if (!keep) fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
     }
-  } catch (const fs::filesystem_error& failure) {
+  } catch (const std::exception& failure) {
     *error = std::string("cannot prepare the program's folder: ") + failure.what();
     return false;
   }
@@ -60,6 +61,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char*
     game::ReadRankingFile(files, name);
   } catch (const pc::PlatformError& error) {
     problem = error.what();
+  } catch (const std::exception& error) {
+    problem = std::string("errore imprevisto (") + error.what() + ")";
   }
   return problem.c_str();
 }

@@ -35,6 +35,9 @@ void PlayGame(Game& game) {
   game.record.runMode = core::RunMode::Game;
   RunSimulation(pc, game.record);
   const float points = GamePoints(game.record);
+  // Another copy of the game in the same folder may have saved results during the run: the
+  // place, the podium and the table are those of the file as it is now.
+  ReadRanking(game);
   const std::optional<int> place = FindPlace(game.ranking, points);
   if (place) {
     InsertEntry(game.ranking, *place, game.playerName, points);
@@ -42,7 +45,7 @@ void PlayGame(Game& game) {
     // The display leaves its colours, in which the screen is cleared.
     ShowRanking(game, *place);
     pc.ClearScreen();
-    SaveRanking(game);
+    SaveRanking(game, RankingEntry{game.playerName, points});
   } else {
     // The table and the file stay as they were.
     ShowOutOfRanking(game);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/Pages.h"
+#include "game/RankingTable.h"
 
 namespace game {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 constexpr char kPrompt[] = "Inserisci il tuo nome: __________";
 constexpr int kRow = 23;
 constexpr int kFirstColumn = 24;  // of the field, just after the prompt's 23 characters
-constexpr int kMaxLength = 10;
+constexpr int kMaxLength = static_cast<int>(kNameCharacters);
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kEnter = 13;
 constexpr int kTypedColour = colour::kBrightWhite;

@@ -29,7 +29,10 @@ constexpr int kFlagPauseSteps = 400;
 
 constexpr std::string_view kRankingTitle = "  Complimenti, ottima prestazione !!!";
 constexpr std::string_view kRankingHeading = "Posizione       Nome          Punti";
-constexpr float kStabilisedMark = 4000;  // points above it were earned by a stabilised run
+// Points above it get the "S" mark: every run stabilised in less than 50 s (9000 - t), and as
+// well every run that lasted more than 40 s without being stabilised (it scores its t: one held
+// to the 160 s limit scores 16010). The mark does not tell the two apart.
+constexpr float kStabilisedMark = 4000;
 
 constexpr int kFrameColumn = 25;
 constexpr int kFrameInside = 30;

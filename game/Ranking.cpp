@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/Cp437.h"
 #include "platform/Errors.h"
 
 namespace game {
@@ -33,34 +34,45 @@ std::string PointsText(float points) {
 
 // Reads one entry; the line of the previous entry's points is *lastLine (0 before the first).
 RankingEntry ReadEntry(pc::Files& files, const std::string& fileName, int place, int* lastLine) {
-  RankingEntry entry;
-  try {
-    entry.name = files.ReadString();
-  } catch (const pc::PlatformError&) {
-    // Reading a name fails only at the end of the file.
+  if (!files.SkipToNextItem()) {
     FailAt(fileName, files.line(),
            "il file finisce dopo " + std::to_string(place - 1) + " righe di classifica, ne servono " +
                std::to_string(kRankingPlaces));
   }
+  const std::string bytes = files.ReadString();
   const int nameLine = files.line();
   if (nameLine == *lastLine) FailAt(fileName, nameLine, "testo in più dopo il punteggio");
-  try {
-    entry.points = files.ReadNumber();
-  } catch (const pc::PlatformError&) {
-    // What stands on a later line belongs to the next entry: this one has no points.
-    if (files.line() != nameLine) FailAt(fileName, nameLine, "manca il punteggio dopo il nome");
-    throw;
-  }
-  if (files.line() != nameLine) FailAt(fileName, nameLine, "manca il punteggio dopo il nome");
+  // What stands on a later line belongs to the next entry: this one has no points.
+  if (!files.SkipToNextItem() || files.line() != nameLine) FailAt(fileName, nameLine, "manca il punteggio dopo il nome");
+  RankingEntry entry;
+  entry.points = files.ReadNumber();
   // A quote inside a name could not be written back in a readable line.
-  if (entry.name.find(kQuote) != std::string::npos) FailAt(fileName, nameLine, "un doppio apice dentro il nome");
+  if (bytes.find(kQuote) != std::string::npos) FailAt(fileName, nameLine, "un doppio apice dentro il nome");
+  entry.name = NameFromFile(bytes);
+  if (entry.name.size() > kNameCharacters) {
+    FailAt(fileName, nameLine, "il nome è più lungo di " + std::to_string(kNameCharacters) + " caratteri");
+  }
   *lastLine = nameLine;
   return entry;
+}
+
+bool HasByteAbove127(const std::string& bytes) {
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 RankingEntry EmptyEntry() { return RankingEntry{"       ", 0}; }
+
+std::string NameFromFile(const std::string& bytes) {
+  if (!HasByteAbove127(bytes)) return bytes;
+  const std::optional<std::string> converted = pc::Cp437FromUtf8(bytes);
+  if (!converted || pc::Cp437FromUtf8(*converted)) return bytes;
+  return *converted;
+}
 
 std::string RankingLine(const RankingEntry& entry) {
   return kQuote + entry.name + kQuote + "," + PointsText(entry.points) + "\r\n";
@@ -69,7 +81,7 @@ std::string RankingLine(const RankingEntry& entry) {
 RankingTable ReadRankingFile(pc::Files& files, const std::string& name) {
   RankingTable table;
   try {
-    files.OpenForInput(name);
+    files.OpenForInput(name, pc::InputLimits{kRankingLineBytes, kRankingFileBytes});
     int lastLine = 0;
     for (int place = 1; place <= kRankingPlaces; ++place) table[place] = ReadEntry(files, name, place, &lastLine);
   } catch (...) {
@@ -104,11 +116,21 @@ void InsertEntry(RankingTable& table, int place, const std::string& name, float 
 
 void ReadRanking(Game& game) { game.ranking = ReadRankingFile(game.pc.files(), game.rankingFileName); }
 
-void SaveRanking(Game& game) { WriteRankingFile(game.pc.files(), game.rankingFileName, game.ranking); }
+void SaveRanking(Game& game, const RankingEntry& result) {
+  pc::Files& files = game.pc.files();
+  const pc::FileLock lock = files.Lock(game.rankingFileName);
+  RankingTable now = ReadRankingFile(files, game.rankingFileName);
+  if (const std::optional<int> place = FindPlace(now, result.points)) {
+    InsertEntry(now, *place, result.name, result.points);
+    WriteRankingFile(files, game.rankingFileName, now);
+  }
+  game.ranking = now;
+}
 
 void ResetRankingFile(Game& game) {
   RankingTable empty;
   empty.fill(EmptyEntry());
+  const pc::FileLock lock = game.pc.files().Lock(game.rankingFileName);
   WriteRankingFile(game.pc.files(), game.rankingFileName, empty);
 }
 

@@ -6,6 +6,9 @@
 
 namespace game {
 
+// The most characters of a name: as many as the name entry takes.
+inline constexpr std::size_t kNameCharacters = 10;
+
 struct RankingEntry {
   std::string name;  // code page 437, 1 to 10 characters, or seven blanks when empty
   float points = 0;

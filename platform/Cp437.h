@@ -17,5 +17,9 @@ std::vector<char32_t> DecodeUtf8(std::string_view text);
 // A UTF-8 text as code page 437 bytes; characters outside the code page become "?".
 std::string Utf8ToCp437(std::string_view text);
 std::string Cp437ToUtf8(std::string_view bytes);
+// A UTF-8 text as code page 437 bytes when it is well-formed UTF-8 (no overlong form, no
+// surrogate, nothing above U+10FFFF) and every one of its characters is in the code page;
+// otherwise none.
+std::optional<std::string> Cp437FromUtf8(std::string_view text);
 
 }  // namespace pc

@@ -3,32 +3,71 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace pc {
 
+// Caps on what is read of an input file, so that a huge or endless file is an error report
+// rather than a program that fills its memory; 0 is no cap.
+struct InputLimits {
+  std::size_t lineBytes = 0;  // the longest line, its line end not counted
+  std::size_t fileBytes = 0;  // the most bytes read from the file in all
+};
+
+// The lock of a file while it is read, changed and written back: an exclusive lock on the file
+// NAME.lock beside the file's final target, which is created when missing and never deleted.
+// Released when this object goes.
+class FileLock {
+ public:
+  FileLock() = default;
+  explicit FileLock(int descriptor) : descriptor_(descriptor) {}
+  FileLock(FileLock&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+ private:
+  int descriptor_ = -1;  // the open lock file, -1 when there is none
+};
+
 class Files {
  public:
   explicit Files(std::filesystem::path folder = ".") : folder_(std::move(folder)) {}
   ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
 
-  // Opens file 1 for reading; a missing or unreadable file is the error report.
-  void OpenForInput(const std::string& name);
-  // The whole of a file as bytes, for the binary formats; file 1 is left as it is. A missing
-  // or unreadable file is the error report.
-  std::string ReadBinary(const std::string& name) const;
-  // Opens file 1 for writing. The text goes to a temporary file beside it, which replaces the
-  // file only when it is closed, so the file is always either the old text or the whole new one.
+  // Opens file 1 for reading. A missing or unreadable file, or a folder or a device where the
+  // file belongs, is the error report; so is, later, a read that fails or passes the limits.
+  // A UTF-8 byte-order mark at the start, as some editors write, is skipped.
+  void OpenForInput(const std::string& name, InputLimits limits = {});
+  // The first maxBytes bytes of a file (all of a shorter one), for the binary formats; file 1
+  // is left as it is. What follows them is never read. Fails as OpenForInput does.
+  std::string ReadBinary(const std::string& name, std::size_t maxBytes) const;
+  // Opens file 1 for writing. The text goes to a new temporary file of a name of its own beside
+  // the file's final target (a symbolic link stays one), which replaces the target only when it
+  // is closed, so the file is always either the old text or the whole new one. A read-only file
+  // is not replaced: that is the error report, as is a folder or a device where the file belongs.
   void OpenForOutput(const std::string& name);
 
+  // Locks the named file against other programs that lock it so (another copy of the game in
+  // the same folder, on this machine or, on a network disk with its lock service, another one),
+  // waiting for their lock at most lockWaitMs. A lock that is still held then is the error
+  // report; a file system without locks gives no lock, as the program worked before.
+  [[nodiscard]] FileLock Lock(const std::string& name) const;
+  void SetLockWaitMs(int lockWaitMs) { lockWaitMs_ = lockWaitMs; }
+
+  // Skips the blanks and line ends before the next item of the open input file; false when no
+  // item is left. line() is then the line where it stopped.
+  bool SkipToNextItem();
   // Items of the open input file. Items are separated by commas or line ends (blanks too, for
-  // numbers); blanks and line ends before an item are skipped; a code 1A ends the file.
-  // A string is the text between double quotes, or, unquoted, the text up to the next comma or
-  // line end without the blanks around it.
+  // numbers); blanks and line ends before an item are skipped; a code 1A ends the file; CR LF,
+  // LF and CR alone all end a line. A string is the text between double quotes, or, unquoted,
+  // the text up to the next comma or line end without the blanks around it. An item of more
+  // than kLongestItemBytes is the error report.
   std::string ReadString();
   float ReadNumber();
   // A whole number from -32768 to 32767.
@@ -48,24 +87,39 @@ class Files {
   // host whose folder lives in a store of its own can save it there.
   void SetReplacedHandler(std::function<void(const std::string&)> handler) { onReplaced_ = std::move(handler); }
 
+  static constexpr std::size_t kLongestItemBytes = 1024;
+  static constexpr int kDefaultLockWaitMs = 10000;
+
  private:
   [[noreturn]] void Fail(const std::string& what) const;
+  void CloseInput();
   void DropOutput();
-  int Peek() const;
+  int Peek();
+  void Advance();
+  void Refill();
   void SkipLeading();
   std::string ReadField(bool blankEnds);
   void SkipSeparator();
 
   std::filesystem::path folder_;
-  std::string name_;         // name of the open file, as the program gave it
-  std::string input_;        // the whole input file
-  std::size_t position_ = 0; // next byte of input_
-  int currentLine_ = 1;      // line of input_[position_]
+  std::string name_;            // name of the open file, as the program gave it
+
+  int input_ = -1;              // the open input file
+  InputLimits limits_;
+  char buffer_[4096] = {};      // bytes read from it and not yet taken
+  std::size_t bufferNext_ = 0;  // next byte of buffer_
+  std::size_t bufferEnd_ = 0;   // end of the bytes in buffer_
+  bool inputEnded_ = false;     // the file has no more bytes
+  std::size_t bytesTaken_ = 0;  // bytes of the file taken so far
+  std::size_t lineBytes_ = 0;   // bytes of the current line taken so far
+  bool afterCr_ = false;        // the byte taken last was a CR
+  int currentLine_ = 1;         // line of the next byte
   int itemLine_ = 0;
-  bool inputOpen_ = false;
-  std::FILE* output_ = nullptr;
-  std::filesystem::path outputPath_;
+
+  int output_ = -1;             // the open temporary file
+  std::filesystem::path outputPath_;     // the file it replaces: the final target of the name
   std::filesystem::path temporaryPath_;
+  int lockWaitMs_ = kDefaultLockWaitMs;
   std::function<void(const std::string&)> onReplaced_;
 };
 

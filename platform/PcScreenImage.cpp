@@ -8,7 +8,7 @@ namespace pc {
 
 void Pc::LoadScreenImage(const std::string& name, int offset) {
   Touch();
-  const std::string bytes = files_.ReadBinary(name);
+  const std::string bytes = files_.ReadBinary(name, kScreenImageMostFileBytes);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   CopyScreenImage(std::span<const std::uint8_t>(data, bytes.size()), name, offset, screen_.memory());
 }

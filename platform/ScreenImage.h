@@ -11,6 +11,8 @@ namespace pc {
 // the length of the image, each of the last three a little-endian 16-bit word.
 inline constexpr std::uint8_t kScreenImageMarker = 0xFD;
 inline constexpr std::size_t kScreenImageHeaderBytes = 7;
+// The header and the longest image its length word can give: nothing after them is ever used.
+inline constexpr std::size_t kScreenImageMostFileBytes = kScreenImageHeaderBytes + 0xFFFF;
 
 // Copies the image of a screen-image file into memory at offset, or at the header's offset
 // when offset is negative; bytes after the image are ignored. A file without the header or

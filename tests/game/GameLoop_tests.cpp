@@ -6,17 +6,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "app/MainSequence.h"
 #include "game/Resources.h"
 #include "platform/Errors.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "game/Ranking.h"
+#include "tests/support/LockProbe.h"
 #include "tests/support/TempFolder.h"
 
 namespace game {
 namespace {
 
+using testing_support::LockIsFree;
 using testing_support::TempFolder;
 
 const std::string kEmptyLine = "\"       \",0\r\n";
@@ -35,6 +38,35 @@ std::string Repeat(const std::string& text, int times) {
 const std::string kZeroForces = Repeat("0{Enter}\n", 11);
 
 std::string Named(const std::string& name) { return name + "{Enter}\n"; }
+
+// The headless frontend with a hand in the folder, as another program sharing it would have:
+// what the test does as each screen file is written (a key line is about to be typed, the
+// program waits) and each time a file has been replaced.
+class MeddlingFrontend : public pc::headless::HeadlessFrontend {
+ public:
+  void PumpKeys() override {
+    const int before = screensWritten();
+    HeadlessFrontend::PumpKeys();
+    After(before);
+  }
+  void IdlePoll(bool waiting) override {
+    const int before = screensWritten();
+    HeadlessFrontend::IdlePoll(waiting);
+    After(before);
+  }
+  void FileReplaced(const std::string& name) override {
+    HeadlessFrontend::FileReplaced(name);
+    if (atReplaced) atReplaced(name);
+  }
+
+  std::function<void(int screen)> atScreen;
+  std::function<void(const std::string& name)> atReplaced;
+
+ private:
+  void After(int before) {
+    for (int screen = before + 1; atScreen && screen <= screensWritten(); ++screen) atScreen(screen);
+  }
+};
 
 // A run of the game loop, from the first name entry to the end of the program, on a headless
 // machine whose folder holds the ranking file and the game's pictures.
@@ -57,7 +89,9 @@ struct Session {
     options.script = lines.value_or(std::vector<pc::headless::ScriptLine>{});
     options.screensFolder = (folder / "screens").string();
     options.soundLogPath = (folder / "sound.log").string();
-    pc::headless::HeadlessFrontend frontend;
+    MeddlingFrontend frontend;
+    frontend.atScreen = atScreen;
+    frontend.atReplaced = atReplaced;
     EXPECT_TRUE(frontend.Open(std::move(options), &error)) << error;
     pc::Pc machine(frontend, folder.path());
     Game game(machine);
@@ -75,6 +109,9 @@ struct Session {
       app::StartNewPlayer(game);
     } catch (const pc::ProgramEnd& end) {
       status = end.exitStatus;
+    } catch (const pc::PlatformError& error) {
+      status = 1;
+      report = error.what();
     }
     frontend.Finish();
     ranking = game.ranking;
@@ -92,6 +129,9 @@ struct Session {
 
   TempFolder folder;
   RankingTable ranking;
+  std::string report;  // the error report that ended the program, if one did
+  std::function<void(int screen)> atScreen;
+  std::function<void(const std::string& name)> atReplaced;
 };
 
 // Text and attributes of a 40-column text screen's memory.
@@ -245,6 +285,99 @@ TEST(GameLoop, AResultOutOfTheRankingLeavesTheFileAsItWas) {
   for (int column = 27; column <= 50; ++column) row15 += message[2 * (14 * 80 + column - 1)];
   EXPECT_EQ(row15, "    SEI FUORI CLASSIFICA");
   for (int place = 1; place <= kRankingPlaces; ++place) EXPECT_EQ(s.ranking[place].name, "Max");
+}
+
+// Another copy of the game shares the folder: the screens and the file take in what it saved.
+// Key line 8 is a force prompt of the run, 13 the ranking display's wait.
+constexpr int kDuringTheRun = 8;
+constexpr int kDuringTheRankingDisplay = 13;
+
+TEST(GameLoop, TheEndOfAGameTakesItsPlaceInTheFileAsItIsNow) {
+  Session s;
+  s.atScreen = [&](int screen) {
+    if (screen == kDuringTheRun) s.folder.Write("classgio", "\"Zeno\",500\r\n" + Repeat(kEmptyLine, 19));
+  };
+  ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + kKey + Repeat(kNo, 4)), 0) << s.report;
+  const std::string table = s.Screen(kDuringTheRankingDisplay);
+  ASSERT_EQ(table.size(), 2000u);
+  EXPECT_EQ(Text(table, 4, 1, 21), "  1            Zeno  ");
+  EXPECT_EQ(Text(table, 5, 1, 21), "  2            Anna  ");
+  EXPECT_EQ(Attribute(table, 5, 3), 0x24);  // the player's place
+  EXPECT_EQ(Attribute(table, 4, 3), 0x1F);
+  EXPECT_EQ(s.File(), "\"Zeno\",500\r\n\"Anna\",60\r\n" + Repeat(kEmptyLine, 18));
+}
+
+TEST(GameLoop, AResultSavedByAnotherCopyDuringTheRankingDisplayIsKept) {
+  Session s;
+  s.atScreen = [&](int screen) {
+    if (screen == kDuringTheRankingDisplay) s.folder.Write("classgio", "\"Bruno\",8000\r\n" + Repeat(kEmptyLine, 19));
+  };
+  ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + kKey + "S{Enter}\n" + kZeroForces + kKey + Repeat(kNo, 4)), 0)
+      << s.report;
+  // The first game was shown at place 1 and saved below the result saved meanwhile; the second
+  // game was placed in that table.
+  EXPECT_EQ(Text(s.Screen(kDuringTheRankingDisplay), 4, 1, 21), "  1            Anna  ");
+  EXPECT_EQ(s.File(), "\"Bruno\",8000\r\n\"Anna\",60\r\n\"Anna\",60\r\n" + Repeat(kEmptyLine, 17));
+  EXPECT_EQ(s.ranking[1].name, "Bruno");
+  EXPECT_EQ(s.ranking[3].name, "Anna");
+}
+
+TEST(GameLoop, TheLockIsHeldForEachWriteAloneNeverWhileTheProgramWaits) {
+  Session s;
+  int waits = 0;
+  std::vector<std::string> replaced;
+  s.atScreen = [&](int) {
+    ++waits;
+    EXPECT_TRUE(LockIsFree(s.folder / "classgio.lock")) << "at key line " << waits;
+  };
+  s.atReplaced = [&](const std::string& name) {
+    replaced.push_back(name);
+    EXPECT_FALSE(LockIsFree(s.folder / "classgio.lock"));
+  };
+  ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + kKey + "S{Enter}\n" + kZeroForces + kKey + Repeat(kNo, 3) +
+                   "S{Enter}\n"),
+            0)
+      << s.report;
+  EXPECT_EQ(waits, 30);  // every key line
+  // Two saves and the reset.
+  EXPECT_EQ(replaced, (std::vector<std::string>{"classgio", "classgio", "classgio"}));
+  EXPECT_TRUE(LockIsFree(s.folder / "classgio.lock"));
+}
+
+TEST(GameLoop, AFileMadeUnreadableDuringAGameIsTheErrorReportAndIsLeftAsItIs) {
+  struct SpoilCase {
+    const char* what;
+    int screen;
+    bool folder;  // a folder in the file's place, or else text that is not a ranking
+    const char* report;
+  };
+  const SpoilCase cases[] = {
+      {"a folder during the run", kDuringTheRun, true, "file \"classgio\": è una cartella, non un file"},
+      {"text during the run", kDuringTheRun, false, "file \"classgio\": riga 1: \"abc\" non è un numero"},
+      {"a folder during the ranking display", kDuringTheRankingDisplay, true,
+       "file \"classgio\": è una cartella, non un file"},
+      {"text during the ranking display", kDuringTheRankingDisplay, false,
+       "file \"classgio\": riga 1: \"abc\" non è un numero"},
+  };
+  for (const SpoilCase& c : cases) {
+    Session s;
+    s.atScreen = [&](int screen) {
+      if (screen != c.screen) return;
+      if (c.folder) {
+        std::filesystem::remove(s.folder / "classgio");
+        std::filesystem::create_directory(s.folder / "classgio");
+      } else {
+        s.folder.Write("classgio", "\"Zeno\",abc\r\n");
+      }
+    };
+    EXPECT_EQ(s.Play(Named("Anna") + kZeroForces + kKey + Repeat(kNo, 4)), 1) << c.what;
+    EXPECT_EQ(s.report, c.report) << c.what;
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(s.folder / "classgio")) << c.what;
+    } else {
+      EXPECT_EQ(s.File(), "\"Zeno\",abc\r\n") << c.what;
+    }
+  }
 }
 
 }  // namespace

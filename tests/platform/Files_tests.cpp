@@ -1,19 +1,40 @@
-// Sequential files: reading items, the error reports, and replacing a file only when it is whole.
+// Sequential files: reading items, the error reports, replacing a file only when it is whole,
+// what the user set up around it (links, permissions), and the lock of a shared folder.
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include "platform/Errors.h"
+#include "tests/support/FileLimits.h"
+#include "tests/support/LockProbe.h"
 #include "tests/support/TempFolder.h"
 
 namespace pc {
 namespace {
 
+using testing_support::FileSizeLimit;
+using testing_support::LockIsFree;
 using testing_support::TempFolder;
+using Names = std::vector<std::string>;
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+bool IsLink(const std::filesystem::path& path) { return std::filesystem::is_symlink(path); }
 
 std::string ErrorOf(const std::function<void()>& action) {
   try {
@@ -109,7 +130,7 @@ TEST(Files, WrittenTextReplacesTheFileOnlyWhenClosed) {
   EXPECT_EQ(folder.Read("classgio"), "old table");  // a program killed now leaves the old file
   files.CloseAll();
   EXPECT_EQ(folder.Read("classgio"), "\"Anna\",845\r\n");
-  EXPECT_FALSE(std::filesystem::exists(folder / "classgio.tmp"));
+  EXPECT_EQ(folder.Names(), Names{"classgio"});
 }
 
 TEST(Files, AFileNeverClosedLeavesTheOldOneAndNoTemporaryFile) {
@@ -120,17 +141,363 @@ TEST(Files, AFileNeverClosedLeavesTheOldOneAndNoTemporaryFile) {
     files.OpenForOutput("classgio");
     files.Write("half");
   }
-  EXPECT_EQ(folder.Read("classgio"), "old table");
-  EXPECT_FALSE(std::filesystem::exists(folder / "classgio.tmp"));
+  EXPECT_EQ(folder.Names(), Names{"classgio"});
 }
 
+// The target's name leaves no room for the temporary file's suffix: the one file the folder
+// cannot take is the new one.
 TEST(Files, AFileThatCannotBeCreatedIsReportedAndTheOldOneStays) {
   TempFolder folder;
-  folder.Write("classgio", "old table");
-  std::filesystem::create_directory(folder / "classgio.tmp");  // in the way of the new text
+  const std::string longName(250, 'r');
+  folder.Write(longName, "old table");
+  std::filesystem::create_symlink(longName, folder / "classgio");
   Files files(folder.path());
-  EXPECT_NE(ErrorOf([&] { files.OpenForOutput("classgio"); }).find("impossibile scriverlo"), std::string::npos);
+  EXPECT_EQ(ErrorOf([&] { files.OpenForOutput("classgio"); }),
+            "file \"classgio\": impossibile scriverlo (nome troppo lungo)");
   EXPECT_EQ(folder.Read("classgio"), "old table");
+  EXPECT_EQ(folder.Names(), (Names{"classgio", longName}));
+}
+
+TEST(Files, WhileTheTextIsWrittenItHasAFileOfItsOwnBesideTheTarget) {
+  TempFolder folder;
+  folder.Write("classgio", "old table");
+  Files first(folder.path());
+  Files second(folder.path());
+  first.OpenForOutput("classgio");
+  second.OpenForOutput("classgio");
+  const Names during = folder.Names();
+  ASSERT_EQ(during.size(), 3u);
+  for (const std::string& name : during) {
+    if (name == "classgio") continue;
+    EXPECT_EQ(name.size(), 15u) << name;  // classgio.XXXXXX
+    EXPECT_EQ(name.substr(0, 9), "classgio.") << name;
+  }
+  first.Write("first");
+  second.Write("second");
+  first.CloseAll();
+  EXPECT_EQ(folder.Read("classgio"), "first");
+  second.CloseAll();
+  EXPECT_EQ(folder.Read("classgio"), "second");
+  EXPECT_EQ(folder.Names(), Names{"classgio"});
+}
+
+// A link planted where the old program put its temporary file points at a file of someone else.
+TEST(Files, ALinkPlantedBesideTheFileIsNeverWrittenThrough) {
+  TempFolder folder;
+  folder.Write("classgio", "old table");
+  folder.Write("victim", "precious");
+  std::filesystem::create_symlink(folder / "victim", folder / "classgio.tmp");
+  Files files(folder.path());
+  files.OpenForOutput("classgio");
+  files.Write("new table");
+  files.CloseAll();
+  EXPECT_EQ(folder.Read("classgio"), "new table");
+  EXPECT_EQ(folder.Read("victim"), "precious");
+  EXPECT_TRUE(IsLink(folder / "classgio.tmp"));
+}
+
+TEST(Files, ASymbolicLinkStaysOneAndItsFinalTargetIsReplacedInItsOwnFolder) {
+  struct LinkCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // link name, what it points to
+    std::string target;                                      // the file finally written
+  };
+  const LinkCase cases[] = {
+      {"a relative link into a folder", {{"classgio", "shared/ranking"}}, "shared/ranking"},
+      {"a chain of two links", {{"classgio", "hop"}, {"hop", "shared/ranking"}}, "shared/ranking"},
+      {"a link whose target is relative to its own folder",
+       {{"classgio", "shared/hop"}, {"shared/hop", "ranking"}},
+       "shared/ranking"},
+  };
+  for (const LinkCase& c : cases) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "shared");
+    folder.Write(c.target, "old table");
+    for (const auto& [link, to] : c.links) std::filesystem::create_symlink(to, folder / link);
+    const Names top = folder.Names();
+    const std::size_t shared = folder.Names("shared").size();
+    Files files(folder.path());
+    files.OpenForOutput("classgio");
+    files.Write("new table");
+    // The new text is written in the target's folder, none in the link's.
+    EXPECT_EQ(folder.Names("shared").size(), shared + 1) << c.what;
+    EXPECT_EQ(folder.Names(), top) << c.what;
+    files.CloseAll();
+    EXPECT_EQ(folder.Read(c.target), "new table") << c.what;
+    EXPECT_EQ(folder.Read("classgio"), "new table") << c.what;
+    for (const auto& [link, to] : c.links) {
+      EXPECT_TRUE(IsLink(folder / link)) << c.what << ": " << link;
+      EXPECT_EQ(std::filesystem::read_symlink(folder / link), to) << c.what;
+    }
+    // Nothing left behind in either folder.
+    EXPECT_EQ(folder.Names("shared").size(), shared) << c.what;
+    EXPECT_EQ(folder.Names(), top) << c.what;
+  }
+}
+
+TEST(Files, ALinkThatLoopsIsReported) {
+  TempFolder folder;
+  std::filesystem::create_symlink("other", folder / "classgio");
+  std::filesystem::create_symlink("classgio", folder / "other");
+  Files files(folder.path());
+  EXPECT_EQ(ErrorOf([&] { files.OpenForOutput("classgio"); }),
+            "file \"classgio\": impossibile seguire il collegamento (troppi collegamenti simbolici)");
+  EXPECT_EQ(folder.Names(), (Names{"classgio", "other"}));
+}
+
+TEST(Files, AReadOnlyFileIsNotReplaced) {
+  for (const mode_t mode : {0444, 0440, 0400, 0500}) {
+    TempFolder folder;
+    folder.Write("classgio", "old table");
+    std::filesystem::permissions(folder / "classgio", static_cast<std::filesystem::perms>(mode));
+    Files files(folder.path());
+    EXPECT_EQ(ErrorOf([&] { files.OpenForOutput("classgio"); }),
+              "file \"classgio\": è di sola lettura: non lo sostituisco")
+        << std::oct << mode;
+    EXPECT_EQ(folder.Read("classgio"), "old table");
+    EXPECT_EQ(ModeOf(folder / "classgio"), mode);
+    EXPECT_EQ(folder.Names(), Names{"classgio"});
+  }
+}
+
+TEST(Files, TheNewFileKeepsThePermissionsOfTheOldOneOrTakesTheUsualOnes) {
+  const mode_t savedMask = umask(027);
+  struct ModeCase {
+    bool old;
+    mode_t oldMode;
+    mode_t newMode;
+  };
+  // A first file is 644 less the umask (here 027), as any new file; a replaced one keeps its mode.
+  const ModeCase cases[] = {{false, 0, 0640}, {true, 0600, 0600}, {true, 0664, 0664}, {true, 0606, 0606}};
+  for (const ModeCase& c : cases) {
+    TempFolder folder;
+    if (c.old) {
+      folder.Write("classgio", "old table");
+      std::filesystem::permissions(folder / "classgio", static_cast<std::filesystem::perms>(c.oldMode));
+    }
+    Files files(folder.path());
+    files.OpenForOutput("classgio");
+    files.Write("new table");
+    files.CloseAll();
+    EXPECT_EQ(ModeOf(folder / "classgio"), c.newMode) << std::oct << c.oldMode;
+  }
+  umask(savedMask);
+}
+
+TEST(Files, AFolderOrADeviceWhereAFileBelongsIsTheErrorReport) {
+  struct PlaceCase {
+    const char* what;
+    std::function<void(const TempFolder&)> make;
+    const char* report;  // after the file's name
+  };
+  const PlaceCase cases[] = {
+      {"a folder", [](const TempFolder& f) { std::filesystem::create_directory(f / "classgio"); },
+       "è una cartella, non un file"},
+      {"a link to a folder", [](const TempFolder& f) { std::filesystem::create_directory_symlink("/", f / "classgio"); },
+       "è una cartella, non un file"},
+      {"a device", [](const TempFolder& f) { std::filesystem::create_symlink("/dev/null", f / "classgio"); },
+       "non è un file ordinario"},
+      {"a named pipe, which would wait for a writer", [](const TempFolder& f) { mkfifo((f / "classgio").c_str(), 0600); },
+       "non è un file ordinario"},
+  };
+  for (const PlaceCase& c : cases) {
+    TempFolder folder;
+    c.make(folder);
+    const Names before = folder.Names();
+    Files files(folder.path());
+    const std::string expected = std::string("file \"classgio\": ") + c.report;
+    EXPECT_EQ(ErrorOf([&] { files.OpenForInput("classgio"); }), expected) << c.what;
+    EXPECT_EQ(ErrorOf([&] { files.ReadBinary("classgio", 100); }), expected) << c.what;
+    EXPECT_EQ(ErrorOf([&] { files.OpenForOutput("classgio"); }), expected) << c.what;
+    EXPECT_EQ(folder.Names(), before) << c.what;
+  }
+  // The device is still one.
+  struct stat status {};
+  ASSERT_EQ(stat("/dev/null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+// Reading the memory of the process through its file at offset 0 is refused by the system.
+TEST(Files, AReadThatFailsIsTheErrorReport) {
+  TempFolder folder;
+  std::filesystem::create_symlink("/proc/self/mem", folder / "BAN1");
+  Files files(folder.path());
+  const std::string expected = "file \"BAN1\": errore di lettura (errore di ingresso/uscita)";
+  EXPECT_EQ(ErrorOf([&] { files.ReadBinary("BAN1", 100); }), expected);
+  EXPECT_EQ(ErrorOf([&] {
+              files.OpenForInput("BAN1");
+              files.ReadInteger();
+            }),
+            expected);
+  // The files work on.
+  folder.Write("BAN2", "7");
+  files.OpenForInput("BAN2");
+  EXPECT_EQ(files.ReadInteger(), 7);
+}
+
+TEST(Files, ABinaryReadStopsAtItsCap) {
+  TempFolder folder;
+  folder.Write("PODIO", "0123456789");
+  Files files(folder.path());
+  EXPECT_EQ(files.ReadBinary("PODIO", 4), "0123");
+  EXPECT_EQ(files.ReadBinary("PODIO", 100), "0123456789");
+  // A file far larger than memory would take: only the cap is read.
+  const std::filesystem::path huge = folder / "COPLEZ";
+  folder.Write("COPLEZ", "\xFD");
+  std::filesystem::resize_file(huge, std::uintmax_t{64} << 30);  // 64 GiB, all of it a hole
+  EXPECT_EQ(files.ReadBinary("COPLEZ", 3), std::string("\xFD\0\0", 3));
+}
+
+TEST(Files, AByteOrderMarkIsSkippedAndEveryKindOfLineEndCounts) {
+  TempFolder folder;
+  folder.Write("table", "\xEF\xBB\xBF\"Anna\",1\r\"Bruno\",2\n\"Carla\",3\r\n\r\rDino,4");
+  Files files(folder.path());
+  files.OpenForInput("table");
+  const std::pair<const char*, int> expected[] = {{"Anna", 1}, {"Bruno", 2}, {"Carla", 3}, {"Dino", 6}};
+  for (const auto& [name, line] : expected) {
+    EXPECT_EQ(files.ReadString(), name);
+    EXPECT_EQ(files.line(), line) << name;
+    files.ReadNumber();
+  }
+  EXPECT_FALSE(files.SkipToNextItem());
+  // The mark counts only at the start.
+  folder.Write("values", "1,\xEF\xBB\xBF");
+  files.OpenForInput("values");
+  EXPECT_EQ(files.ReadInteger(), 1);
+  EXPECT_NE(ErrorOf([&] { files.ReadInteger(); }).find("non è un intero"), std::string::npos);
+}
+
+TEST(Files, ALineOrAFilePastTheLimitsIsReportedWithoutReadingFurther) {
+  struct LimitCase {
+    const char* what;
+    std::string text;
+    InputLimits limits;
+    int entries;         // read, each a name and points
+    const char* report;  // "" when they read
+  };
+  const LimitCase cases[] = {
+      {"a line at the cap", std::string(10, 'a') + ",1\r\n", {12, 0}, 1, ""},
+      {"a line past the cap", std::string(11, 'a') + ",1\r\n", {12, 0}, 1, "riga 1: più lunga di 12 byte"},
+      {"the second line past the cap", "a,1\r\n" + std::string(20, 'b') + ",2\r\n", {12, 0}, 2,
+       "riga 2: più lunga di 12 byte"},
+      {"a CR-only line past the cap", "a,1\r" + std::string(20, 'b') + ",2\r", {12, 0}, 2,
+       "riga 2: più lunga di 12 byte"},
+      {"blanks count", std::string(11, ' ') + "a,1\r\n", {12, 0}, 1, "riga 1: più lunga di 12 byte"},
+      {"a file at the cap", "a,1\r\nb,2\r\n", {0, 10}, 2, ""},
+      {"a file past the cap", "\r\n\r\na,1\r\nb,2\r\n", {0, 10}, 2, "è troppo lungo (più di 10 byte)"},
+      {"what follows the last item read does not count", "a,1\r\nb,2\r\n" + std::string(100, 'x'), {12, 10}, 2, ""},
+  };
+  for (const LimitCase& c : cases) {
+    TempFolder folder;
+    folder.Write("table", c.text);
+    Files files(folder.path());
+    const std::string report = ErrorOf([&] {
+      files.OpenForInput("table", c.limits);
+      for (int entry = 0; entry < c.entries; ++entry) {
+        files.ReadString();
+        files.ReadNumber();
+      }
+    });
+    EXPECT_EQ(report, *c.report ? std::string("file \"table\": ") + c.report : "") << c.what;
+  }
+}
+
+TEST(Files, AnItemIsAtMostItsCapLongEvenWithoutLimits) {
+  TempFolder folder;
+  folder.Write("BAN1", std::string(Files::kLongestItemBytes, '1') + "\n" +
+                           std::string(Files::kLongestItemBytes + 1, '2') + "\n");
+  Files files(folder.path());
+  files.OpenForInput("BAN1");
+  EXPECT_NE(ErrorOf([&] { files.ReadInteger(); }).find("non è un intero"), std::string::npos);
+  // An endless value is refused at its cap, not read into memory whole.
+  const std::filesystem::path huge = folder / "BAN2";
+  folder.Write("BAN2", "1");
+  std::filesystem::resize_file(huge, std::uintmax_t{64} << 30);
+  files.OpenForInput("BAN2");
+  EXPECT_EQ(ErrorOf([&] { files.ReadInteger(); }), "file \"BAN2\": riga 1: un valore più lungo di 1024 byte");
+}
+
+TEST(Files, AFailedWriteIsReportedAndLeavesTheOldFileAndNoTemporaryFile) {
+  TempFolder folder;
+  folder.Write("classgio", "old table");
+  Files files(folder.path());
+  {
+    const FileSizeLimit limit(4);
+    files.OpenForOutput("classgio");
+    EXPECT_EQ(ErrorOf([&] { files.Write("new table"); }), "file \"classgio\": errore di scrittura (file troppo grande)");
+  }
+  EXPECT_EQ(folder.Read("classgio"), "old table");
+  EXPECT_EQ(folder.Names(), Names{"classgio"});
+}
+
+TEST(FileLock, IsHeldUntilItGoesAndTheLockFileStays) {
+  TempFolder folder;
+  folder.Write("classgio", "table");
+  Files files(folder.path());
+  {
+    const FileLock lock = files.Lock("classgio");
+    EXPECT_FALSE(LockIsFree(folder / "classgio.lock"));
+  }
+  EXPECT_TRUE(LockIsFree(folder / "classgio.lock"));
+  EXPECT_EQ(folder.Names(), (Names{"classgio", "classgio.lock"}));
+  // A lock moved on is released once, by its last holder.
+  FileLock moved;
+  {
+    FileLock lock = files.Lock("classgio");
+    moved = std::move(lock);
+  }
+  EXPECT_FALSE(LockIsFree(folder / "classgio.lock"));
+  moved = FileLock();
+  EXPECT_TRUE(LockIsFree(folder / "classgio.lock"));
+}
+
+TEST(FileLock, StandsBesideTheFinalTargetOfALink) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "shared");
+  folder.Write("shared/ranking", "table");
+  std::filesystem::create_symlink("shared/ranking", folder / "classgio");
+  Files files(folder.path());
+  const FileLock lock = files.Lock("classgio");
+  EXPECT_FALSE(LockIsFree(folder / "shared/ranking.lock"));
+  EXPECT_EQ(folder.Names(), (Names{"classgio", "shared"}));
+}
+
+TEST(FileLock, WaitsForAnotherHolderAndGivesUpWithTheErrorReport) {
+  TempFolder folder;
+  folder.Write("classgio", "table");
+  Files holder(folder.path());
+  Files waiter(folder.path());
+  std::atomic<bool> released{false};
+  {
+    FileLock held = holder.Lock("classgio");
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      released = true;
+      held = FileLock();
+    });
+    const FileLock lock = waiter.Lock("classgio");
+    EXPECT_TRUE(released);  // the lock came only once the holder let it go
+    release.join();
+  }
+  const FileLock held = holder.Lock("classgio");
+  waiter.SetLockWaitMs(100);
+  EXPECT_EQ(ErrorOf([&] { (void)waiter.Lock("classgio"); }),
+            "file \"classgio\": bloccato da un altro programma (\"classgio.lock\") da più di 100 millisecondi");
+}
+
+TEST(FileLock, APlantedLinkOrFolderAsTheLockFileIsReported) {
+  TempFolder folder;
+  folder.Write("classgio", "table");
+  folder.Write("victim", "precious");
+  std::filesystem::create_symlink(folder / "victim", folder / "classgio.lock");
+  Files files(folder.path());
+  EXPECT_NE(ErrorOf([&] { (void)files.Lock("classgio"); }).find("impossibile aprire il file di blocco"),
+            std::string::npos);
+  EXPECT_EQ(folder.Read("victim"), "precious");
+  std::filesystem::remove(folder / "classgio.lock");
+  std::filesystem::create_directory(folder / "classgio.lock");
+  EXPECT_NE(ErrorOf([&] { (void)files.Lock("classgio"); }).find("impossibile aprire il file di blocco"),
+            std::string::npos);
 }
 
 TEST(Files, TheReplacedHandlerHearsOfEachFileOnceItIsInPlace) {

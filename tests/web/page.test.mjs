@@ -177,12 +177,27 @@ test('Carica classifica puts back a ranking file and refuses, naming the problem
     return said;
   };
 
+  // As an editor saves it: a byte-order mark, a name in UTF-8, CR-only line ends. It is put
+  // back as it is; the program reads it so.
+  const editor = Buffer.concat([Buffer.from([0xEF, 0xBB, 0xBF]),
+    Buffer.from('"Andr\u00e9",845\r' + '"       ",0\r'.repeat(19), 'utf8')]);
+  assert.match(await upload('editor', editor), /caricata/);
+  assert.deepEqual(await downloadRanking(page), editor);
+
   const teacher = Buffer.from('"Bruno",845\r\n"Carla",120\r\n' + EMPTY_LINE.repeat(18));
   assert.match(await upload('classe3B', teacher), /caricata/);
   assert.deepEqual(await downloadRanking(page), teacher);
 
   const short = Buffer.from('"Dino",5\r\n');
   assert.match(await upload('corta', short), /«corta» non è una classifica: .*classgio.*riga/);
+  // The program's own reader, with its limits: a name longer than the game takes, a line too long.
+  const longName = Buffer.from('"Massimiliano",845\r\n' + EMPTY_LINE.repeat(19));
+  assert.match(await upload('lunga', longName),
+    /«lunga» non è una classifica: file "classgio": riga 1: il nome è più lungo di 10 caratteri/);
+  const longLine = Buffer.from('"Dino",' + ' '.repeat(300) + '5\r\n' + EMPTY_LINE.repeat(19));
+  assert.match(await upload('riga', longLine), /«riga» non è una classifica: file "classgio": riga 1: più lunga di 255 byte/);
+  // The page takes no file over 64 KB.
+  assert.match(await upload('enorme', Buffer.alloc(64 * 1024 + 1, 0x0A)), /«enorme» non è una classifica: è troppo grande/);
   assert.deepEqual(await downloadRanking(page), teacher, 'a refused file changes nothing');
 
   // Kept for the next visit too.

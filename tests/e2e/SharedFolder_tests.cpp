@@ -1,0 +1,152 @@
+// Copies of the program, real processes of the headless runner, playing games in one folder at
+// the same time: every result is kept, the ranking is never empty, half written or shorter than
+// before, and no temporary file is left behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "game/Ranking.h"
+#include "tests/support/TempFolder.h"
+
+namespace game {
+namespace {
+
+using testing_support::TempFolder;
+
+constexpr int kCopies = 4;
+constexpr int kGamesEach = 5;  // 4 x 5 results of 60 points fill the twenty places exactly
+constexpr int kRounds = 10;
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// The name of a copy's game, ten letters: "CopAGiocoA".
+std::string NameOf(int copy, int game) {
+  return std::string("Cop") + static_cast<char>('A' + copy) + "Gioco" + static_cast<char>('A' + game);
+}
+
+// The start-up with the tune skipped, then the games of one copy, each under a name of its own:
+// 0 at each check until the fall (60 points), a key for the ranking, then another player.
+std::string KeysOf(int copy) {
+  std::string keys = "@0 a\nk\nk\nk\n";
+  for (int game = 0; game < kGamesEach; ++game) {
+    keys += NameOf(copy, game) + "{Enter}\n" + Repeat("0{Enter}\n", 11) + "k\n";
+    keys += game + 1 < kGamesEach ? "N{Enter}\nS{Enter}\n" : Repeat("N{Enter}\n", 4);
+  }
+  return keys;
+}
+
+// Starts the program in folder with the key file; its output goes to files of the copy.
+pid_t Start(const TempFolder& folder, int copy) {
+  const std::string letter(1, static_cast<char>('A' + copy));
+  folder.Write("keys-" + letter + ".txt", KeysOf(copy));
+  // Everything the child needs is made before the fork: after it, only calls that are safe there.
+  const std::string folderPath = folder.path().string();
+  const std::string keys = "keys-" + letter + ".txt";
+  const std::string out = "out-" + letter + ".txt";
+  const std::string err = "err-" + letter + ".txt";
+  const char* argv[] = {PALINDRETO_BINARY, "--headless", "--time", "14:25:37", "--keys", keys.c_str(), nullptr};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int nothing = open("/dev/null", O_RDONLY);
+    if (chdir(folderPath.c_str()) != 0 || nothing < 0) _exit(127);
+    const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outFile < 0 || errFile < 0) _exit(127);
+    dup2(nothing, 0);
+    dup2(outFile, 1);
+    dup2(errFile, 2);
+    execv(argv[0], const_cast<char* const*>(argv));
+    _exit(127);
+  }
+  return pid;
+}
+
+// Results in a table: entries with points, by name.
+std::map<std::string, float> Results(const RankingTable& table) {
+  std::map<std::string, float> results;
+  for (int place = 1; place <= kRankingPlaces; ++place) {
+    if (table[place].points >= 1) results[table[place].name] = table[place].points;
+  }
+  return results;
+}
+
+TEST(SharedFolder, CopiesPlayingAtOnceKeepEveryResult) {
+  for (int round = 1; round <= kRounds; ++round) {
+    TempFolder folder;
+    for (const auto& entry : std::filesystem::directory_iterator(PALINDRETO_DATA_DIR)) {
+      std::filesystem::copy_file(entry.path(), folder / entry.path().filename().string());
+    }
+
+    // While the copies play, the ranking is read over and over, as a third copy starting then
+    // would read it: it must always be a whole ranking, never holding fewer results than before.
+    std::atomic<bool> playing{true};
+    int reads = 0;
+    std::string fault;
+    std::thread watcher([&] {
+      pc::Files files(folder.path());
+      std::size_t most = 0;
+      while (playing && fault.empty()) {
+        try {
+          const std::size_t now = Results(ReadRankingFile(files, "classgio")).size();
+          if (now < most) fault = "the ranking went from " + std::to_string(most) + " to " + std::to_string(now) + " results";
+          most = std::max(most, now);
+          ++reads;
+        } catch (const pc::PlatformError& error) {
+          fault = error.what();
+        }
+      }
+    });
+    std::vector<pid_t> copies;
+    for (int copy = 0; copy < kCopies; ++copy) copies.push_back(Start(folder, copy));
+    std::vector<int> statuses;
+    for (const pid_t pid : copies) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    playing = false;
+    watcher.join();
+
+    for (int copy = 0; copy < kCopies; ++copy) {
+      const std::string letter(1, static_cast<char>('A' + copy));
+      EXPECT_EQ(statuses[copy], 0) << "round " << round << ", copy " << letter << ": "
+                                   << folder.Read("err-" + letter + ".txt");
+    }
+    EXPECT_EQ(fault, "") << "round " << round << ", after " << reads << " reads";
+
+    // Every game's result is in the file, once.
+    pc::Files files(folder.path());
+    RankingTable table;
+    ASSERT_NO_THROW(table = ReadRankingFile(files, "classgio")) << "round " << round;
+    std::map<std::string, float> expected;
+    for (int copy = 0; copy < kCopies; ++copy) {
+      for (int game = 0; game < kGamesEach; ++game) expected[NameOf(copy, game)] = 60;
+    }
+    EXPECT_EQ(Results(table), expected) << "round " << round;
+
+    // Nothing but the lock file beside the ranking.
+    for (const std::string& name : folder.Names()) {
+      EXPECT_TRUE(name.rfind("classgio", 0) != 0 || name == "classgio" || name == "classgio.lock")
+          << "round " << round << ": " << name;
+    }
+    if (HasFailure()) break;
+  }
+}
+
+}  // namespace
+}  // namespace game
