@@ -22,8 +22,8 @@ void Report(pc::Pc& machine, const std::string& message) {
 
 }  // namespace
 
-int RunProgram(pc::Frontend& frontend, const std::filesystem::path& folder) {
-  pc::Pc machine(frontend, folder);
+int RunProgram(pc::Frontend& frontend, pc::FileStore& files) {
+  pc::Pc machine(frontend, files);
   game::Game game(machine);
   int status = 0;
   try {

@@ -12,6 +12,8 @@
 #include "app/Program.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "frontends/posix/PosixFileStore.h"
+#include "frontends/web/WebFileStore.h"
 #include "frontends/web/WebFrontend.h"
 #include "game/Ranking.h"
 
@@ -57,7 +59,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char*
   static std::string problem;
   problem.clear();
   try {
-    pc::Files files(folder);
+    pc::posix::PosixFileStore store(folder);
+    pc::Files files(store);
     game::ReadRankingFile(files, name);
   } catch (const pc::PlatformError& error) {
     problem = error.what();
@@ -72,5 +75,6 @@ int main() {
   std::string error;
   if (!RefreshResources(&error)) std::cerr << "palindreto: " << error << "\n";
   // A missing file is then the program's own error report.
-  return app::RunProgram(frontend, kFolder);
+  pc::web::WebFileStore files(kFolder);
+  return app::RunProgram(frontend, files);
 }

@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "frontends/headless/KeyScript.h"
 #ifdef PALINDRETO_DESKTOP
 #include "frontends/sdl/SdlFrontend.h"
@@ -46,7 +47,8 @@ int RunHeadless(const app::CommandLine& line) {
     std::cerr << "palindreto: " << error << "\n";
     return kCommandLineStatus;
   }
-  return app::RunProgram(frontend);
+  pc::posix::PosixFileStore files;
+  return app::RunProgram(frontend, files);
 }
 
 int RunDesktop(const app::CommandLine& line) {
@@ -62,7 +64,8 @@ int RunDesktop(const app::CommandLine& line) {
     std::cerr << "palindreto: " << error << "\n(without a display, run it with --headless)\n";
     return kNoWindowStatus;
   }
-  return app::RunProgram(frontend);
+  pc::posix::PosixFileStore files;
+  return app::RunProgram(frontend, files);
 #else
   (void)line;
   std::cerr << "palindreto: the desktop window is not available in this build; run it with --headless\n";

@@ -1,11 +1,12 @@
-// Sequential text files in the current folder, opened as file 1 for reading or for writing.
+// Sequential text files of the program's folder, opened as file 1 for reading or for writing; the
+// folder itself is the frontend's (a FileStore).
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/FileStore.h"
 
 namespace pc {
 
@@ -16,27 +17,10 @@ struct InputLimits {
   std::size_t fileBytes = 0;  // the most bytes read from the file in all
 };
 
-// The lock of a file while it is read, changed and written back: an exclusive lock on the file
-// NAME.lock beside the file's final target, which is created when missing and never deleted.
-// Released when this object goes.
-class FileLock {
- public:
-  FileLock() = default;
-  explicit FileLock(int descriptor) : descriptor_(descriptor) {}
-  FileLock(FileLock&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
-  FileLock& operator=(FileLock&& other) noexcept;
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  ~FileLock();
-
- private:
-  int descriptor_ = -1;  // the open lock file, -1 when there is none
-};
-
 class Files {
  public:
-  explicit Files(std::filesystem::path folder = ".") : folder_(std::move(folder)) {}
-  ~Files();
+  explicit Files(FileStore& store) : store_(store) {}
+  ~Files() = default;
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 
@@ -47,16 +31,14 @@ class Files {
   // The first maxBytes bytes of a file (all of a shorter one), for the binary formats; file 1
   // is left as it is. What follows them is never read. Fails as OpenForInput does.
   std::string ReadBinary(const std::string& name, std::size_t maxBytes) const;
-  // Opens file 1 for writing. The text goes to a new temporary file of a name of its own beside
-  // the file's final target (a symbolic link stays one), which replaces the target only when it
-  // is closed, so the file is always either the old text or the whole new one. A read-only file
-  // is not replaced: that is the error report, as is a folder or a device where the file belongs.
+  // Opens file 1 for writing. The text replaces the file only when it is closed, whole, so the
+  // file is always either the old text or the whole new one (see FileStore::Replace).
   void OpenForOutput(const std::string& name);
 
   // Locks the named file against other programs that lock it so (another copy of the game in
   // the same folder, on this machine or, on a network disk with its lock service, another one),
   // waiting for their lock at most lockWaitMs. A lock that is still held then is the error
-  // report; a file system without locks gives no lock, as the program worked before.
+  // report; a host without locks gives no lock, as the program worked before.
   [[nodiscard]] FileLock Lock(const std::string& name) const;
   void SetLockWaitMs(int lockWaitMs) { lockWaitMs_ = lockWaitMs; }
 
@@ -81,46 +63,36 @@ class Files {
   // Closes every open file; an output file replaces the old one now.
   void CloseAll();
 
-  const std::filesystem::path& folder() const { return folder_; }
-
-  // Called with the file's name each time an output file has replaced the old one, so that a
-  // host whose folder lives in a store of its own can save it there.
-  void SetReplacedHandler(std::function<void(const std::string&)> handler) { onReplaced_ = std::move(handler); }
-
   static constexpr std::size_t kLongestItemBytes = 1024;
   static constexpr int kDefaultLockWaitMs = 10000;
+  // What is read of an input file with no cap of its own: far more than any file of the program.
+  static constexpr std::size_t kLargestInputBytes = 1 << 20;
 
  private:
   [[noreturn]] void Fail(const std::string& what) const;
   void CloseInput();
-  void DropOutput();
   int Peek();
   void Advance();
-  void Refill();
   void SkipLeading();
   std::string ReadField(bool blankEnds);
   void SkipSeparator();
 
-  std::filesystem::path folder_;
+  FileStore& store_;
   std::string name_;            // name of the open file, as the program gave it
 
-  int input_ = -1;              // the open input file
+  bool inputOpen_ = false;
+  FileStart input_;             // what was read of the input file
+  std::size_t position_ = 0;    // next byte of input_.bytes
   InputLimits limits_;
-  char buffer_[4096] = {};      // bytes read from it and not yet taken
-  std::size_t bufferNext_ = 0;  // next byte of buffer_
-  std::size_t bufferEnd_ = 0;   // end of the bytes in buffer_
-  bool inputEnded_ = false;     // the file has no more bytes
   std::size_t bytesTaken_ = 0;  // bytes of the file taken so far
   std::size_t lineBytes_ = 0;   // bytes of the current line taken so far
   bool afterCr_ = false;        // the byte taken last was a CR
   int currentLine_ = 1;         // line of the next byte
   int itemLine_ = 0;
 
-  int output_ = -1;             // the open temporary file
-  std::filesystem::path outputPath_;     // the file it replaces: the final target of the name
-  std::filesystem::path temporaryPath_;
+  bool outputOpen_ = false;
+  std::string output_;          // the new text of the output file
   int lockWaitMs_ = kDefaultLockWaitMs;
-  std::function<void(const std::string&)> onReplaced_;
 };
 
 }  // namespace pc

@@ -34,10 +34,6 @@ class Frontend {
   // A tone of freqHz sounds from startMs for durationMs; 32767 Hz is silence.
   virtual void StartTone(double startMs, int freqHz, double durationMs, bool background) = 0;
 
-  // A file of the program's folder has been rewritten: an output file was closed and replaced
-  // the old one. A host that keeps the folder in a store of its own saves it there now.
-  virtual void FileReplaced(const std::string& name) { (void)name; }
-
   // The platform's error report has been put on the screen; the frontend shows it to the player.
   virtual void ShowErrorReport(const std::string& message) = 0;
   // The program has ended, whatever ended it; called once, last.

@@ -18,9 +18,8 @@ constexpr int kSecondsPerDay = 24 * 60 * 60;
 
 }  // namespace
 
-Pc::Pc(Frontend& frontend, std::filesystem::path folder) : frontend_(frontend), files_(std::move(folder)) {
+Pc::Pc(Frontend& frontend, FileStore& files) : frontend_(frontend), files_(files) {
   frontend_.Attach(screen_, keyboard_);
-  files_.SetReplacedHandler([this](const std::string& name) { frontend_.FileReplaced(name); });
 }
 
 void Pc::SelectTextScreen() {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "platform/FileStore.h"
 #include "platform/Files.h"
 #include "platform/Frontend.h"
 #include "platform/Keyboard.h"
@@ -22,8 +22,8 @@ enum class Cursor { Shown, Hidden };
 
 class Pc {
  public:
-  // folder: where the program's files are opened.
-  explicit Pc(Frontend& frontend, std::filesystem::path folder = ".");
+  // The host: its clock, picture, sound and keys (frontend), and the program's folder (files).
+  Pc(Frontend& frontend, FileStore& files);
 
   // --- Screen ---
   // Selecting another mode clears the screen; the text screen comes back with 40 columns.

@@ -26,9 +26,6 @@ EM_JS(void, palindreto_tone, (double startMs, int freqHz, double durationMs), {
 EM_ASYNC_JS(void, palindreto_wait_for_key, (double delayMs), {
   await Module.palindreto.waitForKey(delayMs);
 });
-EM_ASYNC_JS(void, palindreto_save_files, (const char* name), {
-  await Module.palindreto.saveFiles(UTF8ToString(name));
-});
 EM_JS(void, palindreto_error_report, (const char* message), {
   Module.palindreto.errorReport(UTF8ToString(message));
 });
@@ -146,11 +143,6 @@ void WebFrontend::WaitUntil(double untilMs) {
 void WebFrontend::StartTone(double startMs, int freqHz, double durationMs, bool) {
   if (freqHz != kSilentHz && durationMs > 0) palindreto_tone(originMs_ + startMs, freqHz, durationMs);
   PumpKeys();
-}
-
-void WebFrontend::FileReplaced(const std::string& name) {
-  // Like a disk's fsync: the program goes on once the browser's store holds the new file.
-  palindreto_save_files(name.c_str());
 }
 
 void WebFrontend::ShowErrorReport(const std::string& message) {

@@ -29,7 +29,6 @@ class WebFrontend : public Frontend {
   void IdlePoll(bool waiting) override;
   void WaitUntil(double untilMs) override;
   void StartTone(double startMs, int freqHz, double durationMs, bool background) override;
-  void FileReplaced(const std::string& name) override;
   void ShowErrorReport(const std::string& message) override;
   void Finish() override;
 

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/TempFolder.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace app {
 namespace {
@@ -33,7 +34,8 @@ TEST(SetInitialModelState, GivesTheRecordAndTheGainsTheirStartValues) {
   pc::headless::HeadlessFrontend frontend;
   std::string error;
   ASSERT_TRUE(frontend.Open({}, &error));
-  pc::Pc machine(frontend);
+  pc::posix::PosixFileStore machineFiles{};
+  pc::Pc machine(frontend, machineFiles);
   game::Game game(machine);
   game.record.feedbackGains[2] = 5;
   game.record.runMode = core::RunMode::Lesson;

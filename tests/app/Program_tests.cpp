@@ -14,6 +14,7 @@
 
 #include "platform/Errors.h"
 #include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "tests/support/TempFolder.h"
 
 namespace app {
@@ -46,7 +47,8 @@ struct ProgramInFolder {
   // Runs the program; returns its exit status, with what it wrote on standard error in *err.
   int Run(std::string* err) {
     testing::internal::CaptureStderr();
-    const int status = RunProgram(frontend, folder.path());
+    pc::posix::PosixFileStore files(folder.path());
+    const int status = RunProgram(frontend, files);
     *err = testing::internal::GetCapturedStderr();
     return status;
   }

@@ -18,6 +18,7 @@
 #include "platform/Files.h"
 #include "game/Ranking.h"
 #include "tests/support/TempFolder.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -98,7 +99,8 @@ TEST(SharedFolder, CopiesPlayingAtOnceKeepEveryResult) {
     int reads = 0;
     std::string fault;
     std::thread watcher([&] {
-      pc::Files files(folder.path());
+      pc::posix::PosixFileStore filesStore{folder.path()};
+      pc::Files files(filesStore);
       std::size_t most = 0;
       while (playing && fault.empty()) {
         try {
@@ -130,7 +132,8 @@ TEST(SharedFolder, CopiesPlayingAtOnceKeepEveryResult) {
     EXPECT_EQ(fault, "") << "round " << round << ", after " << reads << " reads";
 
     // Every game's result is in the file, once.
-    pc::Files files(folder.path());
+    pc::posix::PosixFileStore filesStore{folder.path()};
+    pc::Files files(filesStore);
     RankingTable table;
     ASSERT_NO_THROW(table = ReadRankingFile(files, "classgio")) << "round " << round;
     std::map<std::string, float> expected;

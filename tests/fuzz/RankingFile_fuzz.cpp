@@ -13,6 +13,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "game/Ranking.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(Folder() / "classgio", std::ios::binary | std::ios::trunc);
     out << bytes;
   }
-  pc::Files files(Folder());
+  pc::posix::PosixFileStore filesStore{Folder()};
+  pc::Files files(filesStore);
   game::RankingTable table;
   try {
     table = game::ReadRankingFile(files, "classgio");

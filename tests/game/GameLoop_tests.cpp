@@ -15,6 +15,7 @@
 #include "game/Ranking.h"
 #include "tests/support/LockProbe.h"
 #include "tests/support/TempFolder.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -41,7 +42,7 @@ std::string Named(const std::string& name) { return name + "{Enter}\n"; }
 
 // The headless frontend with a hand in the folder, as another program sharing it would have:
 // what the test does as each screen file is written (a key line is about to be typed, the
-// program waits) and each time a file has been replaced.
+// program waits).
 class MeddlingFrontend : public pc::headless::HeadlessFrontend {
  public:
   void PumpKeys() override {
@@ -54,18 +55,23 @@ class MeddlingFrontend : public pc::headless::HeadlessFrontend {
     HeadlessFrontend::IdlePoll(waiting);
     After(before);
   }
-  void FileReplaced(const std::string& name) override {
-    HeadlessFrontend::FileReplaced(name);
-    if (atReplaced) atReplaced(name);
-  }
-
   std::function<void(int screen)> atScreen;
-  std::function<void(const std::string& name)> atReplaced;
 
  private:
   void After(int before) {
     for (int screen = before + 1; atScreen && screen <= screensWritten(); ++screen) atScreen(screen);
   }
+};
+
+// The folder, with what the test does each time a file has been replaced.
+class MeddlingStore : public pc::posix::PosixFileStore {
+ public:
+  using PosixFileStore::PosixFileStore;
+  void Replace(const std::string& name, std::string_view bytes) override {
+    PosixFileStore::Replace(name, bytes);
+    if (atReplaced) atReplaced(name);
+  }
+  std::function<void(const std::string& name)> atReplaced;
 };
 
 // A run of the game loop, from the first name entry to the end of the program, on a headless
@@ -91,9 +97,10 @@ struct Session {
     options.soundLogPath = (folder / "sound.log").string();
     MeddlingFrontend frontend;
     frontend.atScreen = atScreen;
-    frontend.atReplaced = atReplaced;
     EXPECT_TRUE(frontend.Open(std::move(options), &error)) << error;
-    pc::Pc machine(frontend, folder.path());
+    MeddlingStore machineFiles{folder.path()};
+    machineFiles.atReplaced = atReplaced;
+    pc::Pc machine(frontend, machineFiles);
     Game game(machine);
     // As the start-up leaves it: the sprites and the table read, the model set, the rules
     // page's colours.

@@ -6,6 +6,7 @@
 
 #include "platform/Errors.h"
 #include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -34,7 +35,8 @@ struct NameEntryScreen {
   std::uint8_t Attribute(int column) const { return machine.screen().AttributeAt(23, column); }
 
   pc::headless::HeadlessFrontend frontend;
-  pc::Pc machine{frontend};
+  pc::posix::PosixFileStore machineFiles{};
+  pc::Pc machine{frontend, machineFiles};
   Game game{machine};
 };
 

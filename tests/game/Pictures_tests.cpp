@@ -4,6 +4,7 @@
 
 #include "game/Resources.h"
 #include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -14,7 +15,8 @@ struct Machine {
     EXPECT_TRUE(frontend.Open({}, &error)) << error;
   }
   pc::headless::HeadlessFrontend frontend;
-  pc::Pc pc{frontend, PALINDRETO_DATA_DIR};
+  pc::posix::PosixFileStore pcFiles{PALINDRETO_DATA_DIR};
+  pc::Pc pc{frontend, pcFiles};
   Game game{pc};
 };
 

@@ -9,6 +9,7 @@
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/headless/KeyScript.h"
 #include "tests/support/TempFolder.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -50,7 +51,8 @@ struct Machine {
   }
   TempFolder folder;
   pc::headless::HeadlessFrontend frontend;
-  pc::Pc pc{frontend, folder.path()};
+  pc::posix::PosixFileStore pcFiles{folder.path()};
+  pc::Pc pc{frontend, pcFiles};
   Game game{pc};
 };
 

@@ -12,6 +12,7 @@
 #include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/FileLimits.h"
 #include "tests/support/TempFolder.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -68,7 +69,8 @@ struct GameInFolder {
   }
   TempFolder folder;
   pc::headless::HeadlessFrontend frontend;
-  pc::Pc machine{frontend, folder.path()};
+  pc::posix::PosixFileStore machineFiles{folder.path()};
+  pc::Pc machine{frontend, machineFiles};
   Game game{machine};
 };
 
@@ -415,7 +417,8 @@ TEST(SaveRanking, AndTheResetWaitForTheLockOfAnotherCopy) {
     GameInFolder g;
     const std::string old = "\"Zeno\",500\r\n" + Repeat(kEmptyLine, 19);
     g.folder.Write("classgio", old);
-    pc::Files other(g.folder.path());
+    pc::posix::PosixFileStore otherStore{g.folder.path()};
+    pc::Files other(otherStore);
     const pc::FileLock held = other.Lock("classgio");
     g.machine.files().SetLockWaitMs(50);
     EXPECT_EQ(ErrorOf([&] { write(g.game); }),

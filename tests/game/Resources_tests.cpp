@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/TempFolder.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -19,7 +20,8 @@ struct Machine {
   }
   TempFolder folder;
   pc::headless::HeadlessFrontend frontend;
-  pc::Pc pc{frontend, folder.path()};
+  pc::posix::PosixFileStore pcFiles{folder.path()};
+  pc::Pc pc{frontend, pcFiles};
 };
 
 TEST(ReadSpriteFile, ReadsExactlyCountValuesHoweverTheyAreSeparated) {

@@ -13,6 +13,7 @@
 #include "frontends/headless/HeadlessFrontend.h"
 #include "game/Scene.h"
 #include "tests/support/GraphicsText.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -70,7 +71,8 @@ struct Machine {
   }
   const pc::Screen& screen() const { return pc.screen(); }
   RecordingFrontend frontend;
-  pc::Pc pc{frontend};
+  pc::posix::PosixFileStore pcFiles{};
+  pc::Pc pc{frontend, pcFiles};
   Game game{pc};
 };
 

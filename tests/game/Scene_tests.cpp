@@ -9,6 +9,7 @@
 #include "platform/Renderer.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/GraphicsText.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -22,7 +23,8 @@ struct Machine {
   }
   const pc::Screen& screen() const { return pc.screen(); }
   pc::headless::HeadlessFrontend frontend;
-  pc::Pc pc{frontend};
+  pc::posix::PosixFileStore pcFiles{};
+  pc::Pc pc{frontend, pcFiles};
   Scene scene;
 };
 

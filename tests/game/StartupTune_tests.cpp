@@ -10,6 +10,7 @@
 #include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/SoundLog.h"
 #include "tests/support/TempFolder.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -33,7 +34,8 @@ struct LoggedMachine {
   }
   TempFolder folder;
   pc::headless::HeadlessFrontend frontend;
-  pc::Pc pc{frontend};
+  pc::posix::PosixFileStore pcFiles{};
+  pc::Pc pc{frontend, pcFiles};
   Game game{pc};
 };
 

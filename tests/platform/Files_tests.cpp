@@ -19,6 +19,7 @@
 #include "tests/support/FileLimits.h"
 #include "tests/support/LockProbe.h"
 #include "tests/support/TempFolder.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace pc {
 namespace {
@@ -45,10 +46,18 @@ std::string ErrorOf(const std::function<void()>& action) {
   return "";
 }
 
+// Writes a whole file: open, write, close, which is when the text replaces the old one.
+void WriteWhole(Files& files, const std::string& name, std::string_view text) {
+  files.OpenForOutput(name);
+  files.Write(text);
+  files.CloseAll();
+}
+
 TEST(Files, ReadsQuotedAndUnquotedStringsAndNumbers) {
   TempFolder folder;
   folder.Write("table", "\"       \",0\r\n\"Anna\",845\r\n  Bruno , -45 \nCarla,12\x1A\"junk\",9");
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   files.OpenForInput("table");
   EXPECT_EQ(files.ReadString(), "       ");
   EXPECT_EQ(files.ReadNumber(), 0.0f);
@@ -66,7 +75,8 @@ TEST(Files, ReadsQuotedAndUnquotedStringsAndNumbers) {
 TEST(Files, IntegersAreSeparatedByLineEndsCommasOrBlanks) {
   TempFolder folder;
   folder.Write("values", "1\n-86, 32767\r\n-32768 7\n\n  8,9");
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   files.OpenForInput("values");
   for (int expected : {1, -86, 32767, -32768, 7, 8, 9}) EXPECT_EQ(files.ReadInteger(), expected);
 }
@@ -89,7 +99,8 @@ TEST(Files, EachKindOfBadFileIsReportedWithTheFileName) {
   for (const BadFileCase& c : cases) {
     TempFolder folder;
     folder.Write(c.name, c.content);
-    Files files(folder.path());
+    pc::posix::PosixFileStore filesStore{folder.path()};
+    Files files(filesStore);
     const std::string message = ErrorOf([&] {
       files.OpenForInput(c.name);
       for (int i = 0; i < 3; ++i) {
@@ -108,13 +119,15 @@ TEST(Files, EachKindOfBadFileIsReportedWithTheFileName) {
 
 TEST(Files, AMissingFileIsReported) {
   TempFolder folder;
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   EXPECT_EQ(ErrorOf([&] { files.OpenForInput("classgio"); }), "file \"classgio\": non esiste");
 }
 
 TEST(Files, NamesOutsideTheFolderAreRefused) {
   TempFolder folder;
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   for (const char* name : {"../x", "/etc/passwd", "a/b", ""}) {
     EXPECT_NE(ErrorOf([&] { files.OpenForInput(name); }).find("nome di file non valido"), std::string::npos);
     EXPECT_NE(ErrorOf([&] { files.OpenForOutput(name); }).find("nome di file non valido"), std::string::npos);
@@ -124,7 +137,8 @@ TEST(Files, NamesOutsideTheFolderAreRefused) {
 TEST(Files, WrittenTextReplacesTheFileOnlyWhenClosed) {
   TempFolder folder;
   folder.Write("classgio", "old table");
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   files.OpenForOutput("classgio");
   files.Write("\"Anna\",845\r\n");
   EXPECT_EQ(folder.Read("classgio"), "old table");  // a program killed now leaves the old file
@@ -137,7 +151,8 @@ TEST(Files, AFileNeverClosedLeavesTheOldOneAndNoTemporaryFile) {
   TempFolder folder;
   folder.Write("classgio", "old table");
   {
-    Files files(folder.path());
+    pc::posix::PosixFileStore filesStore{folder.path()};
+    Files files(filesStore);
     files.OpenForOutput("classgio");
     files.Write("half");
   }
@@ -151,27 +166,24 @@ TEST(Files, AFileThatCannotBeCreatedIsReportedAndTheOldOneStays) {
   const std::string longName(250, 'r');
   folder.Write(longName, "old table");
   std::filesystem::create_symlink(longName, folder / "classgio");
-  Files files(folder.path());
-  EXPECT_EQ(ErrorOf([&] { files.OpenForOutput("classgio"); }),
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
+  EXPECT_EQ(ErrorOf([&] { WriteWhole(files, "classgio", "new table"); }),
             "file \"classgio\": impossibile scriverlo (nome troppo lungo)");
   EXPECT_EQ(folder.Read("classgio"), "old table");
   EXPECT_EQ(folder.Names(), (Names{"classgio", longName}));
 }
 
-TEST(Files, WhileTheTextIsWrittenItHasAFileOfItsOwnBesideTheTarget) {
+TEST(Files, TwoWritersOfOneFileEachReplaceItWhole) {
   TempFolder folder;
   folder.Write("classgio", "old table");
-  Files first(folder.path());
-  Files second(folder.path());
+  pc::posix::PosixFileStore firstStore{folder.path()};
+  Files first(firstStore);
+  pc::posix::PosixFileStore secondStore{folder.path()};
+  Files second(secondStore);
   first.OpenForOutput("classgio");
   second.OpenForOutput("classgio");
-  const Names during = folder.Names();
-  ASSERT_EQ(during.size(), 3u);
-  for (const std::string& name : during) {
-    if (name == "classgio") continue;
-    EXPECT_EQ(name.size(), 15u) << name;  // classgio.XXXXXX
-    EXPECT_EQ(name.substr(0, 9), "classgio.") << name;
-  }
+  EXPECT_EQ(folder.Names(), Names{"classgio"});  // nothing reaches the folder before the close
   first.Write("first");
   second.Write("second");
   first.CloseAll();
@@ -187,7 +199,8 @@ TEST(Files, ALinkPlantedBesideTheFileIsNeverWrittenThrough) {
   folder.Write("classgio", "old table");
   folder.Write("victim", "precious");
   std::filesystem::create_symlink(folder / "victim", folder / "classgio.tmp");
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   files.OpenForOutput("classgio");
   files.Write("new table");
   files.CloseAll();
@@ -216,13 +229,9 @@ TEST(Files, ASymbolicLinkStaysOneAndItsFinalTargetIsReplacedInItsOwnFolder) {
     for (const auto& [link, to] : c.links) std::filesystem::create_symlink(to, folder / link);
     const Names top = folder.Names();
     const std::size_t shared = folder.Names("shared").size();
-    Files files(folder.path());
-    files.OpenForOutput("classgio");
-    files.Write("new table");
-    // The new text is written in the target's folder, none in the link's.
-    EXPECT_EQ(folder.Names("shared").size(), shared + 1) << c.what;
-    EXPECT_EQ(folder.Names(), top) << c.what;
-    files.CloseAll();
+    pc::posix::PosixFileStore filesStore{folder.path()};
+    Files files(filesStore);
+    WriteWhole(files, "classgio", "new table");
     EXPECT_EQ(folder.Read(c.target), "new table") << c.what;
     EXPECT_EQ(folder.Read("classgio"), "new table") << c.what;
     for (const auto& [link, to] : c.links) {
@@ -239,8 +248,9 @@ TEST(Files, ALinkThatLoopsIsReported) {
   TempFolder folder;
   std::filesystem::create_symlink("other", folder / "classgio");
   std::filesystem::create_symlink("classgio", folder / "other");
-  Files files(folder.path());
-  EXPECT_EQ(ErrorOf([&] { files.OpenForOutput("classgio"); }),
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
+  EXPECT_EQ(ErrorOf([&] { WriteWhole(files, "classgio", "new table"); }),
             "file \"classgio\": impossibile seguire il collegamento (troppi collegamenti simbolici)");
   EXPECT_EQ(folder.Names(), (Names{"classgio", "other"}));
 }
@@ -250,8 +260,9 @@ TEST(Files, AReadOnlyFileIsNotReplaced) {
     TempFolder folder;
     folder.Write("classgio", "old table");
     std::filesystem::permissions(folder / "classgio", static_cast<std::filesystem::perms>(mode));
-    Files files(folder.path());
-    EXPECT_EQ(ErrorOf([&] { files.OpenForOutput("classgio"); }),
+    pc::posix::PosixFileStore filesStore{folder.path()};
+    Files files(filesStore);
+    EXPECT_EQ(ErrorOf([&] { WriteWhole(files, "classgio", "new table"); }),
               "file \"classgio\": è di sola lettura: non lo sostituisco")
         << std::oct << mode;
     EXPECT_EQ(folder.Read("classgio"), "old table");
@@ -275,7 +286,8 @@ TEST(Files, TheNewFileKeepsThePermissionsOfTheOldOneOrTakesTheUsualOnes) {
       folder.Write("classgio", "old table");
       std::filesystem::permissions(folder / "classgio", static_cast<std::filesystem::perms>(c.oldMode));
     }
-    Files files(folder.path());
+    pc::posix::PosixFileStore filesStore{folder.path()};
+    Files files(filesStore);
     files.OpenForOutput("classgio");
     files.Write("new table");
     files.CloseAll();
@@ -304,11 +316,12 @@ TEST(Files, AFolderOrADeviceWhereAFileBelongsIsTheErrorReport) {
     TempFolder folder;
     c.make(folder);
     const Names before = folder.Names();
-    Files files(folder.path());
+    pc::posix::PosixFileStore filesStore{folder.path()};
+    Files files(filesStore);
     const std::string expected = std::string("file \"classgio\": ") + c.report;
     EXPECT_EQ(ErrorOf([&] { files.OpenForInput("classgio"); }), expected) << c.what;
     EXPECT_EQ(ErrorOf([&] { files.ReadBinary("classgio", 100); }), expected) << c.what;
-    EXPECT_EQ(ErrorOf([&] { files.OpenForOutput("classgio"); }), expected) << c.what;
+    EXPECT_EQ(ErrorOf([&] { WriteWhole(files, "classgio", "new table"); }), expected) << c.what;
     EXPECT_EQ(folder.Names(), before) << c.what;
   }
   // The device is still one.
@@ -321,7 +334,8 @@ TEST(Files, AFolderOrADeviceWhereAFileBelongsIsTheErrorReport) {
 TEST(Files, AReadThatFailsIsTheErrorReport) {
   TempFolder folder;
   std::filesystem::create_symlink("/proc/self/mem", folder / "BAN1");
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   const std::string expected = "file \"BAN1\": errore di lettura (errore di ingresso/uscita)";
   EXPECT_EQ(ErrorOf([&] { files.ReadBinary("BAN1", 100); }), expected);
   EXPECT_EQ(ErrorOf([&] {
@@ -338,7 +352,8 @@ TEST(Files, AReadThatFailsIsTheErrorReport) {
 TEST(Files, ABinaryReadStopsAtItsCap) {
   TempFolder folder;
   folder.Write("PODIO", "0123456789");
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   EXPECT_EQ(files.ReadBinary("PODIO", 4), "0123");
   EXPECT_EQ(files.ReadBinary("PODIO", 100), "0123456789");
   // A file far larger than memory would take: only the cap is read.
@@ -351,7 +366,8 @@ TEST(Files, ABinaryReadStopsAtItsCap) {
 TEST(Files, AByteOrderMarkIsSkippedAndEveryKindOfLineEndCounts) {
   TempFolder folder;
   folder.Write("table", "\xEF\xBB\xBF\"Anna\",1\r\"Bruno\",2\n\"Carla\",3\r\n\r\rDino,4");
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   files.OpenForInput("table");
   const std::pair<const char*, int> expected[] = {{"Anna", 1}, {"Bruno", 2}, {"Carla", 3}, {"Dino", 6}};
   for (const auto& [name, line] : expected) {
@@ -390,7 +406,8 @@ TEST(Files, ALineOrAFilePastTheLimitsIsReportedWithoutReadingFurther) {
   for (const LimitCase& c : cases) {
     TempFolder folder;
     folder.Write("table", c.text);
-    Files files(folder.path());
+    pc::posix::PosixFileStore filesStore{folder.path()};
+    Files files(filesStore);
     const std::string report = ErrorOf([&] {
       files.OpenForInput("table", c.limits);
       for (int entry = 0; entry < c.entries; ++entry) {
@@ -406,7 +423,8 @@ TEST(Files, AnItemIsAtMostItsCapLongEvenWithoutLimits) {
   TempFolder folder;
   folder.Write("BAN1", std::string(Files::kLongestItemBytes, '1') + "\n" +
                            std::string(Files::kLongestItemBytes + 1, '2') + "\n");
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   files.OpenForInput("BAN1");
   EXPECT_NE(ErrorOf([&] { files.ReadInteger(); }).find("non è un intero"), std::string::npos);
   // An endless value is refused at its cap, not read into memory whole.
@@ -420,11 +438,12 @@ TEST(Files, AnItemIsAtMostItsCapLongEvenWithoutLimits) {
 TEST(Files, AFailedWriteIsReportedAndLeavesTheOldFileAndNoTemporaryFile) {
   TempFolder folder;
   folder.Write("classgio", "old table");
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   {
     const FileSizeLimit limit(4);
-    files.OpenForOutput("classgio");
-    EXPECT_EQ(ErrorOf([&] { files.Write("new table"); }), "file \"classgio\": errore di scrittura (file troppo grande)");
+    EXPECT_EQ(ErrorOf([&] { WriteWhole(files, "classgio", "new table"); }),
+              "file \"classgio\": errore di scrittura (file troppo grande)");
   }
   EXPECT_EQ(folder.Read("classgio"), "old table");
   EXPECT_EQ(folder.Names(), Names{"classgio"});
@@ -433,7 +452,8 @@ TEST(Files, AFailedWriteIsReportedAndLeavesTheOldFileAndNoTemporaryFile) {
 TEST(FileLock, IsHeldUntilItGoesAndTheLockFileStays) {
   TempFolder folder;
   folder.Write("classgio", "table");
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   {
     const FileLock lock = files.Lock("classgio");
     EXPECT_FALSE(LockIsFree(folder / "classgio.lock"));
@@ -456,7 +476,8 @@ TEST(FileLock, StandsBesideTheFinalTargetOfALink) {
   std::filesystem::create_directory(folder / "shared");
   folder.Write("shared/ranking", "table");
   std::filesystem::create_symlink("shared/ranking", folder / "classgio");
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   const FileLock lock = files.Lock("classgio");
   EXPECT_FALSE(LockIsFree(folder / "shared/ranking.lock"));
   EXPECT_EQ(folder.Names(), (Names{"classgio", "shared"}));
@@ -465,8 +486,10 @@ TEST(FileLock, StandsBesideTheFinalTargetOfALink) {
 TEST(FileLock, WaitsForAnotherHolderAndGivesUpWithTheErrorReport) {
   TempFolder folder;
   folder.Write("classgio", "table");
-  Files holder(folder.path());
-  Files waiter(folder.path());
+  pc::posix::PosixFileStore holderStore{folder.path()};
+  Files holder(holderStore);
+  pc::posix::PosixFileStore waiterStore{folder.path()};
+  Files waiter(waiterStore);
   std::atomic<bool> released{false};
   {
     FileLock held = holder.Lock("classgio");
@@ -490,7 +513,8 @@ TEST(FileLock, APlantedLinkOrFolderAsTheLockFileIsReported) {
   folder.Write("classgio", "table");
   folder.Write("victim", "precious");
   std::filesystem::create_symlink(folder / "victim", folder / "classgio.lock");
-  Files files(folder.path());
+  pc::posix::PosixFileStore filesStore{folder.path()};
+  Files files(filesStore);
   EXPECT_NE(ErrorOf([&] { (void)files.Lock("classgio"); }).find("impossibile aprire il file di blocco"),
             std::string::npos);
   EXPECT_EQ(folder.Read("victim"), "precious");
@@ -500,23 +524,35 @@ TEST(FileLock, APlantedLinkOrFolderAsTheLockFileIsReported) {
             std::string::npos);
 }
 
-TEST(Files, TheReplacedHandlerHearsOfEachFileOnceItIsInPlace) {
+// A store of the host that keeps what it is asked, as the browser's store saves each file.
+class RecordingStore : public pc::posix::PosixFileStore {
+ public:
+  using PosixFileStore::PosixFileStore;
+  void Replace(const std::string& name, std::string_view bytes) override {
+    PosixFileStore::Replace(name, bytes);
+    replaced.emplace_back(name, std::string(bytes));
+  }
+  std::vector<std::pair<std::string, std::string>> replaced;
+};
+
+TEST(Files, AnOutputFileReachesTheHostOnceWholeWhenItIsClosed) {
   TempFolder folder;
   folder.Write("classgio", "old table");
-  Files files(folder.path());
-  std::vector<std::string> heard;
-  files.SetReplacedHandler([&](const std::string& name) {
-    EXPECT_EQ(folder.Read(name), "new table");  // the new text is whole and in place
-    heard.push_back(name);
-  });
+  RecordingStore store(folder.path());
+  Files files(store);
   files.OpenForInput("classgio");
   files.CloseAll();
-  EXPECT_TRUE(heard.empty());  // reading rewrites nothing
+  EXPECT_TRUE(store.replaced.empty());  // reading rewrites nothing
   files.OpenForOutput("classgio");
-  files.Write("new table");
+  files.Write("new ");
+  files.Write("table");
+  EXPECT_TRUE(store.replaced.empty());  // nothing before the file is closed
+  EXPECT_EQ(folder.Read("classgio"), "old table");
   files.CloseAll();
   files.CloseAll();  // nothing open any more
-  EXPECT_EQ(heard, std::vector<std::string>{"classgio"});
+  const std::vector<std::pair<std::string, std::string>> expected = {{"classgio", "new table"}};
+  EXPECT_EQ(store.replaced, expected);
+  EXPECT_EQ(folder.Read("classgio"), "new table");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 #include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace pc {
 namespace {
@@ -42,7 +43,8 @@ struct Machine {
     return text;
   }
   CursorWatch frontend;
-  Pc pc{frontend};
+  pc::posix::PosixFileStore pcFiles{};
+  Pc pc{frontend, pcFiles};
 };
 
 TEST(LineInput, PrintsThePromptAsGivenAndEchoesTheLine) {

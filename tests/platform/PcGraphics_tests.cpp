@@ -6,6 +6,7 @@
 #include "platform/Pc.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/GraphicsText.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace pc {
 namespace {
@@ -16,7 +17,8 @@ struct Machine {
     EXPECT_TRUE(frontend.Open({}, &error)) << error;
   }
   headless::HeadlessFrontend frontend;
-  Pc pc{frontend};
+  pc::posix::PosixFileStore pcFiles{};
+  Pc pc{frontend, pcFiles};
 };
 
 TEST(PcGraphics, ALineFromTheLastPointGoesOnFromWhereTheLastOperationEnded) {

@@ -7,6 +7,7 @@
 #include "platform/Pc.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/TempFolder.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace pc {
 namespace {
@@ -36,7 +37,8 @@ struct Machine {
   }
   TempFolder folder;
   headless::HeadlessFrontend frontend;
-  Pc pc{frontend};
+  pc::posix::PosixFileStore pcFiles{};
+  Pc pc{frontend, pcFiles};
 };
 
 TEST(PlayMusic, InForegroundEachNoteWaitsForThePreviousOne) {

@@ -10,6 +10,7 @@
 #include "platform/Pc.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/TempFolder.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace pc {
 namespace {
@@ -101,7 +102,8 @@ TEST(LoadScreenImage, FillsTheTextScreenFromAFileOfTheFolder) {
   headless::HeadlessFrontend frontend;
   std::string error;
   ASSERT_TRUE(frontend.Open({}, &error));
-  Pc pc(frontend, folder.path());
+  pc::posix::PosixFileStore pcFiles{folder.path()};
+  Pc pc(frontend, pcFiles);
   pc.SetWidth(80);
   pc.LoadScreenImage("picture", 0);
   EXPECT_EQ(pc.screen().CharAt(1, 1), 'A');

@@ -14,6 +14,7 @@
 #include "tests/support/ScreenText.h"
 #include "tests/support/SoundLog.h"
 #include "tests/support/TempFolder.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace testing_support {
 
@@ -97,7 +98,8 @@ struct GameMachine {
 
   TempFolder folder;
   SnapshotFrontend frontend;
-  pc::Pc pc{frontend, folder.path()};
+  pc::posix::PosixFileStore pcFiles{folder.path()};
+  pc::Pc pc{frontend, pcFiles};
   game::Game game{pc};
 };
 

@@ -8,6 +8,7 @@
 #include "app/MainSequence.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "game/Run.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ void HeadlessRun(benchmark::State& state, core::RunMode mode) {
     pc::headless::HeadlessFrontend frontend;
     std::string error;
     if (!frontend.Open({}, &error)) state.SkipWithError(error.c_str());
-    pc::Pc machine(frontend);
+    pc::posix::PosixFileStore machineFiles{};
+    pc::Pc machine(frontend, machineFiles);
     game::Game game(machine);
     app::SetInitialModelState(game.record);
     game.record.runMode = mode;

@@ -13,6 +13,7 @@
 #include "frontends/headless/Png.h"
 #include "platform/Renderer.h"
 #include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
   std::string error;
   if (!frontend.Open({}, &error)) return 2;
   const auto slash = image.find_last_of('/');
-  pc::Pc machine(frontend, slash == std::string::npos ? "." : image.substr(0, slash + 1));
+  pc::posix::PosixFileStore machineFiles{slash == std::string::npos ? "." : image.substr(0, slash + 1)};
+  pc::Pc machine(frontend, machineFiles);
   try {
     if (kind == "text") {
       machine.SetWidth(80);

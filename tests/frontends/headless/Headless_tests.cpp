@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 #include "tests/support/TempFolder.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace pc::headless {
 namespace {
@@ -26,7 +27,8 @@ struct Machine {
     EXPECT_TRUE(frontend.Open(std::move(options), &error)) << error;
   }
   HeadlessFrontend frontend;
-  Pc pc{frontend};
+  pc::posix::PosixFileStore pcFiles{};
+  Pc pc{frontend, pcFiles};
 };
 
 // Polls until a key arrives; returns it with the number of empty polls before it.

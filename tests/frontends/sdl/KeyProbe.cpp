@@ -18,6 +18,7 @@
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/headless/KeyScript.h"
 #include "frontends/sdl/SdlFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ void ShowReport(pc::Pc& pc) {
 enum class Mode { Screens, Tones, Report };
 
 int Run(pc::Frontend& frontend, Mode mode) {
-  pc::Pc pc(frontend);
+  pc::posix::PosixFileStore pcFiles{};
+  pc::Pc pc(frontend, pcFiles);
   int status = 0;
   try {
     pc.FunctionKeyLineOff();

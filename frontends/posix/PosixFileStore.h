@@ -1,0 +1,37 @@
+// The program's folder on a POSIX host (the headless runner, the window, and the browser's
+// file system before it is saved to its store): files read through the system's own calls, a
+// file replaced by a new one of a name of its own renamed over it, and locks between programs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/FileStore.h"
+
+namespace pc::posix {
+
+class PosixFileStore : public FileStore {
+ public:
+  explicit PosixFileStore(std::filesystem::path folder = ".") : folder_(std::move(folder)) {}
+
+  // A folder or a device where the file belongs is refused before anything is read (a named
+  // pipe would wait).
+  FileStart Read(const std::string& name, std::size_t maxBytes) override;
+  // The new bytes go to a new file of a name of its own beside the name's final target (a
+  // symbolic link stays one), created exclusively (a file or link already there is never written
+  // through), with the old file's permissions; synced to the disk, then renamed over the target.
+  // A read-only file is not replaced.
+  void Replace(const std::string& name, std::string_view bytes) override;
+  // An exclusive lock on the file NAME.lock beside the file's final target, created when missing
+  // and never deleted; across processes and, on a network disk with its lock service, machines.
+  // A file system without locks gives no lock, as the program worked before.
+  FileLock Lock(const std::string& name, int waitMs) override;
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace pc::posix

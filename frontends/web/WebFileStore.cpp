@@ -1,0 +1,20 @@
+// The program's folder on the page, saved to the browser's store after each replacement.
+#include "frontends/web/WebFileStore.h"
+
+#include <emscripten.h>
+
+namespace pc::web {
+namespace {
+
+EM_ASYNC_JS(void, palindreto_save_files, (const char* name), {
+  await Module.palindreto.saveFiles(UTF8ToString(name));
+});
+
+}  // namespace
+
+void WebFileStore::Replace(const std::string& name, std::string_view bytes) {
+  PosixFileStore::Replace(name, bytes);
+  palindreto_save_files(name.c_str());
+}
+
+}  // namespace pc::web
