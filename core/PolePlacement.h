@@ -38,8 +38,11 @@ struct PolePlacement {
 // A pole is accepted as distinct from another, or as the conjugate of another, within this
 // fraction of its size (at least 1/s).
 inline constexpr double kPoleTolerance = 1e-9;
-// The check eigenvalues may miss the asked poles by this fraction of the largest pole (at least 1/s).
-inline constexpr double kPlacementTolerance = 1e-6;
+// The check eigenvalues may miss the asked poles by this fraction of the largest pole (at least
+// 1/s). Clustered poles are sensitive: the lesson's six, 0.1 apart, come back within 1.3e-4 of
+// 5.3 although the polynomial of the gains matches to 1e-12; six poles 0.01 apart miss by 0.05,
+// and such a placement is worth refusing, for the smallest change of the gains moves them as far.
+inline constexpr double kPlacementTolerance = 1e-3;
 
 // Refuses non-finite poles or parameters, invalid parameters, poles with real part >= 0,
 // complex poles without their conjugate, repeated poles, an unreachable model and a placement
