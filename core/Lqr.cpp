@@ -35,7 +35,7 @@ LqrWeights DefaultLqrWeights() {
   LqrWeights w;
   w.state = {1 / Square(0.25), 1 / Square(1.0), 1 / Square(5 * kDegree),
              1 / Square(1.0),  1 / Square(5 * kDegree), 1 / Square(1.0)};
-  w.force = 1 / Square(10 * 9.8);
+  w.force = 0.02;
   return w;
 }
 

@@ -15,11 +15,14 @@ struct LqrWeights {
   double force = 1;               // r, per N^2
 };
 
-// Bryson's rule: each weight is one over the square of the largest value wished for its
-// variable, so that each term of x'Qx + r u^2 reaches 1 at that value. The wishes: the cart
-// within 0.25 m of the centre (the track's fall limit is 0.72 m) and 1 m/s, each rod within
-// 5 degrees of the vertical (the game's start) and 1 rad/s, and a force within 10 kgp (98 N),
-// a force a player can type.
+// The weights offered to a student first. The state's by Bryson's rule: one over the square of
+// the largest value wished for each variable, the cart within 0.25 m of the centre (the track's
+// fall limit is 0.72 m) and 1 m/s, each rod within 5 degrees of the vertical (the game's start)
+// and 1 rad/s. The force's by the game's check: the law is designed for a force that follows the
+// state at every instant, the game holds it for 0.05 s. Bryson's rule for the force, a limit of
+// 10 kgp, gives r = 1/98^2 and a closed-loop pole at -141/s, which a force held 0.05 s cannot
+// follow (the game's model falls at the second check); r = 0.02 per N^2 brings the fastest pole
+// to 10/s, half the rate of the checks, and the law then balances the game's start on both models.
 LqrWeights DefaultLqrWeights();
 
 struct LqrDesign {
