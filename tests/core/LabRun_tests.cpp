@@ -342,7 +342,8 @@ double RelativeDifference(double degrees) {
 
 TEST(FullModel, TracksTheLinearOneFromSmallStartsButNotFromLargeOnes) {
   // Measured: 0.05% from 0.1 degrees, 0.62% from 0.5, 2.5% from 1, 10% from 2, 73% from 5;
-  // the difference grows as the square of the start, the mark of the neglected terms.
+  // from half a degree up the difference grows as the square of the start, the mark of the
+  // neglected terms; below, the game's own step (0.05% of the angle) is the larger part.
   EXPECT_LT(RelativeDifference(0.1), 0.001);
   EXPECT_LT(RelativeDifference(0.5), 0.008);
   EXPECT_GT(RelativeDifference(2), 0.08);
