@@ -52,13 +52,14 @@ Vector6 FromGameState(const game::State& s) {
 template <typename Real>
 Real ShapeForce(const LabRunOptions& o, Real u) {
   const bool limited = std::isfinite(o.forceLimitKgp);
+  const double limitKgp = std::max(0.0, o.forceLimitKgp);
   if (o.roundAsTyped) {
     double kgp = static_cast<double>(u) / kNewtonsPerKilogramForce;
-    if (limited) kgp = std::clamp(kgp, -o.forceLimitKgp, o.forceLimitKgp);
+    if (limited) kgp = std::clamp(kgp, -limitKgp, limitKgp);
     return static_cast<Real>(TypedForceNewtons(TypedForceKgp(kgp)));
   }
   if (limited) {
-    const Real limit = static_cast<Real>(o.forceLimitKgp * kNewtonsPerKilogramForce);
+    const Real limit = static_cast<Real>(limitKgp * kNewtonsPerKilogramForce);
     return std::clamp(u, -limit, limit);
   }
   return u;
@@ -160,6 +161,14 @@ FallTest WhichFall(const game::SimulationRecord& r, const game::State& x, bool t
   if (std::fabs(x[5]) > game::kPi) return FallTest::Rod2PastDown;
   if (!(r.length1 * std::cos(x[3]) > (-r.length2) * std::cos(x[5]))) return FallTest::Sphere2OnGround;
   return FallTest::None;
+}
+
+bool OptionsAreValid(const LabRunOptions& o) {
+  const StartState& s = o.start;
+  const bool finiteStart = std::isfinite(s.position) && std::isfinite(s.velocity) && std::isfinite(s.angle1) &&
+                           std::isfinite(s.rate1) && std::isfinite(s.angle2) && std::isfinite(s.rate2);
+  return ParametersAreValid(o.parameters) && finiteStart && o.gains.allFinite() && o.forceLimitKgp >= 0 &&
+         o.substeps >= 1;
 }
 
 float TypedForceKgp(double kgp) {

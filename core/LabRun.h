@@ -55,12 +55,17 @@ struct LabRunOptions {
   ModelParameters parameters;           // the game's: 9.8 m/s^2, 1 m, 1 kg
   Vector6 gains = LessonGains();        // k1..k6 of u = k'x, N per unit of x1..x6
   StartState start;                     // the game's start: -5 and +5 degrees, at rest
-  double forceLimitKgp = INFINITY;      // the force is held within +-this; infinity: no limit
+  double forceLimitKgp = INFINITY;      // the force is held within +-this (>= 0); infinity: no limit
   bool roundAsTyped = false;            // the force as a player types it, see TypedForce
   bool delayOneCheck = false;           // the force computed at a check is applied at the next
   bool trackLimit = true;               // a cart beyond 0.72 m falls, as in a game
   int substeps = kCheckSubsteps;        // Runge-Kutta steps per check of the full model
 };
+
+// Parameters valid, start and gains finite, a force limit not negative (nor a number that is
+// not one), at least one sub-step. A run with options that are not valid still ends, by a fall
+// or the time limit, and a negative limit holds the force at 0; the laboratory checks first.
+bool OptionsAreValid(const LabRunOptions& options);
 
 // The nearest force (kgp) that a player can type in the game's field of six characters: to the
 // hundredth where it fits ("-12.34"), to the tenth or the unit where it does not ("-123.4",

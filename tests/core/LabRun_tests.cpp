@@ -375,5 +375,42 @@ TEST(RunLaw, TheFullModelUsesItsSubsteps) {
   EXPECT_EQ(fine.samples[1].x, x);
 }
 
+TEST(OptionsAreValid, AcceptsTheDefaultsAndRefusesWhatNoRunCanMean) {
+  struct Case {
+    const char* name;
+    void (*change)(LabRunOptions&);
+    bool valid;
+  };
+  const Case cases[] = {
+      {"the defaults", [](LabRunOptions&) {}, true},
+      {"a limit of 0", [](LabRunOptions& o) { o.forceLimitKgp = 0; }, true},
+      {"the full model, one sub-step", [](LabRunOptions& o) { o.model = ModelKind::Nonlinear; o.substeps = 1; }, true},
+      {"a negative limit", [](LabRunOptions& o) { o.forceLimitKgp = -1; }, false},
+      {"a limit not a number", [](LabRunOptions& o) { o.forceLimitKgp = NAN; }, false},
+      {"no sub-steps", [](LabRunOptions& o) { o.substeps = 0; }, false},
+      {"a gain not a number", [](LabRunOptions& o) { o.gains(2) = NAN; }, false},
+      {"an infinite start", [](LabRunOptions& o) { o.start.rate2 = INFINITY; }, false},
+      {"no cart", [](LabRunOptions& o) { o.parameters.cartMass = 0; }, false},
+  };
+  for (const Case& c : cases) {
+    LabRunOptions o;
+    c.change(o);
+    EXPECT_EQ(OptionsAreValid(o), c.valid) << c.name;
+    // Whatever the options, the run ends, and within the time limit.
+    for (ModelKind model : {ModelKind::Linear, ModelKind::Nonlinear}) {
+      o.model = model;
+      const RunOutcome outcome = RunOutcomeOf(o);
+      EXPECT_GE(outcome.checks, 1) << c.name;
+      EXPECT_LE(outcome.checks, 3202) << c.name;
+    }
+  }
+  // A negative limit holds the force at 0: the run of no force.
+  LabRunOptions o;
+  o.forceLimitKgp = -3;
+  const LabRun held = RunLaw(o);
+  EXPECT_EQ(held.largestForce, 0);
+  EXPECT_EQ(held.outcome, (RunOutcome{RunEnd::Fallen, FallTest::Rod1PastHorizontal, 12}));
+}
+
 }  // namespace
 }  // namespace core

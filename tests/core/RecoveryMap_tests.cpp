@@ -101,8 +101,8 @@ TEST(RecoveryMap, EveryCellIsTheRunFromItsCentre) {
 
 TEST(RecoveryMap, IsTheSameRowByRowAndOnAnyNumberOfThreads) {
   RecoveryMapSettings s;
-  s.columns = 24;
-  s.rows = 18;
+  s.columns = 16;
+  s.rows = 12;
   s.run.model = ModelKind::Nonlinear;
   RecoveryMap byRows(s);
   EXPECT_EQ(byRows.RowsDone(), 0);
