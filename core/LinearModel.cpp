@@ -17,6 +17,11 @@ bool ParametersAreValid(const ModelParameters& p) {
          Positive(p.cartMass) && Positive(p.mass1) && Positive(p.mass2);
 }
 
+bool ParametersAreFinite(const ModelParameters& p) {
+  return std::isfinite(p.gravity) && std::isfinite(p.length1) && std::isfinite(p.length2) &&
+         std::isfinite(p.cartMass) && std::isfinite(p.mass1) && std::isfinite(p.mass2);
+}
+
 ModelParameters ParametersOf(const game::SimulationRecord& r) {
   return {r.gravity, r.length1, r.length2, r.cartMass, r.mass1, r.mass2};
 }

@@ -27,6 +27,8 @@ struct ModelParameters {
 
 // Masses and lengths finite and positive, gravity finite and not negative.
 bool ParametersAreValid(const ModelParameters& p);
+// All six finite (a design tells these apart from the merely invalid).
+bool ParametersAreFinite(const ModelParameters& p);
 
 ModelParameters ParametersOf(const game::SimulationRecord& record);
 // The six parameters written into a record (in single precision); every other field as given.

@@ -18,11 +18,6 @@ constexpr double kAxisTolerance = 1e-10;
 
 double Square(double v) { return v * v; }
 
-bool Finite(const ModelParameters& p) {
-  return std::isfinite(p.gravity) && std::isfinite(p.length1) && std::isfinite(p.length2) &&
-         std::isfinite(p.cartMass) && std::isfinite(p.mass1) && std::isfinite(p.mass2);
-}
-
 Matrix6 StateWeight(const LqrWeights& w) {
   Matrix6 q = Matrix6::Zero();
   for (int i = 0; i < 6; ++i) q(i, i) = w.state[static_cast<std::size_t>(i)];
@@ -57,7 +52,7 @@ LqrDesign DesignLqr(const ModelParameters& parameters, const LqrWeights& weights
   };
   const bool finiteWeights = std::isfinite(weights.force) &&
                              std::all_of(weights.state.begin(), weights.state.end(), [](double v) { return std::isfinite(v); });
-  if (!Finite(parameters) || !finiteWeights) return refuse(DesignRefusal::NonFinite);
+  if (!ParametersAreFinite(parameters) || !finiteWeights) return refuse(DesignRefusal::NonFinite);
   if (!ParametersAreValid(parameters)) return refuse(DesignRefusal::InvalidModel);
   if (!(weights.force > 0) || std::any_of(weights.state.begin(), weights.state.end(), [](double v) { return v < 0; })) {
     return refuse(DesignRefusal::InvalidWeight);

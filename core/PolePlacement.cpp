@@ -14,11 +14,6 @@ double Scale(const std::complex<double>& p) { return std::max(1.0, std::abs(p));
 
 bool Finite(const std::complex<double>& p) { return std::isfinite(p.real()) && std::isfinite(p.imag()); }
 
-bool Finite(const ModelParameters& p) {
-  return std::isfinite(p.gravity) && std::isfinite(p.length1) && std::isfinite(p.length2) &&
-         std::isfinite(p.cartMass) && std::isfinite(p.mass1) && std::isfinite(p.mass2);
-}
-
 bool HasConjugate(const Poles& poles, std::size_t i) {
   const std::complex<double> wanted = std::conj(poles[i]);
   for (std::size_t j = 0; j < poles.size(); ++j) {
@@ -108,7 +103,7 @@ PolePlacement PlacePoles(const ModelParameters& parameters, const Poles& poles) 
     result.gains.setZero();
     return result;
   };
-  if (!Finite(parameters) || !std::all_of(poles.begin(), poles.end(), [](const auto& p) { return Finite(p); })) {
+  if (!ParametersAreFinite(parameters) || !std::all_of(poles.begin(), poles.end(), [](const auto& p) { return Finite(p); })) {
     return refuse(DesignRefusal::NonFinite);
   }
   if (!ParametersAreValid(parameters)) return refuse(DesignRefusal::InvalidModel);

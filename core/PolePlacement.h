@@ -12,9 +12,9 @@ namespace core {
 // Coefficients c0..c5 of the monic polynomial s^6 + c5 s^5 + ... + c1 s + c0.
 using Polynomial6 = std::array<double, 6>;
 
-// The monic polynomial whose roots are the six poles; the imaginary parts of its coefficients
-// vanish when every complex pole comes with its conjugate (each pair is multiplied out as one
-// real quadratic).
+// The monic polynomial whose roots are the six poles, for a set in which every complex pole
+// comes with its conjugate (as PlacePoles requires): each pair is multiplied out as one real
+// quadratic, from its member of positive imaginary part; for other sets it means nothing.
 Polynomial6 PolynomialFromPoles(const Poles& poles);
 
 // [b, Ab, A^2 b, ..., A^5 b].

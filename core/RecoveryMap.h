@@ -46,7 +46,9 @@ class RecoveryMap {
   // one in a browser build without threads).
   void ComputeRest(int threads);
 
+  // A cell of a row not yet done holds a default outcome of 0 checks.
   const RunOutcome& At(int column, int row) const;
+  // Stabilised cells of the rows done.
   int StabilisedCount() const;
 
  private:

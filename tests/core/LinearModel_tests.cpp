@@ -158,20 +158,24 @@ TEST(ModelParameters, ValidOnlyWithPositiveMassesAndLengthsAndFiniteGravity) {
   struct Case {
     const char* name;
     ModelParameters p;
-    bool valid;
+    bool valid, finite;
   };
   const Case cases[] = {
-      {"the game's", {}, true},
-      {"no gravity", {0, 1, 1, 1, 1, 1}, true},
-      {"negative gravity", {-9.8, 1, 1, 1, 1, 1}, false},
-      {"infinite gravity", {INFINITY, 1, 1, 1, 1, 1}, false},
-      {"rod 1 of no length", {9.8, 0, 1, 1, 1, 1}, false},
-      {"rod 2 negative", {9.8, 1, -1, 1, 1, 1}, false},
-      {"no cart", {9.8, 1, 1, 0, 1, 1}, false},
-      {"sphere 1 of no mass", {9.8, 1, 1, 1, 0, 1}, false},
-      {"sphere 2 not a number", {9.8, 1, 1, 1, 1, NAN}, false},
+      {"the game's", {}, true, true},
+      {"no gravity", {0, 1, 1, 1, 1, 1}, true, true},
+      {"negative gravity", {-9.8, 1, 1, 1, 1, 1}, false, true},
+      {"infinite gravity", {INFINITY, 1, 1, 1, 1, 1}, false, false},
+      {"rod 1 of no length", {9.8, 0, 1, 1, 1, 1}, false, true},
+      {"rod 2 negative", {9.8, 1, -1, 1, 1, 1}, false, true},
+      {"no cart", {9.8, 1, 1, 0, 1, 1}, false, true},
+      {"an infinite cart", {9.8, 1, 1, INFINITY, 1, 1}, false, false},
+      {"sphere 1 of no mass", {9.8, 1, 1, 1, 0, 1}, false, true},
+      {"sphere 2 not a number", {9.8, 1, 1, 1, 1, NAN}, false, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParametersAreValid(c.p), c.valid) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParametersAreValid(c.p), c.valid) << c.name;
+    EXPECT_EQ(ParametersAreFinite(c.p), c.finite) << c.name;
+  }
 }
 
 }  // namespace
