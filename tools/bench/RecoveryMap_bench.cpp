@@ -30,9 +30,11 @@ void RecoveryMap64x48(benchmark::State& state) {
 BENCHMARK(RecoveryMap64x48)
     ->ArgNames({"model", "threads"})
     ->Args({0, 1})
-    ->Args({0, 0})
+    ->Args({0, 4})
+    ->Args({0, 8})
     ->Args({1, 1})
-    ->Args({1, 0})
+    ->Args({1, 4})
+    ->Args({1, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
