@@ -1,0 +1,24 @@
+// Why a feedback design is refused: a reason the laboratory can show, with its Italian text.
+#pragma once
+
+#include <string_view>
+
+namespace core::lab {
+
+enum class DesignRefusal {
+  None,
+  NonFinite,         // a pole, a weight or a parameter that is not a finite number
+  InvalidModel,      // a mass or a length not positive, or gravity negative
+  RightHalfPlane,    // a pole with real part >= 0
+  MissingConjugate,  // a complex pole without its conjugate among the six
+  RepeatedPole,      // two poles equal (or too close to tell apart)
+  IllConditioned,    // the eigenvalues of the closed loop miss the asked poles
+  NotReachable,      // the model cannot be steered from the force on the cart
+  InvalidWeight,     // a state weight negative or the force weight not positive
+  NoStableSolution,  // the weights give no stabilising solution of the Riccati equation
+};
+
+// Short, in the game's Italian, for a line of the laboratory's page; empty for None.
+std::string_view RefusalText(DesignRefusal refusal);
+
+}  // namespace core::lab

@@ -1,0 +1,192 @@
+// The laboratory's runs: the game's check sequence around either model.
+#include "core/LabRun.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace core::lab {
+namespace {
+
+constexpr double kPiDouble = 3.14159265358979323846;
+constexpr int kFieldCharacters = 6;
+
+// The time as GillStep accumulates it, so that both models meet the time limit at the same check.
+void AdvanceTime(float& t) {
+  const core::Coefficients& c = core::kCoefficients;
+  for (int j = 1; j <= 4; ++j) t = t + c[static_cast<std::size_t>(j)] * core::kStepSeconds;
+}
+
+core::SimulationRecord RecordFor(const LabRunOptions& o) {
+  core::SimulationRecord r = WithParameters(core::SimulationRecord{}, o.parameters);
+  r.initialPosition = static_cast<float>(o.start.position);
+  r.initialVelocity = static_cast<float>(o.start.velocity);
+  r.initialAngle1 = static_cast<float>(o.start.angle1);
+  r.initialRate1 = static_cast<float>(o.start.rate1);
+  r.initialAngle2 = static_cast<float>(o.start.angle2);
+  r.initialRate2 = static_cast<float>(o.start.rate2);
+  return r;
+}
+
+core::State ToGameState(const Vector6& x) {
+  core::State s{};
+  for (int i = 1; i <= 6; ++i) s[static_cast<std::size_t>(i)] = static_cast<float>(x(i - 1));
+  return s;
+}
+
+Vector6 FromGameState(const core::State& s) {
+  Vector6 x;
+  for (int i = 1; i <= 6; ++i) x(i - 1) = s[static_cast<std::size_t>(i)];
+  return x;
+}
+
+// The force a law asks for, limited and rounded as the options say, in the model's precision.
+template <typename Real>
+Real ShapeForce(const LabRunOptions& o, Real u) {
+  const bool limited = std::isfinite(o.forceLimitKgp);
+  const double limitKgp = std::max(0.0, o.forceLimitKgp);
+  if (o.roundAsTyped) {
+    double kgp = static_cast<double>(u) / kNewtonsPerKilogramForce;
+    if (limited) kgp = std::clamp(kgp, -limitKgp, limitKgp);
+    return static_cast<Real>(TypedForceNewtons(TypedForceKgp(kgp)));
+  }
+  if (limited) {
+    const Real limit = static_cast<Real>(limitKgp * kNewtonsPerKilogramForce);
+    return std::clamp(u, -limit, limit);
+  }
+  return u;
+}
+
+// The game's check sequence over a model that knows its state, its law and its step.
+template <typename Model>
+RunOutcome Run(const LabRunOptions& o, Model& model, LabRun* record) {
+  const core::SimulationRecord& r = model.record;
+  using Real = typename Model::Real;
+  Real pending = 0;  // the force computed at the previous check, for a delayed run
+  float t = 0;
+  RunOutcome outcome;
+  while (true) {
+    ++outcome.checks;
+    const core::State x = model.GameState();
+    if (record) record->largestDistance = std::max(record->largestDistance, std::fabs(static_cast<double>(x[1])));
+    const auto finish = [&](RunEnd end, FallTest fall) {
+      outcome.end = end;
+      outcome.fall = fall;
+      if (record) record->samples.push_back({t, model.State(), 0});
+      return outcome;
+    };
+    if (core::IsStabilised(x)) return finish(RunEnd::Stabilised, FallTest::None);
+    if (core::HasFallen(r, x, o.trackLimit)) return finish(RunEnd::Fallen, WhichFall(r, x, o.trackLimit));
+    const Real computed = ShapeForce(o, model.Law());
+    const Real applied = o.delayOneCheck ? pending : computed;
+    pending = computed;
+    if (t - kTimeLimitSeconds >= 0) return finish(RunEnd::TimeLimit, FallTest::None);
+    if (record) {
+      record->samples.push_back({t, model.State(), static_cast<double>(applied)});
+      record->largestForce = std::max(record->largestForce, std::fabs(static_cast<double>(applied)));
+    }
+    model.Step(applied, t);
+  }
+}
+
+// The game's own model: its state, law and step, bit for bit.
+struct GameModel {
+  using Real = float;
+  explicit GameModel(const LabRunOptions& o)
+      : record(RecordFor(o)), gains(ToGameGains(o.gains)), x(core::InitialState(record)) {}
+  core::State GameState() const { return x; }
+  Vector6 State() const { return FromGameState(x); }
+  float Law() const {
+    float u = 0;
+    for (std::size_t i = 1; i <= 6; ++i) u = gains[i] * x[i] + u;
+    return u;
+  }
+  void Step(float u, float& t) { core::GillStep(record, core::kCoefficients, x, q, t, u); }
+
+  core::SimulationRecord record;
+  core::Vector6 gains;
+  core::State x;
+  core::Vector6 q{};
+};
+
+// The full model in double, judged by the game's tests on its state rounded to single precision.
+struct FullModel {
+  using Real = double;
+  explicit FullModel(const LabRunOptions& o) : record(RecordFor(o)), parameters(o.parameters), gains(o.gains),
+                                               substeps(std::max(1, o.substeps)) {
+    x << o.start.position, o.start.velocity, o.start.angle1 * kPiDouble / 180, o.start.rate1,
+        o.start.angle2 * kPiDouble / 180, o.start.rate2;
+  }
+  core::State GameState() const { return ToGameState(x); }
+  Vector6 State() const { return x; }
+  double Law() const {
+    double u = 0;
+    for (int i = 0; i < 6; ++i) u = gains(i) * x(i) + u;
+    return u;
+  }
+  void Step(double u, float& t) {
+    Rk4Advance(parameters, x, u, kCheckSeconds, substeps);
+    AdvanceTime(t);
+  }
+
+  core::SimulationRecord record;
+  ModelParameters parameters;
+  Vector6 gains;
+  int substeps;
+  Vector6 x;
+};
+
+RunOutcome RunEither(const LabRunOptions& o, LabRun* record) {
+  if (o.model == ModelKind::Linear) {
+    GameModel model(o);
+    return Run(o, model, record);
+  }
+  FullModel model(o);
+  return Run(o, model, record);
+}
+
+}  // namespace
+
+bool OptionsAreValid(const LabRunOptions& o) {
+  const StartState& s = o.start;
+  const bool finiteStart = std::isfinite(s.position) && std::isfinite(s.velocity) && std::isfinite(s.angle1) &&
+                           std::isfinite(s.rate1) && std::isfinite(s.angle2) && std::isfinite(s.rate2);
+  return ParametersAreValid(o.parameters) && finiteStart && o.gains.allFinite() && o.forceLimitKgp >= 0 &&
+         o.substeps >= 1;
+}
+
+float TypedForceKgp(double kgp) {
+  if (std::isnan(kgp)) return 0;
+  if (kgp >= 999999.5) return 999999;
+  if (kgp <= -99999.5) return -99999;
+  for (int decimals = 2; decimals >= 0; --decimals) {
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, kgp);
+    std::string text = buffer.data();
+    // A player leaves out the 0 before the point: ".25", "-.25".
+    if (text.starts_with("0.")) text.erase(0, 1);
+    if (text.starts_with("-0.")) text.erase(1, 1);
+    if (static_cast<int>(text.size()) <= kFieldCharacters) {
+      const float typed = std::strtof(text.c_str(), nullptr);
+      return typed == 0 ? 0.0f : typed;  // no minus zero: a player types 0
+    }
+  }
+  return kgp > 0 ? 999999.0f : -99999.0f;  // not reached: a unit always fits inside the extremes
+}
+
+float TypedForceNewtons(float kgp) {
+  return static_cast<float>(static_cast<double>(kgp) * kNewtonsPerKilogramForce);
+}
+
+LabRun RunLaw(const LabRunOptions& options) {
+  LabRun run;
+  run.outcome = RunEither(options, &run);
+  return run;
+}
+
+RunOutcome RunOutcomeOf(const LabRunOptions& options) { return RunEither(options, nullptr); }
+
+}  // namespace core::lab

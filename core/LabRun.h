@@ -1,0 +1,85 @@
+// A run of a feedback law, check by check as the game's run makes them, on the game's linear
+// model (bit for bit: single precision, Gill's step, the game's control law and tests) or on the
+// full model in double, with the laboratory's options: a force limit, the force rounded as a
+// player types it, a delay of one check.
+#pragma once
+
+#include <vector>
+
+#include "core/LinearModel.h"
+#include "core/Model.h"
+#include "core/NonlinearModel.h"
+#include "core/Run.h"
+
+namespace core::lab {
+
+enum class ModelKind {
+  Linear,     // the game's: Derivatives and GillStep in single precision
+  Nonlinear,  // the full equations of motion, Runge-Kutta in double
+};
+
+struct RunOutcome {
+  RunEnd end = RunEnd::TimeLimit;
+  FallTest fall = FallTest::None;  // None unless end is Fallen
+  int checks = 0;                  // checks made, the last one included (the game's hundredths / 5)
+  bool operator==(const RunOutcome&) const = default;
+};
+
+// The start of a run, as the game's record holds it: angles in degrees.
+struct StartState {
+  double position = 0;   // m from the centre, positive right
+  double velocity = 0;   // m/s
+  double angle1 = -5;    // rod 1, degrees from the vertical, positive leaning right
+  double rate1 = 0;      // rod 1, rad/s
+  double angle2 = 5;     // rod 2, degrees
+  double rate2 = 0;      // rod 2, rad/s
+};
+
+inline constexpr double kNewtonsPerKilogramForce = 9.8;
+
+struct LabRunOptions {
+  ModelKind model = ModelKind::Linear;
+  ModelParameters parameters;           // the game's: 9.8 m/s^2, 1 m, 1 kg
+  Vector6 gains = LessonGains();        // k1..k6 of u = k'x, N per unit of x1..x6
+  StartState start;                     // the game's start: -5 and +5 degrees, at rest
+  double forceLimitKgp = INFINITY;      // the force is held within +-this (>= 0); infinity: no limit
+  bool roundAsTyped = false;            // the force as a player types it, see TypedForce
+  bool delayOneCheck = false;           // the force computed at a check is applied at the next
+  bool trackLimit = true;               // a cart beyond 0.72 m falls, as in a game
+  int substeps = kCheckSubsteps;        // Runge-Kutta steps per check of the full model
+};
+
+// Parameters valid, start and gains finite, a force limit not negative (nor a number that is
+// not one), at least one sub-step. A run with options that are not valid still ends, by a fall
+// or the time limit, and a negative limit holds the force at 0; the laboratory checks first.
+bool OptionsAreValid(const LabRunOptions& options);
+
+// The nearest force (kgp) that a player can type in the game's field of six characters: to the
+// hundredth where it fits ("-12.34"), to the tenth or the unit where it does not ("-123.4",
+// "123456"), the field's extremes ("-99999", "999999") beyond; read as the game reads it.
+float TypedForceKgp(double kgp);
+// The newtons the game makes of a typed force: kgp times 9.8 in double, then single precision.
+float TypedForceNewtons(float kgp);
+
+// What happens at one check of a run.
+struct LabSample {
+  double t = 0;                  // s, the run's time at the check
+  Vector6 x = Vector6::Zero();   // the state at the check
+  double force = 0;              // N applied over the step that follows; 0 at the last check
+};
+
+struct LabRun {
+  std::vector<LabSample> samples;  // one a check, the last one included
+  RunOutcome outcome;
+  double largestForce = 0;         // N, the largest |force| applied
+  double largestDistance = 0;      // m, the cart's largest |x1| at a check
+};
+
+// The run's checks until it is stabilised, falls or reaches 160 s: at every check the game's
+// order, stabilisation test, fall test, the force, the time limit, a step.
+LabRun RunLaw(const LabRunOptions& options);
+
+// The same run's outcome alone, without the samples.
+RunOutcome RunOutcomeOf(const LabRunOptions& options);
+
+}  // namespace core::lab

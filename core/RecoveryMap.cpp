@@ -1,0 +1,95 @@
+// The map of recovery, row by row or across threads; every cell is an independent run.
+#include "core/RecoveryMap.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cmath>
+
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#include <thread>
+#define PALINDRETO_MAP_THREADS 1
+#endif
+
+namespace core::lab {
+
+bool SettingsAreValid(const RecoveryMapSettings& s) {
+  const bool finite = std::isfinite(s.angle1From) && std::isfinite(s.angle1To) && std::isfinite(s.angle2From) &&
+                      std::isfinite(s.angle2To);
+  return finite && s.angle1From != s.angle1To && s.angle2From != s.angle2To && s.columns >= 1 && s.rows >= 1 &&
+         s.columns <= kMaxMapCells / s.rows;
+}
+
+double ColumnAngle(const RecoveryMapSettings& s, int column) {
+  return s.angle1From + (column + 0.5) * (s.angle1To - s.angle1From) / s.columns;
+}
+
+double RowAngle(const RecoveryMapSettings& s, int row) {
+  return s.angle2From + (row + 0.5) * (s.angle2To - s.angle2From) / s.rows;
+}
+
+RunOutcome CellOutcome(const RecoveryMapSettings& s, int column, int row) {
+  LabRunOptions o = s.run;
+  o.start = StartState{};
+  o.start.angle1 = ColumnAngle(s, column);
+  o.start.angle2 = RowAngle(s, row);
+  return RunOutcomeOf(o);
+}
+
+RecoveryMap::RecoveryMap(const RecoveryMapSettings& settings) : settings_(settings) {
+  assert(SettingsAreValid(settings));
+  cells_.resize(static_cast<std::size_t>(settings_.columns) * static_cast<std::size_t>(settings_.rows));
+}
+
+void RecoveryMap::ComputeRow(int row) {
+  for (int column = 0; column < settings_.columns; ++column) {
+    cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(settings_.columns) + static_cast<std::size_t>(column)] =
+        CellOutcome(settings_, column, row);
+  }
+}
+
+void RecoveryMap::ComputeNextRow() {
+  if (Done()) return;
+  ComputeRow(rowsDone_);
+  ++rowsDone_;
+}
+
+void RecoveryMap::ComputeRest(int threads) {
+#ifdef PALINDRETO_MAP_THREADS
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  threads = std::min(threads, settings_.rows - rowsDone_);
+  if (threads > 1) {
+    // Each worker takes the next row not yet taken; each row is written by one worker only.
+    std::atomic<int> next{rowsDone_};
+    const auto work = [this, &next] {
+      for (int row = next++; row < settings_.rows; row = next++) ComputeRow(row);
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(threads - 1));
+    for (int i = 1; i < threads; ++i) workers.emplace_back(work);
+    work();
+    for (std::thread& w : workers) w.join();
+    rowsDone_ = settings_.rows;
+    return;
+  }
+#else
+  (void)threads;
+#endif
+  while (!Done()) ComputeNextRow();
+}
+
+const RunOutcome& RecoveryMap::At(int column, int row) const {
+  assert(column >= 0 && column < settings_.columns && row >= 0 && row < settings_.rows);
+  return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(settings_.columns) + static_cast<std::size_t>(column)];
+}
+
+int RecoveryMap::StabilisedCount() const {
+  const int rows = rowsDone_;
+  int count = 0;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < settings_.columns; ++column) count += At(column, row).end == RunEnd::Stabilised;
+  }
+  return count;
+}
+
+}  // namespace core::lab

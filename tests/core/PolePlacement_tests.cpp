@@ -1,0 +1,212 @@
+// Pole placement: Ackermann's gains against a second method, the lesson's gains, the refusals.
+#include "core/PolePlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace core::lab {
+namespace {
+
+// A second method, sharing nothing with Ackermann's formula: the coefficients of the
+// characteristic polynomial of A + b k' by the Faddeev-LeVerrier recursion are affine in k
+// (b k' has rank one), so six unit gains give the map and one solve the gains that match.
+Polynomial6 CharacteristicPolynomial(const Matrix6& a) {
+  Polynomial6 c{};
+  Matrix6 m = Matrix6::Zero();
+  double previous = 1;  // the coefficient of s^(6-k+1)
+  for (int k = 1; k <= 6; ++k) {
+    m = a * m + previous * Matrix6::Identity();
+    previous = -(a * m).trace() / k;
+    c[static_cast<std::size_t>(6 - k)] = previous;
+  }
+  return c;
+}
+
+Vector6 ToVector(const Polynomial6& c) {
+  Vector6 v;
+  for (int i = 0; i < 6; ++i) v(i) = c[static_cast<std::size_t>(i)];
+  return v;
+}
+
+Vector6 GainsByMatchingCoefficients(const ModelParameters& p, const Poles& poles) {
+  const LinearModel m = Linearise(p);
+  const Vector6 open = ToVector(CharacteristicPolynomial(m.A));
+  Matrix6 map;
+  for (int i = 0; i < 6; ++i) map.col(i) = ToVector(CharacteristicPolynomial(ClosedLoop(m, Vector6::Unit(i)))) - open;
+  return map.fullPivLu().solve(ToVector(PolynomialFromPoles(poles)) - open);
+}
+
+const Poles kLessonPoles = {-4.8, -4.9, -5.0, -5.1, -5.2, -5.3};
+
+struct PlacementCase {
+  const char* name;
+  ModelParameters p;
+  Poles poles;
+};
+
+const PlacementCase kPlacements[] = {
+    {"the lesson's poles", {}, kLessonPoles},
+    {"reals 1 to 6", {}, {-1, -2, -3, -4, -5, -6}},
+    {"two complex pairs", {}, {{{-2, 1}, {-2, -1}, {-3, 2}, {-3, -2}, {-4, 0}, {-5, 0}}}},
+    {"three complex pairs", {}, {{{-3, 1}, {-3, -1}, {-4, 0.5}, {-4, -0.5}, {-2.5, 3}, {-2.5, -3}}}},
+    {"a pair among reals, other parameters", {9.81, 0.5, 0.8, 2, 0.3, 0.7}, {{{-6, 0}, {-1.5, 2}, {-7, 0}, {-1.5, -2}, {-3, 0}, {-9, 0}}}},
+    {"slow poles, heavy cart", {9.8, 1.25, 0.6, 10, 1.5, 0.1}, {-0.5, -0.8, -1.1, -1.7, -2.3, -2.9}},
+};
+
+TEST(PolynomialFromPoles, MultipliesOutRealFactorsAndConjugatePairs) {
+  // (s+1)(s+2)...(s+6) = s^6 + 21 s^5 + 175 s^4 + 735 s^3 + 1624 s^2 + 1764 s + 720
+  const Polynomial6 reals = PolynomialFromPoles({-1, -2, -3, -4, -5, -6});
+  const Polynomial6 expected = {720, 1764, 1624, 735, 175, 21};
+  EXPECT_EQ(reals, expected);
+  // (s^2 + 2s + 5)^2 (s^2 + 4) for -1 +- 2i twice and +-2i: the pairs as real quadratics
+  const Polynomial6 pairs = PolynomialFromPoles({{{-1, 2}, {-1, -2}, {-1, 2}, {-1, -2}, {0, 2}, {0, -2}}});
+  // (s^4 + 4 s^3 + 14 s^2 + 20 s + 25)(s^2 + 4)
+  const Polynomial6 expectedPairs = {100, 80, 81, 36, 18, 4};
+  EXPECT_EQ(pairs, expectedPairs);
+}
+
+TEST(PolynomialOfMatrix, IsZeroAtTheMatrixOfItsOwnRoots) {
+  // Cayley-Hamilton: a matrix satisfies its own characteristic polynomial.
+  const Matrix6 a = ClosedLoop(Linearise({}), LessonGains());
+  const Polynomial6 c = CharacteristicPolynomial(a);
+  EXPECT_LT(PolynomialOfMatrix(c, a).norm(), 1e-9 * std::pow(a.norm(), 6));
+  // and a diagonal matrix: p(D) holds p of each entry
+  Matrix6 d = Vector6(1, 2, 3, -1, 0.5, 4).asDiagonal();
+  const Polynomial6 q = PolynomialFromPoles({-1, -2, -3, -4, -5, -6});
+  const Matrix6 pd = PolynomialOfMatrix(q, d);
+  for (int i = 0; i < 6; ++i) {
+    double expected = 1;
+    for (int r = 1; r <= 6; ++r) expected *= d(i, i) + r;
+    EXPECT_NEAR(pd(i, i), expected, 1e-9 * std::abs(expected)) << i;
+  }
+}
+
+TEST(PlacePoles, GainsEqualThoseOfMatchingTheCharacteristicPolynomial) {
+  for (const PlacementCase& c : kPlacements) {
+    const PolePlacement placed = PlacePoles(c.p, c.poles);
+    ASSERT_TRUE(placed.Ok()) << c.name << ": " << RefusalText(placed.refusal);
+    const Vector6 second = GainsByMatchingCoefficients(c.p, c.poles);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_NEAR(placed.gains(i), second(i), 1e-8 * second.cwiseAbs().maxCoeff()) << c.name << ", k" << i + 1;
+    }
+  }
+}
+
+TEST(PlacePoles, TheClosedLoopHasTheAskedPoles) {
+  for (const PlacementCase& c : kPlacements) {
+    const PolePlacement placed = PlacePoles(c.p, c.poles);
+    ASSERT_TRUE(placed.Ok()) << c.name;
+    // The eigenvalues reported are those of A + b k', computed afresh here.
+    EXPECT_EQ(placed.achieved, ClosedLoopPoles(Linearise(c.p), placed.gains)) << c.name;
+    EXPECT_EQ(placed.miss, PoleMiss(c.poles, placed.achieved)) << c.name;
+    EXPECT_LT(placed.miss, 1e-3) << c.name;
+    // Its characteristic polynomial is the asked one.
+    const Polynomial6 got = CharacteristicPolynomial(ClosedLoop(Linearise(c.p), placed.gains));
+    const Polynomial6 asked = PolynomialFromPoles(c.poles);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(got[i], asked[i], 1e-9 * std::max(1.0, std::abs(asked[i]))) << c.name;
+  }
+  // Well separated poles come back to the last digits; the lesson's cluster, 0.1 apart, only to
+  // about 1e-4: its eigenvalues are that sensitive, though its polynomial matches to 1e-12.
+  EXPECT_LT(PlacePoles({}, {-1, -2, -3, -4, -5, -6}).miss, 1e-9);
+  EXPECT_GT(PlacePoles({}, kLessonPoles).miss, 1e-6);
+}
+
+TEST(PlacePoles, TheLessonsPolesGiveTheLessonsGainsCutToTheUnit) {
+  // The page prints -86, -102, +355, -72, -994, -263: the gains with their fractions cut off
+  // (-994.96 and -263.99 would round to -995 and -264). Same sign convention: u = k'x, A + b k'.
+  const PolePlacement placed = PlacePoles({}, kLessonPoles);
+  ASSERT_TRUE(placed.Ok());
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(std::trunc(placed.gains(i)), LessonGains()(i)) << "k" << i + 1;
+  // The exact values, as the coefficient matching gives them.
+  const double exact[6] = {-86.054694, -102.360366, 355.195306, -72.060366, -994.959561, -263.986131};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(placed.gains(i), exact[i], 5e-7) << "k" << i + 1;
+}
+
+TEST(PlacePoles, TheLessonsPrintedGainsStabiliseWithPolesFarFromTheAskedOnes) {
+  // Cutting the fractions moves the clustered poles a long way; the loop stays stable.
+  const Poles p = ClosedLoopPoles(Linearise({}), LessonGains());
+  const std::complex<double> expected[6] = {{-8.451888, -4.124439}, {-8.451888, 4.124439}, {-3.811308, -2.782551},
+                                            {-3.811308, 2.782551},  {-2.736804, -0.947097}, {-2.736804, 0.947097}};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(std::abs(p[static_cast<std::size_t>(i)] - expected[i]), 0, 1e-5) << i;
+  EXPECT_GT(PoleMiss(kLessonPoles, p), 3);
+}
+
+TEST(PoleMiss, PairsThePolesAtBest) {
+  const Poles asked = {-1, -2, -3, -4, -5, -6};
+  EXPECT_EQ(PoleMiss(asked, {-6, -5, -4, -3, -2, -1}), 0);
+  EXPECT_NEAR(PoleMiss(asked, {-6, -5, -4, -3, -2, -1.25}), 0.25, 1e-15);
+  EXPECT_NEAR(PoleMiss(asked, {{{-1, 0.5}, {-2, 0}, {-3, 0}, {-4, 0}, {-5, 0}, {-6, 0}}}), 0.5, 1e-15);
+}
+
+struct RefusalCase {
+  const char* name;
+  ModelParameters p;
+  Poles poles;
+  DesignRefusal refusal;
+};
+
+TEST(PlacePoles, RefusesWithAReason) {
+  const ModelParameters game;
+  ModelParameters noGravity;
+  noGravity.gravity = 0;  // rod 2 then feels nothing of the cart: x5, x6 cannot be steered
+  ModelParameters noCart;
+  noCart.cartMass = 0;
+  ModelParameters nanRod;
+  nanRod.length2 = NAN;
+  const RefusalCase cases[] = {
+      {"a pole not a number", game, {-1, -2, -3, -4, -5, NAN}, DesignRefusal::NonFinite},
+      {"an infinite pole", game, {-1, -2, -3, -4, -5, -INFINITY}, DesignRefusal::NonFinite},
+      {"a rod not a number", nanRod, kLessonPoles, DesignRefusal::NonFinite},
+      {"no cart", noCart, kLessonPoles, DesignRefusal::InvalidModel},
+      {"a pole at the origin", game, {-1, -2, -3, -4, -5, 0}, DesignRefusal::RightHalfPlane},
+      {"a pole on the right", game, {-1, -2, -3, -4, -5, 0.5}, DesignRefusal::RightHalfPlane},
+      {"a pair on the imaginary axis", game, {{{0, 1}, {0, -1}, {-3, 0}, {-4, 0}, {-5, 0}, {-6, 0}}},
+       DesignRefusal::RightHalfPlane},
+      {"a complex pole alone", game, {{{-1, 1}, {-2, 0}, {-3, 0}, {-4, 0}, {-5, 0}, {-6, 0}}},
+       DesignRefusal::MissingConjugate},
+      {"a pole and a stranger", game, {{{-1, 1}, {-1, -1.5}, {-3, 0}, {-4, 0}, {-5, 0}, {-6, 0}}},
+       DesignRefusal::MissingConjugate},
+      {"two equal reals", game, {-1, -2, -3, -4, -5, -5}, DesignRefusal::RepeatedPole},
+      {"a pair twice", game, {{{-1, 1}, {-1, -1}, {-1, 1}, {-1, -1}, {-5, 0}, {-6, 0}}}, DesignRefusal::RepeatedPole},
+      {"poles 0.001 apart", game, {-5, -5.001, -5.002, -5.003, -5.004, -5.005}, DesignRefusal::IllConditioned},
+      {"poles 0.01 apart", game, {-5, -5.01, -5.02, -5.03, -5.04, -5.05}, DesignRefusal::IllConditioned},
+      {"poles far out", game, {-50, -60, -70, -80, -90, -100}, DesignRefusal::IllConditioned},
+      {"no gravity", noGravity, kLessonPoles, DesignRefusal::NotReachable},
+  };
+  for (const RefusalCase& c : cases) {
+    const PolePlacement placed = PlacePoles(c.p, c.poles);
+    EXPECT_EQ(placed.refusal, c.refusal) << c.name;
+    EXPECT_FALSE(placed.Ok()) << c.name;
+    EXPECT_EQ(placed.gains, Vector6::Zero()) << c.name;
+    EXPECT_FALSE(RefusalText(placed.refusal).empty()) << c.name;
+  }
+}
+
+TEST(PlacePoles, AnIllConditionedPlacementKeepsTheEigenvaluesItFound) {
+  const PolePlacement placed = PlacePoles({}, {-5, -5.01, -5.02, -5.03, -5.04, -5.05});
+  ASSERT_EQ(placed.refusal, DesignRefusal::IllConditioned);
+  EXPECT_GT(placed.miss, kPlacementTolerance * 5.05);
+  EXPECT_EQ(placed.miss, PoleMiss({-5, -5.01, -5.02, -5.03, -5.04, -5.05}, placed.achieved));
+}
+
+TEST(RefusalText, EveryReasonHasItsOwnShortItalianLine) {
+  const DesignRefusal all[] = {DesignRefusal::NonFinite,       DesignRefusal::InvalidModel,   DesignRefusal::RightHalfPlane,
+                               DesignRefusal::MissingConjugate, DesignRefusal::RepeatedPole,  DesignRefusal::IllConditioned,
+                               DesignRefusal::NotReachable,    DesignRefusal::InvalidWeight,  DesignRefusal::NoStableSolution};
+  std::set<std::string> seen;
+  for (DesignRefusal r : all) {
+    const std::string text(RefusalText(r));
+    EXPECT_FALSE(text.empty());
+    EXPECT_LE(text.size(), 38u) << text;  // one line of the 40-column page
+    for (char ch : text) EXPECT_TRUE(ch >= ' ' && ch <= '~') << text;  // no bytes beyond ASCII
+    EXPECT_TRUE(seen.insert(text).second) << text;
+  }
+  EXPECT_EQ(RefusalText(DesignRefusal::None), "");
+  EXPECT_EQ(RefusalText(DesignRefusal::RightHalfPlane), "polo con parte reale non negativa");
+}
+
+}  // namespace
+}  // namespace core::lab
