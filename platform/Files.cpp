@@ -1,6 +1,7 @@
 // Sequential text files: reading items, writing text, and replacing a file only once it is whole.
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,10 +46,24 @@ void Files::Fail(const std::string& what) const {
   throw PlatformError("file " + Quoted(name_) + ": " + what);
 }
 
+// The program's folder first: a copy there is read before the resource folder's.
+std::filesystem::path Files::PathToRead(const std::string& name) const {
+  std::filesystem::path own = folder_ / name;
+  std::error_code error;
+  if (std::filesystem::exists(own, error) || std::find(ownOnly_.begin(), ownOnly_.end(), name) != ownOnly_.end()) {
+    return own;
+  }
+  for (const std::filesystem::path& folder : resourceFolders_) {
+    std::filesystem::path resource = folder / name;
+    if (std::filesystem::exists(resource, error)) return resource;
+  }
+  return own;
+}
+
 std::string Files::ReadBinary(const std::string& name) const {
   const auto fail = [&name](const std::string& what) { throw PlatformError("file " + Quoted(name) + ": " + what); };
   if (!IsPlainName(name)) fail("nome di file non valido");
-  const std::filesystem::path path = folder_ / name;
+  const std::filesystem::path path = PathToRead(name);
   std::ifstream in(path, std::ios::binary);
   if (!in) fail(std::filesystem::exists(path) ? "impossibile leggerlo" : "non esiste");
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,4 +1,5 @@
-// Sequential text files in the current folder, opened as file 1 for reading or for writing.
+// Sequential text files in the program's folder, opened as file 1 for reading or for writing;
+// files to read are also looked for in read-only resource folders.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -44,6 +46,14 @@ class Files {
 
   const std::filesystem::path& folder() const { return folder_; }
 
+  // Folders searched in order, after the program's own, for a file to read that the program's
+  // folder does not hold; nothing is ever written there. The names in ownOnly (the files the
+  // program writes) are read from its own folder alone.
+  void SetResourceFolders(std::vector<std::filesystem::path> folders, std::vector<std::string> ownOnly) {
+    resourceFolders_ = std::move(folders);
+    ownOnly_ = std::move(ownOnly);
+  }
+
   // Called with the file's name each time an output file has replaced the old one, so that a
   // host whose folder lives in a store of its own can save it there.
   void SetReplacedHandler(std::function<void(const std::string&)> handler) { onReplaced_ = std::move(handler); }
@@ -51,12 +61,15 @@ class Files {
  private:
   [[noreturn]] void Fail(const std::string& what) const;
   void DropOutput();
+  std::filesystem::path PathToRead(const std::string& name) const;
   int Peek() const;
   void SkipLeading();
   std::string ReadField(bool blankEnds);
   void SkipSeparator();
 
   std::filesystem::path folder_;
+  std::vector<std::filesystem::path> resourceFolders_;
+  std::vector<std::string> ownOnly_;
   std::string name_;         // name of the open file, as the program gave it
   std::string input_;        // the whole input file
   std::size_t position_ = 0; // next byte of input_
