@@ -12,11 +12,17 @@
 namespace game {
 
 int RunProgram(pc::Frontend& frontend, const std::filesystem::path& folder) {
-  pc::Pc machine(frontend, folder);
+  return RunProgram(frontend, DataFolders{folder, {}});
+}
+
+int RunProgram(pc::Frontend& frontend, const DataFolders& folders, const std::string& startupProblem) {
+  pc::Pc machine(frontend, folders.own);
+  machine.files().SetResourceFolders(folders.resources, {kRankingFileName});
   Game game(machine);
   int status = 0;
   try {
     try {
+      if (!startupProblem.empty()) throw pc::PlatformError(startupProblem);
       MainSequence(game);
     } catch (const pc::PlatformError& error) {
       std::cerr << "palindreto: " << error.what() << "\n";

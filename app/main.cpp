@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/DataFolders.h"
 #include "app/Program.h"
+#include "app/Version.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "platform/frontends/headless/KeyScript.h"
 #ifdef PALINDRETO_DESKTOP
@@ -25,7 +27,7 @@ int RunHeadless(const game::CommandLine& line) {
   if (!line.keysPath.empty()) {
     std::ifstream in(line.keysPath, std::ios::binary);
     if (!in) {
-      std::cerr << "palindreto: cannot read the key script " << line.keysPath << "\n";
+      std::cerr << "palindreto: impossibile leggere il file dei tasti " << line.keysPath << "\n";
       return kCommandLineStatus;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -37,19 +39,30 @@ int RunHeadless(const game::CommandLine& line) {
     }
     options.script = std::move(*script);
   }
+  std::string error;
+  const auto folders = game::HeadlessFolders(line.dataFolder, &error);
+  if (!folders) {
+    std::cerr << "palindreto: " << error << "\n";
+    return kCommandLineStatus;
+  }
   options.screensFolder = line.screensFolder;
   options.soundLogPath = line.soundLogPath;
   options.startTimeOfDaySeconds = line.timeOfDaySeconds.value_or(game::LocalTimeOfDaySeconds());
   pc::headless::HeadlessFrontend frontend;
-  std::string error;
   if (!frontend.Open(std::move(options), &error)) {
     std::cerr << "palindreto: " << error << "\n";
     return kCommandLineStatus;
   }
-  return game::RunProgram(frontend);
+  return game::RunProgram(frontend, *folders);
 }
 
 int RunDesktop(const game::CommandLine& line) {
+  std::string error;
+  const auto resources = game::FindResourceFolder(game::BuiltInResourcePlaces(line.dataFolder), &error);
+  if (!resources) {
+    std::cerr << "palindreto: " << error << "\n";
+    return kCommandLineStatus;
+  }
 #ifdef PALINDRETO_DESKTOP
   pc::sdl::Options options;
   options.fullScreen = !line.window;
@@ -57,15 +70,15 @@ int RunDesktop(const game::CommandLine& line) {
   // For the benchmark: when the first frame was shown and when the program first waited for a key.
   if (const char* trace = std::getenv("PALINDRETO_TRACE")) options.tracePath = trace;
   pc::sdl::SdlFrontend frontend;
-  std::string error;
   if (!frontend.Open(options, &error)) {
-    std::cerr << "palindreto: " << error << "\n(without a display, run it with --headless)\n";
+    std::cerr << "palindreto: " << error << "\n(senza uno schermo, avvialo con --headless)\n";
     return kNoWindowStatus;
   }
-  return game::RunProgram(frontend);
+  std::string problem;
+  const game::DataFolders folders = game::DesktopFolders(*resources, &problem);
+  return game::RunProgram(frontend, folders, problem);
 #else
-  (void)line;
-  std::cerr << "palindreto: the desktop window is not available in this build; run it with --headless\n";
+  std::cerr << "palindreto: questa versione non ha la finestra: avviala con --headless\n";
   return kCommandLineStatus;
 #endif
 }
@@ -76,8 +89,16 @@ int main(int argc, char** argv) {
   std::string error;
   const auto line = game::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
   if (!line) {
-    std::cerr << "palindreto: " << error << "\n" << game::kUsage;
+    std::cerr << "palindreto: " << error << "\n" << game::kUsage << "(palindreto --help per l'aiuto)\n";
     return kCommandLineStatus;
+  }
+  if (line->help) {
+    std::cout << game::kUsage << game::kOptionsHelp << game::FoldersHelp();
+    return 0;
+  }
+  if (line->version) {
+    std::cout << "palindreto " << game::kVersion << "\n";
+    return 0;
   }
   if (line->headless) return RunHeadless(*line);
   return RunDesktop(*line);

@@ -142,7 +142,7 @@ TEST(Program, ShowsTheTitlePictureWithItsCreditLineUntilTheTune) {
 TEST(Program, AWrongCommandLineGivesStatusTwo) {
   TempFolder folder;
   EXPECT_EQ(RunProgram(folder, "--headless --bogus"), 2);
-  EXPECT_NE(folder.Read("stderr.txt").find("usage"), std::string::npos);
+  EXPECT_NE(folder.Read("stderr.txt").find("uso: palindreto"), std::string::npos);
   EXPECT_EQ(RunProgram(folder, "--headless --keys missing.txt"), 2);
   folder.Write("bad.keys", "{Nope}\n");
   EXPECT_EQ(RunProgram(folder, "--headless --keys bad.keys"), 2);
