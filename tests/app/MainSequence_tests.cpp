@@ -146,7 +146,7 @@ TEST(Program, AWrongCommandLineGivesStatusTwo) {
   EXPECT_EQ(RunProgram(folder, "--headless --keys missing.txt"), 2);
   folder.Write("bad.keys", "{Nope}\n");
   EXPECT_EQ(RunProgram(folder, "--headless --keys bad.keys"), 2);
-  EXPECT_NE(folder.Read("stderr.txt").find("line 1"), std::string::npos);
+  EXPECT_NE(folder.Read("stderr.txt").find("riga 1: nome di tasto sconosciuto"), std::string::npos);
 }
 
 }  // namespace
