@@ -8,9 +8,11 @@ top=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
 
 # The window test needs an X server of its own (xvfb), real key presses (xdotool) and a window
-# manager for full screen (evilwm); the fuzz targets need clang.
+# manager for full screen (evilwm); the fuzz targets need clang; the package test dpkg-dev and
+# the validators of the menu entry, the software-centre metadata and the manual page.
 bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev python3 googletest libgtest-dev \
-  libbenchmark-dev clang libclang-rt-dev libsdl2-dev libx11-dev xvfb xdotool evilwm
+  libbenchmark-dev clang libclang-rt-dev libsdl2-dev libx11-dev xvfb xdotool evilwm \
+  dpkg-dev desktop-file-utils appstream groff-base
 
 run_suite() {
   local name=$1
