@@ -19,13 +19,23 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   CommandLine line;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    const bool takesValue =
-        argument == "--keys" || argument == "--screens" || argument == "--sound-log" || argument == "--time";
+    const bool takesValue = argument == "--keys" || argument == "--screens" || argument == "--sound-log" ||
+                            argument == "--time" || argument == "--data";
     if (takesValue && i + 1 >= arguments.size()) {
-      *error = argument + " needs a value";
+      *error = "manca il valore di " + argument;
       return std::nullopt;
     }
-    if (argument == "--headless") {
+    if (argument == "--help" || argument == "-h") {
+      line.help = true;
+    } else if (argument == "--version") {
+      line.version = true;
+    } else if (argument == "--data") {
+      line.dataFolder = arguments[++i];
+      if (line.dataFolder.empty()) {
+        *error = "--data vuole il nome di una cartella";
+        return std::nullopt;
+      }
+    } else if (argument == "--headless") {
       line.headless = true;
     } else if (argument == "--window") {
       line.window = true;
@@ -38,22 +48,22 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     } else if (argument == "--time") {
       line.timeOfDaySeconds = ParseTimeOfDay(arguments[++i]);
       if (!line.timeOfDaySeconds) {
-        *error = "--time wants HH:MM:SS, not " + arguments[i];
+        *error = "--time vuole un'ora HH:MM:SS, non " + arguments[i];
         return std::nullopt;
       }
     } else {
-      *error = "unknown argument " + argument;
+      *error = "argomento sconosciuto: " + argument;
       return std::nullopt;
     }
   }
   const bool headlessOnly = !line.keysPath.empty() || !line.screensFolder.empty() || !line.soundLogPath.empty() ||
                             line.timeOfDaySeconds.has_value();
   if (!line.headless && headlessOnly) {
-    *error = "--keys, --screens, --sound-log and --time go with --headless";
+    *error = "--keys, --screens, --sound-log e --time vanno con --headless";
     return std::nullopt;
   }
   if (line.headless && line.window) {
-    *error = "--window and --headless exclude each other";
+    *error = "--window e --headless si escludono";
     return std::nullopt;
   }
   return line;

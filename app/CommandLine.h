@@ -8,8 +8,11 @@
 namespace app {
 
 struct CommandLine {
+  bool help = false;                   // print the help and end
+  bool version = false;                // print the version and end
   bool headless = false;
   bool window = false;                 // desktop: start in a window instead of full screen
+  std::string dataFolder;              // the resource folder given; empty: the usual places
   std::string keysPath;                // headless: the key script
   std::string screensFolder;           // headless: where the screens are written
   std::string soundLogPath;            // headless: where the tones are logged
@@ -23,7 +26,29 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
 std::optional<int> ParseTimeOfDay(const std::string& text);
 
 inline constexpr const char* kUsage =
-    "usage: palindreto [--window]\n"
-    "       palindreto --headless [--keys FILE] [--screens DIR] [--sound-log FILE] [--time HH:MM:SS]\n";
+    "uso: palindreto [--window] [--data CARTELLA]\n"
+    "     palindreto --headless [--keys FILE] [--screens CARTELLA] [--sound-log FILE]\n"
+    "                [--time HH:MM:SS] [--data CARTELLA]\n"
+    "     palindreto --help | --version\n";
+
+// What --help adds to the usage.
+inline constexpr const char* kOptionsHelp =
+    "\n"
+    "Il Palindreto: tieni in piedi il pendolo doppio rovesciato spingendo il carrello.\n"
+    "\n"
+    "Opzioni:\n"
+    "  --window            parte in una finestra invece che a schermo intero\n"
+    "  --data CARTELLA     legge da CARTELLA le immagini del gioco e la prima classifica\n"
+    "  --headless          senza finestra e senza suono, su un orologio virtuale\n"
+    "  --keys FILE         (con --headless) i tasti da battere, una riga per ogni attesa\n"
+    "  --screens CARTELLA  (con --headless) scrive le schermate in CARTELLA\n"
+    "  --sound-log FILE    (con --headless) scrive in FILE una riga per ogni nota\n"
+    "  --time HH:MM:SS     (con --headless) l'ora del giorno alla partenza\n"
+    "  -h, --help          mostra questo aiuto ed esce\n"
+    "  --version           mostra la versione ed esce\n"
+    "\n"
+    "Tasti: F11 o Alt+Invio passano tra schermo intero e finestra; chiudere la finestra\n"
+    "termina il gioco.\n"
+    "\n";
 
 }  // namespace app

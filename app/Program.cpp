@@ -22,12 +22,13 @@ void Report(pc::Pc& machine, const std::string& message) {
 
 }  // namespace
 
-int RunProgram(pc::Frontend& frontend, pc::FileStore& files) {
+int RunProgram(pc::Frontend& frontend, pc::FileStore& files, const std::string& startupProblem) {
   pc::Pc machine(frontend, files);
   game::Game game(machine);
   int status = 0;
   try {
     try {
+      if (!startupProblem.empty()) throw pc::PlatformError(startupProblem);
       MainSequence(game);
     } catch (const pc::PlatformError& error) {
       status = 1;

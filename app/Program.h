@@ -1,14 +1,17 @@
 // One run of the program on a frontend, from start-up to its exit status.
 #pragma once
 
+#include <string>
+
 #include "platform/FileStore.h"
 #include "platform/Frontend.h"
 
 namespace app {
 
-// Runs the program; returns the exit status: 0 at its end, 1 after the error report, or the
-// status the frontend ended it with.
-int RunProgram(pc::Frontend& frontend, pc::FileStore& files);
+// Runs the program on a frontend, with the program's folder in files; returns the exit status:
+// 0 at its end, 1 after the error report, or the status the frontend ended it with. A problem
+// found before the start (the player's folder could not be made ready) is the error report at once.
+int RunProgram(pc::Frontend& frontend, pc::FileStore& files, const std::string& startupProblem = {});
 
 // Seconds since midnight now, local time.
 int LocalTimeOfDaySeconds();

@@ -1,14 +1,12 @@
-// Entry point of the browser build: the program's folder in the browser's storage, the
-// resource files refreshed into it from the page's package, then the game on the web frontend.
+// Entry point of the browser build: the player's folder in the browser's storage, the resources
+// read from the page's package, then the game on the web frontend.
 #include <emscripten.h>
 
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 
+#include "app/DataFolders.h"
 #include "app/Program.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -19,37 +17,10 @@
 
 namespace {
 
-// Where the page mounts the browser's persistent storage, and where it unpacks the resources.
+// Where the page mounts the browser's persistent storage (the player's folder), and where it
+// unpacks the resources.
 const std::filesystem::path kFolder = "/palindreto";
 const std::filesystem::path kPackage = "/data";
-constexpr const char* kRankingName = "classgio";
-
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The pictures come fresh from the package at every start (only when they differ, so that the
-// storage is not rewritten for nothing); the ranking file only when the player has none yet.
-// Nothing needs saving now: what is missing next time is copied again.
-bool RefreshResources(std::string* error) {
-  namespace fs = std::filesystem;
-  try {
-    if (!fs::is_directory(kPackage)) return true;
-    for (const fs::directory_entry& entry : fs::directory_iterator(kPackage)) {
-      if (!entry.is_regular_file()) continue;
-      const fs::path target = kFolder / entry.path().filename();
-      const bool present = fs::exists(target);
-      const bool keep = entry.path().filename() == kRankingName ? present
-                                                                 : present && ReadWhole(target) == ReadWhole(entry.path());
-      if (!keep) fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
-    }
-  } catch (const std::exception& failure) {
-    *error = std::string("cannot prepare the program's folder: ") + failure.what();
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -71,10 +42,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char*
 }
 
 int main() {
-  pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
-  std::string error;
-  if (!RefreshResources(&error)) std::cerr << "palindreto: " << error << "\n";
-  // A missing file is then the program's own error report.
-  pc::web::WebFileStore files(kFolder);
-  return app::RunProgram(frontend, files);
 }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/DataFolders.h"
 #include "app/Program.h"
+#include "app/Version.h"
 #include "frontends/headless/HeadlessFrontend.h"
-#include "frontends/posix/PosixFileStore.h"
 #include "frontends/headless/KeyScript.h"
+#include "frontends/posix/PosixFileStore.h"
 #ifdef PALINDRETO_DESKTOP
 #include "frontends/sdl/SdlFrontend.h"
 #endif
@@ -26,7 +28,7 @@ int RunHeadless(const app::CommandLine& line) {
   if (!line.keysPath.empty()) {
     std::ifstream in(line.keysPath, std::ios::binary);
     if (!in) {
-      std::cerr << "palindreto: cannot read the key script " << line.keysPath << "\n";
+      std::cerr << "palindreto: impossibile leggere il file dei tasti " << line.keysPath << "\n";
       return kCommandLineStatus;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -38,20 +40,31 @@ int RunHeadless(const app::CommandLine& line) {
     }
     options.script = std::move(*script);
   }
+  std::string error;
+  const auto folders = app::HeadlessFolders(line.dataFolder, &error);
+  if (!folders) {
+    std::cerr << "palindreto: " << error << "\n";
+    return kCommandLineStatus;
+  }
   options.screensFolder = line.screensFolder;
   options.soundLogPath = line.soundLogPath;
   options.startTimeOfDaySeconds = line.timeOfDaySeconds.value_or(app::LocalTimeOfDaySeconds());
   pc::headless::HeadlessFrontend frontend;
-  std::string error;
   if (!frontend.Open(std::move(options), &error)) {
     std::cerr << "palindreto: " << error << "\n";
     return kCommandLineStatus;
   }
-  pc::posix::PosixFileStore files;
+  pc::posix::PosixFileStore files(folders->own, folders->resources, folders->ownOnly);
   return app::RunProgram(frontend, files);
 }
 
 int RunDesktop(const app::CommandLine& line) {
+  std::string error;
+  const auto resources = app::FindResourceFolder(app::BuiltInResourcePlaces(line.dataFolder), &error);
+  if (!resources) {
+    std::cerr << "palindreto: " << error << "\n";
+    return kCommandLineStatus;
+  }
 #ifdef PALINDRETO_DESKTOP
   pc::sdl::Options options;
   options.fullScreen = !line.window;
@@ -59,16 +72,16 @@ int RunDesktop(const app::CommandLine& line) {
   // For the benchmark: when the first frame was shown and when the program first waited for a key.
   if (const char* trace = std::getenv("PALINDRETO_TRACE")) options.tracePath = trace;
   pc::sdl::SdlFrontend frontend;
-  std::string error;
   if (!frontend.Open(options, &error)) {
-    std::cerr << "palindreto: " << error << "\n(without a display, run it with --headless)\n";
+    std::cerr << "palindreto: " << error << "\n(senza uno schermo, avvialo con --headless)\n";
     return kNoWindowStatus;
   }
-  pc::posix::PosixFileStore files;
-  return app::RunProgram(frontend, files);
+  std::string problem;
+  const app::DataFolders folders = app::DesktopFolders(*resources, &problem);
+  pc::posix::PosixFileStore files(folders.own, folders.resources, folders.ownOnly);
+  return app::RunProgram(frontend, files, problem);
 #else
-  (void)line;
-  std::cerr << "palindreto: the desktop window is not available in this build; run it with --headless\n";
+  std::cerr << "palindreto: questa versione non ha la finestra: avviala con --headless\n";
   return kCommandLineStatus;
 #endif
 }
@@ -79,8 +92,16 @@ int main(int argc, char** argv) {
   std::string error;
   const auto line = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
   if (!line) {
-    std::cerr << "palindreto: " << error << "\n" << app::kUsage;
+    std::cerr << "palindreto: " << error << "\n" << app::kUsage << "(palindreto --help per l'aiuto)\n";
     return kCommandLineStatus;
+  }
+  if (line->help) {
+    std::cout << app::kUsage << app::kOptionsHelp << app::FoldersHelp();
+    return 0;
+  }
+  if (line->version) {
+    std::cout << "palindreto " << app::kVersion << "\n";
+    return 0;
   }
   if (line->headless) return RunHeadless(*line);
   return RunDesktop(*line);

@@ -44,12 +44,13 @@ run_to_key_wait() {
   return 1
 }
 
-# The real program, in a folder with the game's files as play.sh lays them out.
+# The real program as play.sh starts it: its player's folder made at the start (here in
+# $work/home), its resources from data/.
 mkdir -p "$work/play"
-cp "$top"/data/* "$work/play/" 2>/dev/null || true
+export XDG_DATA_HOME="$work/home"
 program="the program"
 cd "$work/play"
-if ! run_to_key_wait "$work/trace" "$build/palindreto"; then
+if ! run_to_key_wait "$work/trace" "$build/palindreto" --data "$top/data"; then
   echo "note: the program ended before it waited for a key; measuring the key probe instead"
   program="the key probe"
   run_to_key_wait "$work/trace" "$build/tests/palindreto_key_probe" ||

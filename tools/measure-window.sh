@@ -25,7 +25,6 @@ source "$top/tools/xdisplay.sh"
 # eleven zero forces to the fall, the ranking, no, no, the lesson, its ten waits, no.
 mkdir -p "$work/headless" "$work/window"
 cp "$top"/data/* "$work/headless/"
-cp "$top"/data/* "$work/window/"
 {
   printf 'k\nk\nk\nMario{Enter}\n'
   for _ in $(seq 11); do printf '0{Enter}\n'; done
@@ -37,7 +36,8 @@ cp "$top"/data/* "$work/window/"
 
 start_display 1024x768
 
-(cd "$work/window" && PALINDRETO_TRACE="$work/trace" exec "$program" --window) >/dev/null 2>"$work/window.err" &
+(cd "$work/window" && XDG_DATA_HOME="$work/home" PALINDRETO_TRACE="$work/trace" exec "$program" --window --data "$top/data") \
+  >/dev/null 2>"$work/window.err" &
 pids+=($!)
 window=$(timeout 10 xdotool search --sync --name '^Il Palindreto$' | head -1)
 xdotool windowfocus --sync "$window"

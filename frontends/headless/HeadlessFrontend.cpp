@@ -20,14 +20,14 @@ bool HeadlessFrontend::Open(Options options, std::string* error) {
     std::error_code code;
     std::filesystem::create_directories(options_.screensFolder, code);
     if (code || !std::filesystem::is_directory(options_.screensFolder)) {
-      *error = "cannot create the screens folder " + options_.screensFolder;
+      *error = "impossibile creare la cartella delle schermate " + options_.screensFolder;
       return false;
     }
   }
   if (!options_.soundLogPath.empty()) {
     soundLog_ = std::fopen(options_.soundLogPath.c_str(), "w");
     if (soundLog_ == nullptr) {
-      *error = "cannot write the sound log " + options_.soundLogPath + ": " + std::strerror(errno);
+      *error = "impossibile scrivere il registro dei suoni " + options_.soundLogPath + ": " + std::strerror(errno);
       return false;
     }
   }
@@ -117,7 +117,7 @@ void HeadlessFrontend::WriteScreen() {
   }
   std::ofstream bin(base.string() + ".bin", std::ios::binary);
   bin.write(reinterpret_cast<const char*>(screen_->memory().data()), screen_->usedBytes());
-  if (!bin) std::cerr << "palindreto: cannot write " << base.string() << ".bin\n";
+  if (!bin) std::cerr << "palindreto: impossibile scrivere " << base.string() << ".bin\n";
 }
 
 }  // namespace pc::headless

@@ -36,7 +36,7 @@ bool ParseKeys(std::u32string_view text, int lineNumber, std::vector<Key>* keys,
       }
       const std::optional<Key> key = close == std::u32string_view::npos ? std::nullopt : NamedKey(name);
       if (!key) {
-        *error = "line " + std::to_string(lineNumber) + ": unknown key name after '{' (write {{} for the '{' key)";
+        *error = "riga " + std::to_string(lineNumber) + ": nome di tasto sconosciuto dopo '{' (il tasto '{' si scrive {{})";
         return false;
       }
       keys->push_back(*key);
@@ -45,7 +45,7 @@ bool ParseKeys(std::u32string_view text, int lineNumber, std::vector<Key>* keys,
     }
     const std::optional<std::uint8_t> code = Cp437FromCodePoint(text[i]);
     if (!code || *code == 0) {
-      *error = "line " + std::to_string(lineNumber) + ": a character that no key types";
+      *error = "riga " + std::to_string(lineNumber) + ": un carattere che nessun tasto batte";
       return false;
     }
     keys->push_back(Key::Character(*code));
@@ -89,7 +89,7 @@ std::optional<std::vector<ScriptLine>> ParseKeyScript(std::string_view text, std
         ++digits;
       }
       if (digits == 0 || (digits < rest.size() && rest[digits] != U' ')) {
-        *error = "line " + std::to_string(lineNumber) + ": '@' must be followed by a time in milliseconds";
+        *error = "riga " + std::to_string(lineNumber) + ": dopo '@' ci vuole un tempo in millisecondi";
         return std::nullopt;
       }
       line.timeMs = ms;

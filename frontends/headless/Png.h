@@ -7,7 +7,9 @@
 
 namespace pc {
 
-// Writes the picture as a PNG file; returns false with a message in *error on failure.
+// Writes the picture as a PNG file, with the fastest compression: a picture of at most 256
+// colours (every screen) as a palette of the colours it uses, 4 bits a pixel up to 16 colours,
+// any other in RGB. Returns false with a message in *error on failure, and then leaves no file.
 bool WritePng(const std::string& path, const Image& image, std::string* error);
 
 }  // namespace pc

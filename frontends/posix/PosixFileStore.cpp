@@ -1,6 +1,7 @@
 // The program's folder on a POSIX host.
 #include "frontends/posix/PosixFileStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -191,9 +192,22 @@ int CreateTemporary(const std::filesystem::path& target, const struct stat* old,
 
 }  // namespace
 
+std::filesystem::path PosixFileStore::PathToRead(const std::string& name) const {
+  std::filesystem::path own = folder_ / name;
+  std::error_code error;
+  if (std::filesystem::exists(own, error) || std::find(ownOnly_.begin(), ownOnly_.end(), name) != ownOnly_.end()) {
+    return own;
+  }
+  for (const std::filesystem::path& folder : resources_) {
+    std::filesystem::path resource = folder / name;
+    if (std::filesystem::exists(resource, error)) return resource;
+  }
+  return own;
+}
+
 FileStart PosixFileStore::Read(const std::string& name, std::size_t maxBytes) {
   if (!IsPlainFileName(name)) FailFor(name, "nome di file non valido");
-  const int descriptor = OpenToRead(folder_ / name, name);
+  const int descriptor = OpenToRead(PathToRead(name), name);
   FileStart start;
   char chunk[16384];
   // One byte more than asked for tells whether the file goes on.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/FileStore.h"
 
@@ -13,10 +14,15 @@ namespace pc::posix {
 
 class PosixFileStore : public FileStore {
  public:
-  explicit PosixFileStore(std::filesystem::path folder = ".") : folder_(std::move(folder)) {}
+  // folder: the program's own, read and written. resources: folders only read, searched in order
+  // after it for a file to read that it does not hold; ownOnly: the names of the files the program
+  // writes, which are read from its own folder alone.
+  explicit PosixFileStore(std::filesystem::path folder = ".", std::vector<std::filesystem::path> resources = {},
+                          std::vector<std::string> ownOnly = {})
+      : folder_(std::move(folder)), resources_(std::move(resources)), ownOnly_(std::move(ownOnly)) {}
 
-  // A folder or a device where the file belongs is refused before anything is read (a named
-  // pipe would wait).
+  // The program's folder first: a copy there is read before a resource folder's. A folder or a
+  // device where the file belongs is refused before anything is read (a named pipe would wait).
   FileStart Read(const std::string& name, std::size_t maxBytes) override;
   // The new bytes go to a new file of a name of its own beside the name's final target (a
   // symbolic link stays one), created exclusively (a file or link already there is never written
@@ -31,7 +37,11 @@ class PosixFileStore : public FileStore {
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
+  std::filesystem::path PathToRead(const std::string& name) const;
+
   std::filesystem::path folder_;
+  std::vector<std::filesystem::path> resources_;
+  std::vector<std::string> ownOnly_;
 };
 
 }  // namespace pc::posix

@@ -89,7 +89,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    *error = std::string("cannot open the window: ") + SDL_GetError();
+    *error = std::string("impossibile aprire la finestra: ") + SDL_GetError();
     return false;
   }
   sdlStarted_ = true;
@@ -97,7 +97,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   if ((driver == "offscreen" || driver == "dummy") && (chosen == nullptr || driver != chosen)) {
-    *error = "cannot open the window: no display";
+    *error = "impossibile aprire la finestra: nessuno schermo";
     Close();
     return false;
   }
@@ -113,7 +113,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   if (options_.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) {
-    *error = std::string("cannot open the window: ") + SDL_GetError();
+    *error = std::string("impossibile aprire la finestra: ") + SDL_GetError();
     Close();
     return false;
   }
@@ -126,7 +126,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) {
-    *error = std::string("cannot draw in the window: ") + SDL_GetError();
+    *error = std::string("impossibile disegnare nella finestra: ") + SDL_GetError();
     Close();
     return false;
   }
@@ -140,14 +140,14 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   } else if (audio_.Open(&audioError)) {
     audioClock_ = true;
   }
-  if (!audioClock_) std::cerr << "palindreto: no sound (" << audioError << "); the game goes on silently\n";
+  if (!audioClock_) std::cerr << "palindreto: niente suono (" << audioError << "); il gioco continua in silenzio\n";
   steadyStart_ = SteadyClock::now();
   lastFrame_ = steadyStart_ - std::chrono::seconds(1);
 
   if (!options_.tracePath.empty()) {
     trace_ = std::fopen(options_.tracePath.c_str(), "w");
     if (trace_ == nullptr) {
-      std::cerr << "palindreto: cannot write " << options_.tracePath << ": " << std::strerror(errno) << "\n";
+      std::cerr << "palindreto: impossibile scrivere " << options_.tracePath << ": " << std::strerror(errno) << "\n";
     }
   }
   InstallSignals();
@@ -171,7 +171,7 @@ double SdlFrontend::ClockMs() {
       clockMs_ = std::max(clockMs_, *ms);
       return clockMs_;
     }
-    UseSteadyClock("the audio device stopped");
+    UseSteadyClock("il dispositivo audio si è fermato");
   }
   clockMs_ = std::max(clockMs_, steadyBaseMs_ + MsBetween(steadyStart_, SteadyClock::now()));
   return clockMs_;
@@ -179,7 +179,7 @@ double SdlFrontend::ClockMs() {
 
 void SdlFrontend::UseSteadyClock(const char* why) {
   if (!audioClock_) return;
-  std::cerr << "palindreto: " << why << "; the game goes on silently\n";
+  std::cerr << "palindreto: " << why << "; il gioco continua in silenzio\n";
   audio_.Close();
   audioClock_ = false;
   steadyBaseMs_ = clockMs_;
@@ -230,7 +230,7 @@ void SdlFrontend::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_AUDIODEVICEREMOVED:
       if (audioClock_ && !event.adevice.iscapture && event.adevice.which == audio_.device()) {
-        UseSteadyClock("the audio device was removed");
+        UseSteadyClock("il dispositivo audio è stato tolto");
       }
       break;
     default:

@@ -2,15 +2,13 @@
 // store (IndexedDB) each time a file is replaced, before the program goes on.
 #pragma once
 
-#include <filesystem>
-
 #include "frontends/posix/PosixFileStore.h"
 
 namespace pc::web {
 
 class WebFileStore : public posix::PosixFileStore {
  public:
-  explicit WebFileStore(std::filesystem::path folder) : PosixFileStore(std::move(folder)) {}
+  using PosixFileStore::PosixFileStore;
 
   // Like a disk's fsync: returns once the browser's store holds the new file.
   void Replace(const std::string& name, std::string_view bytes) override;

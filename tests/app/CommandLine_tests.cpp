@@ -18,16 +18,64 @@ TEST(CommandLine, TakesTheHeadlessOptions) {
   EXPECT_EQ(line->timeOfDaySeconds, 14 * 3600 + 25 * 60 + 37);
 }
 
+TEST(CommandLine, TakesTheHelpTheVersionAndTheResourceFolderWithEitherFrontend) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool help, version, headless;
+    const char* dataFolder;
+  };
+  const Case cases[] = {
+      {{"--help"}, true, false, false, ""},
+      {{"-h"}, true, false, false, ""},
+      {{"--version"}, false, true, false, ""},
+      {{"--window", "--help"}, true, false, false, ""},
+      {{"--data", "/usr/share/palindreto"}, false, false, false, "/usr/share/palindreto"},
+      {{"--window", "--data", "art dir"}, false, false, false, "art dir"},
+      {{"--headless", "--data", "../data", "--keys", "k"}, false, false, true, "../data"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto line = ParseCommandLine(c.arguments, &error);
+    ASSERT_TRUE(line) << c.arguments[0] << ": " << error;
+    EXPECT_EQ(line->help, c.help) << c.arguments[0];
+    EXPECT_EQ(line->version, c.version) << c.arguments[0];
+    EXPECT_EQ(line->headless, c.headless) << c.arguments[0];
+    EXPECT_EQ(line->dataFolder, c.dataFolder) << c.arguments[0];
+  }
+}
+
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
   const std::vector<std::vector<std::string>> bad = {
       {"--headless", "--keys"},           {"--headless", "--time", "24:00:00"}, {"--headless", "--time", "1:2:3"},
       {"--speed"},                        {"--keys", "k.txt"},                  {"--headless", "--window"},
+      {"--data"},                         {"--data", ""},                       {"--versione"},
   };
   for (const auto& arguments : bad) {
     std::string error;
     EXPECT_FALSE(ParseCommandLine(arguments, &error)) << arguments.back();
     EXPECT_FALSE(error.empty());
   }
+}
+
+// The messages are in the program's language, naming what was wrong.
+TEST(CommandLine, SaysInItalianWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--speed"}, "argomento sconosciuto: --speed"},
+      {{"--headless", "--keys"}, "manca il valore di --keys"},
+      {{"--headless", "--time", "25:00:00"}, "--time vuole un'ora HH:MM:SS, non 25:00:00"},
+      {{"--screens", "out"}, "--keys, --screens, --sound-log e --time vanno con --headless"},
+      {{"--window", "--headless"}, "--window e --headless si escludono"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(c.arguments, &error));
+    EXPECT_EQ(error, c.message);
+  }
+  EXPECT_EQ(std::string(kUsage).rfind("uso: palindreto", 0), 0u);
 }
 
 TEST(CommandLine, WithoutArgumentsTheWindowRunsFullScreen) {

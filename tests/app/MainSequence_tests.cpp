@@ -144,11 +144,11 @@ TEST(Program, ShowsTheTitlePictureWithItsCreditLineUntilTheTune) {
 TEST(Program, AWrongCommandLineGivesStatusTwo) {
   TempFolder folder;
   EXPECT_EQ(RunProgram(folder, "--headless --bogus"), 2);
-  EXPECT_NE(folder.Read("stderr.txt").find("usage"), std::string::npos);
+  EXPECT_NE(folder.Read("stderr.txt").find("uso: palindreto"), std::string::npos);
   EXPECT_EQ(RunProgram(folder, "--headless --keys missing.txt"), 2);
   folder.Write("bad.keys", "{Nope}\n");
   EXPECT_EQ(RunProgram(folder, "--headless --keys bad.keys"), 2);
-  EXPECT_NE(folder.Read("stderr.txt").find("line 1"), std::string::npos);
+  EXPECT_NE(folder.Read("stderr.txt").find("riga 1: nome di tasto sconosciuto"), std::string::npos);
 }
 
 }  // namespace

@@ -12,10 +12,10 @@ data=$3
 source "$(dirname "$0")/../../tools/xdisplay.sh"
 require_display_tools
 
-# Two folders with the game's files: one for the headless run, one for the window.
+# The headless run in a folder with the game's files; the window started from a folder with
+# none, its player's folder (made at its start) in $work/home, its resources from DATA_DIR.
 mkdir -p "$work/headless" "$work/window"
 cp "$data"/* "$work/headless/"
-cp "$data"/* "$work/window/"
 
 # The same keys, headless: the first page, the Demo fall, the explanation, the name. The script
 # then runs out at the force prompt, whose picture is the last screen written.
@@ -27,7 +27,7 @@ status=$?
 
 start_display 1024x768
 
-(cd "$work/window" && exec "$program" --window) >"$work/window.out" 2>"$work/window.err" &
+(cd "$work/window" && XDG_DATA_HOME="$work/home" exec "$program" --window --data "$data") >"$work/window.out" 2>"$work/window.err" &
 program_pid=$!
 pids+=($program_pid)
 window=$(timeout 10 xdotool search --sync --name '^Il Palindreto$' | head -1)
@@ -63,6 +63,11 @@ kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$wor
 
 "$shot" close "$window"
 within 5 bash -c "! kill -0 $program_pid 2>/dev/null" || fail "closing the window did not end the program"
+
+# The player's folder holds the first ranking, copied at the start, and nothing else.
+cmp -s "$data/classgio" "$work/home/palindreto/classgio" || fail "the player's folder has no copy of the first ranking"
+[ "$(ls "$work/home/palindreto")" = classgio ] || fail "the player's folder holds more: $(ls "$work/home/palindreto")"
+[ -z "$(ls "$work/window")" ] || fail "the program wrote into the folder it was started from: $(ls "$work/window")"
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s); files in $work kept"

@@ -555,5 +555,57 @@ TEST(Files, AnOutputFileReachesTheHostOnceWholeWhenItIsClosed) {
   EXPECT_EQ(folder.Read("classgio"), "new table");
 }
 
+// The program's folder, then two resource folders: which file each name is read from.
+TEST(Files, AFileToReadIsLookedForInTheProgramsFolderFirstThenInTheResourceFoldersInOrder) {
+  TempFolder own, first, second;
+  own.Write("BAN1", "own copy");
+  first.Write("BAN1", "first");
+  first.Write("BAN2", "first");
+  second.Write("BAN2", "second");
+  second.Write("BAN3", "second");
+  first.Write("classgio", "shipped ranking");
+  pc::posix::PosixFileStore store(own.path(), {first.path(), second.path()}, {"classgio"});
+  Files files(store);
+  struct Case {
+    const char* name;
+    const char* read;  // the text read, or the report
+  };
+  const Case cases[] = {
+      {"BAN1", "own copy"},  // a copy in the program's folder comes first
+      {"BAN2", "first"},
+      {"BAN3", "second"},
+      {"BAN4", "file \"BAN4\": non esiste"},
+      // The file the program writes is never read from a resource folder.
+      {"classgio", "file \"classgio\": non esiste"},
+      {"../BAN1", "file \"../BAN1\": nome di file non valido"},
+  };
+  for (const Case& c : cases) {
+    std::string read;
+    const std::string error = ErrorOf([&] { read = files.ReadBinary(c.name, 100); });
+    EXPECT_EQ(error.empty() ? read : error, c.read) << c.name;
+  }
+  // Opened for reading items, the same way.
+  files.OpenForInput("BAN3");
+  EXPECT_EQ(files.ReadString(), "second");
+  files.CloseAll();
+}
+
+TEST(Files, WritingGoesToTheProgramsFolderOnlyAndItsFileIsReadFromThereAfterwards) {
+  TempFolder own, resources;
+  resources.Write("classgio", "shipped ranking");
+  resources.Write("BAN1", "picture");
+  pc::posix::PosixFileStore store(own.path(), {resources.path()}, {"classgio"});
+  Files files(store);
+  for (const char* name : {"classgio", "BAN1"}) {
+    files.OpenForOutput(name);
+    files.Write("written");
+    files.CloseAll();
+    EXPECT_EQ(own.Read(name), "written") << name;
+    EXPECT_EQ(files.ReadBinary(name, 100), "written") << name;
+  }
+  EXPECT_EQ(resources.Read("classgio"), "shipped ranking");
+  EXPECT_EQ(resources.Read("BAN1"), "picture");
+}
+
 }  // namespace
 }  // namespace pc

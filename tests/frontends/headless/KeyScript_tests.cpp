@@ -71,7 +71,7 @@ TEST(KeyScript, FaultsNameTheLine) {
   for (const char* bad : {"ok\n{Foo}", "ok\n@x", "ok\n@12x", "ok\n{Enter", "ok\n€"}) {
     std::string error;
     EXPECT_FALSE(ParseKeyScript(bad, &error).has_value()) << bad;
-    EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("riga 2:", 0), 0u) << error;
   }
 }
 

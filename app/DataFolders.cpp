@@ -1,0 +1,221 @@
+// The player's folder and the resource folder: finding them, and making the player's ready.
+#include "app/DataFolders.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <system_error>
+
+#include "app/BuildFolders.h"
+#include "game/Game.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFolderName = "palindreto";
+
+std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+bool IsFolder(const fs::path& path) {
+  std::error_code ignored;
+  return !path.empty() && fs::is_directory(path, ignored);
+}
+
+bool IsRegularFile(const fs::path& path) {
+  std::error_code ignored;
+  return fs::is_regular_file(fs::symlink_status(path, ignored));
+}
+
+std::optional<std::string> ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ignored;
+  return fs::equivalent(a, b, ignored);
+}
+
+// Writes bytes to a new file and makes it reach the disk.
+bool WriteNewFile(const fs::path& path, const std::string& bytes) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (file < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(file, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int failure = errno;
+      close(file);
+      errno = failure;
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  const bool synced = fsync(file) == 0;
+  const int failure = errno;
+  const bool closed = close(file) == 0;
+  if (!synced) errno = failure;
+  return synced && closed;
+}
+
+// Puts a whole copy of source at target, unless target exists: the copy is written beside it
+// under a name of its own and only then takes the target's name, which it never takes from a
+// file already there.
+bool CopyIfAbsent(const fs::path& source, const fs::path& target, std::string* error) {
+  const auto bytes = ReadWhole(source);
+  if (!bytes) {
+    *error = "file " + Quoted(source) + ": impossibile leggerlo";
+    return false;
+  }
+  const fs::path temporary = target.string() + "." + std::to_string(getpid()) + ".tmp";
+  std::error_code ignored;
+  fs::remove(temporary, ignored);
+  if (!WriteNewFile(temporary, *bytes)) {
+    *error = "file " + Quoted(target) + ": impossibile scriverlo (" + std::strerror(errno) + ")";
+    fs::remove(temporary, ignored);
+    return false;
+  }
+  bool placed = link(temporary.c_str(), target.c_str()) == 0;
+  if (!placed && errno != EEXIST) {
+    // A file system without hard links: the check and the rename are as close as they come.
+    std::error_code code;
+    if (!fs::exists(fs::symlink_status(target, ignored))) fs::rename(temporary, target, code);
+    if (code) {
+      *error = "file " + Quoted(target) + ": impossibile scriverlo (" + code.message() + ")";
+      fs::remove(temporary, ignored);
+      return false;
+    }
+    placed = true;
+  }
+  fs::remove(temporary, ignored);
+  if (placed) {
+    const int folder = open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+      fsync(folder);
+      close(folder);
+    }
+  }
+  return true;
+}
+
+// Copies of the resources in the player's folder that are the same as the resource: earlier
+// versions refreshed them there at every start. Another file of the same name is the player's.
+void RemoveCopiesOfResources(const fs::path& own, const fs::path& resources) {
+  if (!IsFolder(resources) || SameFolder(own, resources)) return;
+  std::error_code code;
+  for (fs::directory_iterator entry(resources, code), end; !code && entry != end; entry.increment(code)) {
+    const fs::path name = entry->path().filename();
+    if (name == game::kRankingFileName || !IsRegularFile(entry->path())) continue;
+    const fs::path copy = own / name;
+    if (!IsRegularFile(copy)) continue;
+    const auto copied = ReadWhole(copy);
+    if (copied && copied == ReadWhole(entry->path())) {
+      std::error_code ignored;
+      fs::remove(copy, ignored);
+    }
+  }
+}
+
+}  // namespace
+
+ResourcePlaces BuiltInResourcePlaces(const std::string& given) {
+  return ResourcePlaces{given, kInstalledResourceFolder, kBuildResourceFolder};
+}
+
+std::optional<fs::path> FindResourceFolder(const ResourcePlaces& places, std::string* error) {
+  if (!places.given.empty()) {
+    if (!IsFolder(places.given)) {
+      *error = "--data: " + Quoted(places.given) + " non è una cartella";
+      return std::nullopt;
+    }
+    std::error_code ignored;
+    const fs::path absolute = fs::absolute(places.given, ignored);
+    return absolute.empty() ? places.given : absolute;
+  }
+  for (const fs::path& place : {places.installed, places.build}) {
+    if (IsFolder(place)) return place;
+  }
+  return fs::path();
+}
+
+std::optional<fs::path> PlayerFolder(const char* xdgDataHome, const char* home, std::string* error) {
+  // Both must be absolute paths: a relative one would make the folder depend on where the
+  // program was started.
+  if (xdgDataHome != nullptr && fs::path(xdgDataHome).is_absolute()) return fs::path(xdgDataHome) / kFolderName;
+  if (home != nullptr && fs::path(home).is_absolute()) return fs::path(home) / ".local" / "share" / kFolderName;
+  *error = "non trovo la cartella del giocatore: né XDG_DATA_HOME né HOME indicano una cartella";
+  return std::nullopt;
+}
+
+bool PrepareFolders(const DataFolders& folders, std::string* error) {
+  std::error_code code;
+  fs::create_directories(folders.own, code);
+  if (code || !IsFolder(folders.own)) {
+    *error = "impossibile creare la cartella " + Quoted(folders.own) +
+             (code ? " (" + code.message() + ")" : std::string(" (c'è un file con quel nome)"));
+    return false;
+  }
+  for (const fs::path& resources : folders.resources) RemoveCopiesOfResources(folders.own, resources);
+  const fs::path ranking = folders.own / game::kRankingFileName;
+  std::error_code ignored;
+  if (fs::exists(fs::symlink_status(ranking, ignored))) return true;
+  for (const fs::path& resources : folders.resources) {
+    const fs::path shipped = resources / game::kRankingFileName;
+    if (fs::is_regular_file(shipped, ignored)) {
+      return CopyIfAbsent(shipped, ranking, error);
+    }
+  }
+  // No ranking to copy: the program's own report names the missing file.
+  return true;
+}
+
+std::optional<DataFolders> HeadlessFolders(const std::string& given, std::string* error) {
+  DataFolders folders;
+  if (given.empty()) return folders;
+  const auto resources = FindResourceFolder(ResourcePlaces{given, {}, {}}, error);
+  if (!resources) return std::nullopt;
+  folders.resources.push_back(*resources);
+  return folders;
+}
+
+DataFolders DesktopFolders(const fs::path& resourceFolder, std::string* problem) {
+  DataFolders folders;
+  if (!resourceFolder.empty()) {
+    folders.resources.push_back(resourceFolder);
+  } else {
+    std::cerr << "palindreto: non trovo le immagini del gioco (né in " << kInstalledResourceFolder
+              << (kBuildResourceFolder[0] != '\0' ? std::string(" né in ") + kBuildResourceFolder : std::string())
+              << "): indica la loro cartella con --data CARTELLA\n";
+  }
+  const auto own = PlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), problem);
+  if (!own) return folders;
+  folders.own = *own;
+  PrepareFolders(folders, problem);
+  return folders;
+}
+
+std::string FoldersHelp() {
+  std::string ignored;
+  const auto own = PlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), &ignored);
+  std::string text = "File:\n";
+  text += "  classifica  " + (own ? own->string() : std::string("$XDG_DATA_HOME/palindreto")) + "/" +
+          game::kRankingFileName + "\n              (con --headless: " + game::kRankingFileName + " nella cartella corrente)\n";
+  text += "  immagini    da --data CARTELLA, altrimenti da " + std::string(kInstalledResourceFolder);
+  if (kBuildResourceFolder[0] != '\0') text += ",\n              altrimenti da " + std::string(kBuildResourceFolder);
+  text += ";\n              una copia accanto alla classifica si legge al posto loro\n";
+  return text;
+}
+
+}  // namespace app

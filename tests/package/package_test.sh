@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The .deb of this build: CPack makes it, with its dependencies computed; unpacked into a fresh
+# folder it holds every file where a Debian system looks for it, the menu entry and the
+# software-centre metadata pass their validators, the manual page formats without a warning,
+# and the unpacked program prints its version from / and plays a game headless with the
+# unpacked files only, started from a folder that holds none of the game's files.
+#   package_test.sh CPACK BUILD_DIR PREFIX VERSION ICONS_DIR
+# Exit status 77 (skipped) when a tool it needs is missing.
+set -uo pipefail
+cpack=$1
+build=$2
+prefix=${3#/}
+version=$4
+icons=$5
+
+for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate groff cmp; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+if command -v appstreamcli >/dev/null; then
+  validate_metainfo() { appstreamcli validate --no-net "$1"; }
+elif command -v appstream-util >/dev/null; then
+  validate_metainfo() { appstream-util validate-relax --nonet "$1"; }
+else
+  echo "SKIP: neither appstreamcli nor appstream-util is there"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The package, made in a folder of its own.
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
+arch=$(dpkg --print-architecture)
+deb="$work/out/palindreto_${version}_${arch}.deb"
+[ -f "$deb" ] || { ls "$work/out"; echo "FAIL: no $deb"; exit 1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = palindreto ] || fail "package name $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "version $(field Version), not $version"
+[ "$(field Section)" = games ] || fail "section $(field Section)"
+depends=$(field Depends)
+for library in libc6 libsdl2 libpng16; do
+  [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+
+# Unpacked into a fresh folder: every file in its place.
+root="$work/root"
+dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x"; exit 1; }
+usr="$root/$prefix"
+share="$usr/share"
+expected=(
+  bin/palindreto
+  share/applications/palindreto.desktop
+  share/man/man6/palindreto.6.gz
+  share/metainfo/invalid.palindreto.palindreto.metainfo.xml
+)
+for name in BAN1 BAN2 BAN3 BAN4 BAN5 BAN6 OMPOD1 OMPOD2 OMPOD3 PODIO COPLEZ BOCCA disgioco classgio; do
+  expected+=("share/palindreto/$name")
+done
+for size in 16 22 24 32 48 64 128 192 256 512; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/palindreto.png")
+  cmp -s "$icons/palindreto-$size.png" "$share/icons/hicolor/${size}x${size}/apps/palindreto.png" ||
+    fail "the ${size}x${size} icon is not art/icons/palindreto-$size.png"
+done
+for file in "${expected[@]}"; do
+  [ -f "$usr/$file" ] || fail "$file is not in the package"
+done
+extra=$(cd "$usr" && find . -type f | sed 's|^\./||' | sort | comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
+[ -z "$extra" ] || fail "files nobody asked for: $extra"
+[ -x "$usr/bin/palindreto" ] || fail "the program is not executable"
+
+# The menu entry, the metadata and the manual page pass their checks.
+desktop_out=$(desktop-file-validate "$share/applications/palindreto.desktop" 2>&1) ||
+  fail "desktop-file-validate: $desktop_out"
+grep -E '(error|warning):' <<<"$desktop_out" && fail "desktop-file-validate warns: $desktop_out"
+grep -qx 'Categories=Game;Education;Science;' "$share/applications/palindreto.desktop" || fail "the menu categories"
+grep -qx 'Icon=palindreto' "$share/applications/palindreto.desktop" || fail "the menu entry's icon"
+grep -q '^Name\[it\]=' "$share/applications/palindreto.desktop" || fail "no Italian name in the menu entry"
+metainfo_out=$(validate_metainfo "$share/metainfo/invalid.palindreto.palindreto.metainfo.xml" 2>&1) ||
+  fail "metainfo validation: $metainfo_out"
+grep -q "release version=\"$version\"" "$share/metainfo/invalid.palindreto.palindreto.metainfo.xml" ||
+  fail "the metadata does not name version $version"
+gzip -dc "$share/man/man6/palindreto.6.gz" >"$work/palindreto.6" || fail "the manual page is no gzip file"
+man_warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z -K utf8 "$work/palindreto.6" 2>&1)
+[ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
+grep -q "palindreto $version" "$work/palindreto.6" || fail "the manual page does not name version $version"
+grep -q "/$prefix/share/palindreto" "$work/palindreto.6" || fail "the manual page does not name the installed folder"
+
+# The unpacked program, started from /, prints its version; its help names the folder the
+# package puts the resources in.
+program="$usr/bin/palindreto"
+printed=$(cd / && "$program" --version) || fail "--version from / failed"
+[ "$printed" = "palindreto $version" ] || fail "--version printed \"$printed\""
+(cd / && "$program" --help) | grep -q "altrimenti da /$prefix/share/palindreto" ||
+  fail "the program does not look for its resources in /$prefix/share/palindreto"
+
+# A whole game headless, from a folder that holds only the player's ranking (a copy of the
+# package's first one, as the desktop start makes it), with every resource from the unpacked
+# share folder: the introduction, a game that falls under zero forces, the ranking, the end.
+mkdir "$work/play"
+cp "$share/palindreto/classgio" "$work/play/classgio"
+{
+  printf '@0 a\nk\nk\nk\nMario{Enter}\n'
+  for _ in $(seq 11); do printf '0{Enter}\n'; done
+  printf 'k\nN{Enter}\nN{Enter}\nN{Enter}\nN{Enter}\n'
+} >"$work/keys"
+(cd "$work/play" && "$program" --headless --time 14:25:37 --keys "$work/keys" --screens "$work/screens" \
+  --data "$share/palindreto" >"$work/game.out" 2>"$work/game.err")
+status=$?
+[ $status -eq 0 ] || fail "the headless game ended with status $status: $(cat "$work/game.err")"
+grep -q '"Mario"' "$work/play/classgio" || fail "the game's result is not in the ranking"
+# The ranking and its lock file, which copies of the game sharing the folder take in turn.
+[ "$(ls "$work/play" | tr '\n' ' ')" = "classgio classgio.lock " ] ||
+  fail "the game wrote more than its ranking and its lock: $(ls "$work/play")"
+[ -s "$work/screens/0001.png" ] || fail "no screens were written"
+# Without --data the headless run reads the current folder only: the pictures are missing there.
+(cd "$work/play" && "$program" --headless --time 14:25:37 >/dev/null 2>"$work/bare.err")
+status=$?
+[ $status -eq 1 ] && grep -q 'BAN1' "$work/bare.err" ||
+  fail "without --data the run found pictures outside its folder (status $status: $(cat "$work/bare.err"))"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "package test passed: $(basename "$deb"), $(du -k "$deb" | cut -f1) kB, Depends: $depends"
