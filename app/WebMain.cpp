@@ -42,4 +42,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char*
 }
 
 int main() {
+  pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
+  // The first ranking is copied into the storage when the player has none there.
+  const app::DataFolders folders{kFolder, {kPackage}};
+  std::string problem;
+  app::PrepareFolders(folders, &problem);
+  pc::web::WebFileStore files(folders.own, folders.resources, folders.ownOnly);
+  return app::RunProgram(frontend, files, problem);
 }
