@@ -1,16 +1,13 @@
 // Entry point of Il Palindreto: reads the command line and runs the game on its frontend.
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
-#include "platform/frontends/headless/KeyScript.h"
+#include "platform/frontends/headless/ScriptFile.h"
 #ifdef PALINDRETO_DESKTOP
 #include "platform/frontends/sdl/SdlFrontend.h"
 #endif
@@ -18,21 +15,16 @@
 namespace {
 
 constexpr int kCommandLineStatus = 2;
+constexpr int kOutputFailedStatus = 4;  // headless: a screen or the sound log could not be written
 constexpr int kNoWindowStatus = 1;
 
 int RunHeadless(const game::CommandLine& line) {
   pc::headless::Options options;
   if (!line.keysPath.empty()) {
-    std::ifstream in(line.keysPath, std::ios::binary);
-    if (!in) {
-      std::cerr << "palindreto: cannot read the key script " << line.keysPath << "\n";
-      return kCommandLineStatus;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    auto script = pc::headless::ParseKeyScript(text, &error);
+    auto script = pc::headless::ReadKeyScriptFile(line.keysPath, &error);
     if (!script) {
-      std::cerr << "palindreto: " << line.keysPath << ": " << error << "\n";
+      std::cerr << "palindreto: " << error << "\n";
       return kCommandLineStatus;
     }
     options.script = std::move(*script);
@@ -46,7 +38,9 @@ int RunHeadless(const game::CommandLine& line) {
     std::cerr << "palindreto: " << error << "\n";
     return kCommandLineStatus;
   }
-  return game::RunProgram(frontend);
+  const int status = game::RunProgram(frontend);
+  // Whatever ended the program, its screens or its sound log are not whole.
+  return frontend.outputFailed() ? kOutputFailedStatus : status;
 }
 
 int RunDesktop(const game::CommandLine& line) {
