@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "platform/Errors.h"
 #include "platform/Pc.h"
@@ -166,6 +167,13 @@ TEST(Headless, ToneArgumentsOutOfRangeAreReported) {
   EXPECT_THROW(m.pc.Sound(32768, 1), PlatformError);
   EXPECT_THROW(m.pc.Sound(300, -1), PlatformError);
   EXPECT_THROW(m.pc.Sound(300, 65536), PlatformError);
+  // A duration that is no number is reported with what it is.
+  try {
+    m.pc.Sound(300, std::numeric_limits<float>::quiet_NaN());
+    ADD_FAILURE() << "a tone of no duration sounded";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(std::string(error.what()), "durata del suono fuori dai limiti (0-65535):  NAN ");
+  }
 }
 
 TEST(Headless, WithItsOutputsWrittenWholeNoFaultIsReported) {
