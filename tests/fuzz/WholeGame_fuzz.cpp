@@ -178,7 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (table[place].points > table[place - 1].points) Fault("the ranking is out of order", said.str());
   }
   for (int place = 1; place <= game::kRankingPlaces; ++place) {
-    if (table[place].name.empty() || table[place].name.size() > 10) Fault("a name of the ranking out of length", said.str());
+    if (table[place].name.empty() || table[place].name.size() > 10) {
+      Fault("a name of the ranking out of length", said.str());
+    }
   }
   return 0;
 }
