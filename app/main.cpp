@@ -39,7 +39,7 @@ int RunHeadless(const game::CommandLine& line) {
     return kCommandLineStatus;
   }
   const int status = game::RunProgram(frontend);
-  // Whatever ended the program, its screens or its sound log are not whole.
+  // Screens or a sound log that could not be written outweigh whatever ended the program.
   return frontend.outputFailed() ? kOutputFailedStatus : status;
 }
 
