@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds Il Palindreto and runs every test: the dev build's (unit, whole-program, window and
-# browser tests), the same once more under AddressSanitizer and UndefinedBehaviorSanitizer (but
-# the browser's), then each fuzz target (the ranking file's reader, the sprite-file reader, the
-# screen-image loader) for PALINDRETO_FUZZ_SECONDS (60 unless set).
+# Builds Il Palindreto and runs every test: the dev build's (unit, whole-program, window, package
+# and browser tests), the same once more under AddressSanitizer and UndefinedBehaviorSanitizer
+# (but the browser's), then each fuzz target (the ranking file's reader, the sprite-file reader,
+# the screen-image loader, the text inputs, the whole game with the fuzzer's bytes as keys) for
+# PALINDRETO_FUZZ_SECONDS (60 unless set).
 #   ./test.sh --quick   the dev build's unit and whole-program tests only, for everyday work
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
@@ -72,4 +73,8 @@ fuzz_target palindreto_fuzz_ranking "ranking file reader" -dict="$top/tests/fuzz
 # The game's own sprite files and screen images are the seeds of their readers.
 fuzz_target palindreto_fuzz_sprites "sprite-file reader" "$top/data"
 fuzz_target palindreto_fuzz_screen_image "screen-image loader" "$top/data"
+# The text inputs: the first byte of each seed chooses the reader it goes to.
+fuzz_target palindreto_fuzz_text "text inputs" -dict="$top/tests/fuzz/text.dict" "$top/tests/fuzz/text-seeds"
+# The seeds play a game and the lesson, from an empty and from a full ranking.
+fuzz_target palindreto_fuzz_game "whole game" "$top/tests/fuzz/game-seeds"
 echo "=== all tests passed"

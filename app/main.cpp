@@ -1,9 +1,6 @@
 // Entry point of Il Palindreto: reads the command line and runs the game on its frontend.
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "app/Version.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/headless/KeyScript.h"
+#include "frontends/headless/ScriptFile.h"
 #include "frontends/posix/PosixFileStore.h"
 #ifdef PALINDRETO_DESKTOP
 #include "frontends/sdl/SdlFrontend.h"
@@ -21,21 +19,16 @@
 namespace {
 
 constexpr int kCommandLineStatus = 2;
+constexpr int kOutputFailedStatus = 4;  // headless: a screen or the sound log could not be written
 constexpr int kNoWindowStatus = 1;
 
 int RunHeadless(const app::CommandLine& line) {
   pc::headless::Options options;
   if (!line.keysPath.empty()) {
-    std::ifstream in(line.keysPath, std::ios::binary);
-    if (!in) {
-      std::cerr << "palindreto: impossibile leggere il file dei tasti " << line.keysPath << "\n";
-      return kCommandLineStatus;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    auto script = pc::headless::ParseKeyScript(text, &error);
+    auto script = pc::headless::ReadKeyScriptFile(line.keysPath, &error);
     if (!script) {
-      std::cerr << "palindreto: " << line.keysPath << ": " << error << "\n";
+      std::cerr << "palindreto: " << error << "\n";
       return kCommandLineStatus;
     }
     options.script = std::move(*script);
@@ -55,7 +48,9 @@ int RunHeadless(const app::CommandLine& line) {
     return kCommandLineStatus;
   }
   pc::posix::PosixFileStore files(folders->own, folders->resources, folders->ownOnly);
-  return app::RunProgram(frontend, files);
+  const int status = app::RunProgram(frontend, files);
+  // Screens or a sound log that could not be written outweigh whatever ended the program.
+  return frontend.outputFailed() ? kOutputFailedStatus : status;
 }
 
 int RunDesktop(const app::CommandLine& line) {

@@ -70,7 +70,12 @@ void PlayTuneTable(pc::Pc& pc, std::string_view table) {
   for (;;) {
     const int note = static_cast<int>(reader.ReadNumber());
     const float ticks = reader.ReadNumber();
-    if (note == -1) return;
+    if (note == -1) {
+      // The end marker is read once the last tone and its gap have sounded: in foreground
+      // mode a tone returns as it starts, so its end is waited for here.
+      pc.WaitForSound();
+      return;
+    }
     assert(note >= 0 && note <= 88);
     pc.Sound(static_cast<int>(std::lrint(frequencies[note + 1])), ticks);
     if (!(note == 0 && ticks == 1)) pc.Sound(pc::kSilentHz, kGapTicks);

@@ -16,6 +16,7 @@ NoteFrequencyTable BuildNoteFrequencies();
 // Plays a tune table: a number and a text (both skipped), then pairs of note and duration in
 // clock ticks up to the pair -1,-1. Note 0 is a rest, note n sounds at entry n + 1. Every pair
 // but a rest of one tick is followed by one tick of silence, which keeps repeated notes apart.
+// In foreground mode it returns when the last tone has sounded; in background mode at once.
 void PlayTuneTable(pc::Pc& pc, std::string_view table);
 
 // Sets the music mode to foreground and plays the built-in tune, 251 ticks (about 13.8 s).

@@ -60,6 +60,10 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
       if ((next & 0xC0) != 0x80) valid = false;
       c = (c << 6) | (next & 0x3F);
     }
+    // A character written with more bytes than it needs, a surrogate and anything past the last
+    // character are malformed too.
+    constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) valid = false;
     out.push_back(valid ? c : 0xFFFD);
     i += valid ? length : 1;
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Errors.h"
+#include "platform/Speaker.h"
 
 namespace pc {
 namespace {
@@ -18,6 +19,7 @@ constexpr int kConcertANote = 45;        // the A of octave 3, counted from C of
 constexpr double kConcertAHz = 440.0;
 constexpr double kMsPerMinute = 60000.0;
 constexpr int kQuartersPerWhole = 4;
+constexpr double kLongestTicks = 65535;  // the longest tone of the speaker
 
 // Semitones of the letters A to G above the C of their octave.
 constexpr int kLetterSemitone[7] = {9, 11, 0, 2, 4, 5, 7};
@@ -104,22 +106,26 @@ std::vector<MusicEvent> MusicMacro::Translate(std::string_view macro) {
   std::vector<MusicEvent> events;
   Reader reader(macro);
 
-  const auto lengthMs = [&](int length, double dots) {
-    return kMsPerMinute * kQuartersPerWhole / (static_cast<double>(tempo) * length) * dots;
+  // A note or a rest lasts no longer than the speaker plays one tone (dots can lengthen it
+  // without end).
+  const auto lengthMs = [&](int length, double dots, std::size_t at) {
+    const double ms = kMsPerMinute * kQuartersPerWhole / (static_cast<double>(tempo) * length) * dots;
+    if (!(ms <= TicksToMs(kLongestTicks))) reader.Fail("durata oltre i limiti (65535 tick)", at);
+    return ms;
   };
-  const auto addNote = [&](int note, int length, double dots) {
+  const auto addNote = [&](int note, int length, double dots, std::size_t at) {
     MusicEvent event;
     event.kind = MusicEvent::Kind::Note;
     event.frequencyHz = NoteFrequencyHz(note);
-    event.lengthMs = lengthMs(length, dots);
+    event.lengthMs = lengthMs(length, dots, at);
     const double part = articulation == Articulation::Legato ? 1.0 : articulation == Articulation::Normal ? 0.875 : 0.75;
     event.soundingMs = event.lengthMs * part;
     events.push_back(event);
   };
-  const auto addRest = [&](int length, double dots) {
+  const auto addRest = [&](int length, double dots, std::size_t at) {
     MusicEvent event;
     event.kind = MusicEvent::Kind::Rest;
-    event.lengthMs = lengthMs(length, dots);
+    event.lengthMs = lengthMs(length, dots, at);
     event.soundingMs = event.lengthMs;
     events.push_back(event);
   };
@@ -141,7 +147,7 @@ std::vector<MusicEvent> MusicMacro::Translate(std::string_view macro) {
         if (*given < 1 || *given > 64) reader.Fail("durata della nota fuori dai limiti (1-64): " + std::to_string(*given), lengthAt);
         length = *given;
       }
-      addNote(note, length, reader.Dots());
+      addNote(note, length, reader.Dots(), at);
       continue;
     }
     switch (command) {
@@ -164,15 +170,15 @@ std::vector<MusicEvent> MusicMacro::Translate(std::string_view macro) {
         const int n = reader.NumberIn(0, kHighestNote, "la nota N");
         const double dots = reader.Dots();
         if (n == 0) {
-          addRest(noteLength, dots);
+          addRest(noteLength, dots, at);
         } else {
-          addNote(n - 1, noteLength, dots);
+          addNote(n - 1, noteLength, dots, at);
         }
         break;
       }
       case 'P': {
         const int length = reader.NumberIn(1, 64, "la pausa P");
-        addRest(length, reader.Dots());
+        addRest(length, reader.Dots(), at);
         break;
       }
       case 'M': {

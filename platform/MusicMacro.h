@@ -27,7 +27,8 @@ struct MusicEvent {
 //   A-G    a note of the octave, then # or + (sharp) or - (flat), a length n (1-64) and dots
 //   N n    note n of the whole range (1 is C of octave 0, 84 the top B; 0 a rest)
 //   P n    a rest of 1/n of a whole note (1-64)
-// A dot after a note or a rest makes it half as long again, once per dot. Blanks are ignored,
+// A dot after a note or a rest makes it half as long again, once per dot; a note or a rest
+// longer than the speaker's longest tone (65535 clock ticks) is a fault. Blanks are ignored,
 // letters may be small.
 class MusicMacro {
  public:

@@ -25,10 +25,10 @@ std::string SignificantDigits(float value, int* exponent) {
   std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, std::fabs(static_cast<double>(value)));
   std::string digits;
   const char* p = buffer;
-  for (; *p != 'e'; ++p) {
+  for (; *p != 'e' && *p != '\0'; ++p) {
     if (IsDigit(*p)) digits += *p;
   }
-  *exponent = std::atoi(p + 1);
+  *exponent = *p == 'e' ? std::atoi(p + 1) : 0;
   return digits;
 }
 
@@ -195,6 +195,8 @@ std::string FormatUsing(std::string_view format, float value) {
 std::string PlainNumber(float value) {
   std::string out = std::signbit(value) && value != 0.0f ? "-" : " ";
   if (value == 0.0f) return " 0 ";
+  // No number of the program is ever infinite; should one be, it shows as the print format shows it.
+  if (!std::isfinite(value)) return out + (std::isnan(value) ? "NAN " : "INF ");
   int exponent = 0;
   std::string digits = SignificantDigits(value, &exponent);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();

@@ -9,7 +9,8 @@ namespace pc {
 
 // The plain print form of a single-precision number: a blank for the sign of a positive number
 // (a minus otherwise), no 0 before the point of a number below 1, at most 7 significant digits
-// after rounding, and a trailing blank. 0.6 prints as " .6 ", -12.5 as "-12.5 ", 1e8 as " 1E+08 ".
+// after rounding, and a trailing blank. 0.6 prints as " .6 ", -12.5 as "-12.5 ", 1e8 as " 1E+08 ";
+// an infinity as " INF " or "-INF ", not a number as " NAN ".
 std::string PlainNumber(float value);
 
 // A number through a print format. In the format "#" is a digit place, "." the point, "+"

@@ -122,6 +122,12 @@ void Pc::Sound(int freqHz, float ticks) {
 
 void Pc::Beep() { Sound(kBeepHz, kBeepTicks); }
 
+void Pc::WaitForSound() {
+  Touch();
+  if (speaker_.mode() != MusicMode::Foreground) return;
+  if (speaker_.endMs() > frontend_.NowMs()) frontend_.WaitUntil(speaker_.endMs());
+}
+
 void Pc::SetMusicMode(MusicMode mode) {
   Touch();
   speaker_.SetMode(mode);

@@ -92,6 +92,9 @@ class Pc {
   // 800 Hz for a quarter of a second.
   void Beep();
   void SetMusicMode(MusicMode mode);
+  // In foreground mode, waits until the last tone asked for has sounded to its end (a tone
+  // itself returns as it starts); in background mode returns at once and the queue plays on.
+  void WaitForSound();
   // Plays a music macro (MF, MB, T, O, L, MS, MN, ML, notes A-G with # + - and dots, N, P, < >).
   void PlayMusic(std::string_view macro);
   // An empty counting loop of a number of steps: every step lasts the same short real time.

@@ -2,10 +2,11 @@
 #include "frontends/headless/HeadlessFrontend.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <utility>
 
 #include "platform/Errors.h"
 #include "frontends/headless/Png.h"
@@ -13,6 +14,32 @@
 #include "platform/Screen.h"
 
 namespace pc::headless {
+namespace {
+
+// Writes the screen as base.png and base.bin; on a fault names the file and the problem, and
+// leaves no part of that file (libpng removes its own).
+bool WriteScreenFiles(const Screen& screen, const std::string& base, std::string* failedFile, std::string* problem) {
+  *failedFile = base + ".png";
+  if (!WritePng(*failedFile, RenderScreen(screen), problem)) return false;
+  *failedFile = base + ".bin";
+  std::FILE* bin = std::fopen(failedFile->c_str(), "wb");
+  if (bin == nullptr) {
+    *problem = std::strerror(errno);
+    return false;
+  }
+  const auto size = static_cast<std::size_t>(screen.usedBytes());
+  const bool written = std::fwrite(screen.memory().data(), 1, size, bin) == size && std::fflush(bin) == 0;
+  const int writeErrno = errno;
+  const bool closed = std::fclose(bin) == 0;
+  if (!written || !closed) {
+    *problem = std::strerror(written ? errno : writeErrno);
+    std::remove(failedFile->c_str());  // no cut-short screen is left to pass for a whole one
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool HeadlessFrontend::Open(Options options, std::string* error) {
   options_ = std::move(options);
@@ -97,27 +124,42 @@ void HeadlessFrontend::WaitUntil(double untilMs) {
 
 void HeadlessFrontend::StartTone(double startMs, int freqHz, double durationMs, bool background) {
   if (soundLog_ == nullptr) return;
-  std::fprintf(soundLog_, "%.3f %d %.3f %s\n", startMs, freqHz, durationMs, background ? "bg" : "fg");
+  if (std::fprintf(soundLog_, "%.3f %d %.3f %s\n", startMs, freqHz, durationMs, background ? "bg" : "fg") < 0) {
+    SoundLogFailed(errno);
+  }
+}
+
+void HeadlessFrontend::SoundLogFailed(int errorNumber) {
+  std::cerr << "palindreto: " << options_.soundLogPath << ": impossibile scrivere il registro dei suoni ("
+            << std::strerror(errorNumber) << ")\n";
+  if (soundLog_ != nullptr) std::fclose(soundLog_);
+  soundLog_ = nullptr;
+  soundLogFailed_ = true;
 }
 
 void HeadlessFrontend::Finish() {
   WriteScreen();
-  if (soundLog_ != nullptr) std::fflush(soundLog_);
+  if (soundLog_ == nullptr) return;
+  // What is still buffered is written now: the log is whole only if this succeeds too.
+  if (std::fflush(soundLog_) != 0 || std::ferror(soundLog_)) {
+    SoundLogFailed(errno);
+    return;
+  }
+  if (std::fclose(std::exchange(soundLog_, nullptr)) != 0) SoundLogFailed(errno);
 }
 
 void HeadlessFrontend::WriteScreen() {
   ++screenCount_;
-  if (options_.screensFolder.empty()) return;
+  if (options_.screensFolder.empty() || screensFailed_) return;
   char name[16];
   std::snprintf(name, sizeof name, "%04d", screenCount_);
-  const std::filesystem::path base = std::filesystem::path(options_.screensFolder) / name;
-  std::string error;
-  if (!WritePng(base.string() + ".png", RenderScreen(*screen_), &error)) {
-    std::cerr << "palindreto: " << base.string() << ".png: " << error << "\n";
+  const std::string base = (std::filesystem::path(options_.screensFolder) / name).string();
+  std::string failedFile, problem;
+  if (!WriteScreenFiles(*screen_, base, &failedFile, &problem)) {
+    std::cerr << "palindreto: " << failedFile << ": impossibile scrivere la schermata (" << problem
+              << "); le schermate seguenti non vengono scritte\n";
+    screensFailed_ = true;
   }
-  std::ofstream bin(base.string() + ".bin", std::ios::binary);
-  bin.write(reinterpret_cast<const char*>(screen_->memory().data()), screen_->usedBytes());
-  if (!bin) std::cerr << "palindreto: impossibile scrivere " << base.string() << ".bin\n";
 }
 
 }  // namespace pc::headless

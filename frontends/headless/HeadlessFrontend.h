@@ -39,6 +39,9 @@ class HeadlessFrontend : public Frontend {
 
   // Screens written so far.
   int screensWritten() const { return screenCount_; }
+  // True when a screen file or the sound log could not be written (its message went to
+  // standard error). The program runs on as it would; the output stops at the fault.
+  bool outputFailed() const { return soundLogFailed_ || screensFailed_; }
 
  private:
   void TypeDueLines();
@@ -46,6 +49,7 @@ class HeadlessFrontend : public Frontend {
   void MovePendingKeys();
   double DueMs(const ScriptLine& line) const;
   void WriteScreen();
+  void SoundLogFailed(int errorNumber);
 
   Options options_;
   const Screen* screen_ = nullptr;
@@ -56,6 +60,8 @@ class HeadlessFrontend : public Frontend {
   std::deque<Key> pending_;      // keys of a typed line waiting for room in the buffer
   int screenCount_ = 0;
   std::FILE* soundLog_ = nullptr;
+  bool soundLogFailed_ = false;  // a write to the sound log failed; it is no longer written
+  bool screensFailed_ = false;   // a screen file could not be written; no more are written
 };
 
 }  // namespace pc::headless

@@ -1,6 +1,7 @@
 // Parsing of key scripts.
 #include "frontends/headless/KeyScript.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -64,6 +65,7 @@ std::optional<Key> NamedKey(std::string_view name) {
 
 std::optional<std::vector<ScriptLine>> ParseKeyScript(std::string_view text, std::string* error) {
   std::vector<ScriptLine> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   int lineNumber = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');

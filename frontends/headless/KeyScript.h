@@ -1,6 +1,7 @@
 // The key script of the headless runner: lines of keys typed when the program waits, or at a time.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,12 +12,12 @@
 namespace pc::headless {
 
 struct ScriptLine {
-  enum class When { AtWait, AtTime };
+  enum class When : std::uint8_t { AtWait, AtTime };
   When when = When::AtWait;
   bool relative = false;    // AtTime only: timeMs counts from when the previous line was typed
+  int lineNumber = 0;       // in the script file, from 1
   double timeMs = 0;        // AtTime only
   std::vector<Key> keys;    // typed in order
-  int lineNumber = 0;       // in the script file, from 1
 };
 
 // Parses a UTF-8 script. An ordinary line is typed when the program waits for a key; a line

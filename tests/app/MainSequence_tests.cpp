@@ -10,6 +10,7 @@
 #include "game/Title.h"
 #include "platform/Errors.h"
 #include "frontends/headless/HeadlessFrontend.h"
+#include "tests/support/GameMachine.h"
 #include "tests/support/TempFolder.h"
 #include "frontends/posix/PosixFileStore.h"
 
@@ -139,6 +140,31 @@ TEST(Program, ShowsTheTitlePictureWithItsCreditLineUntilTheTune) {
       ASSERT_EQ(shown.substr(2 * cell, 2), picture.substr(2 * cell, 2)) << "row " << row << " column " << column;
     }
   }
+}
+
+TEST(MainSequence, TheFirstPageWaitsOnceTheTuneAndItsLastGapHaveSounded) {
+  // One key for the first page; the script ends at the wait after the Demo fall.
+  testing_support::GameMachine m("k\n");
+  CopyData(m.folder);
+  int status = -1;
+  try {
+    MainSequence(m.game);
+  } catch (const pc::ProgramEnd& end) {
+    status = end.exitStatus;
+  }
+  EXPECT_EQ(status, 3);
+  const std::vector<testing_support::LoggedTone> tones = m.Tones();
+  ASSERT_GT(tones.size(), 118u);
+  const testing_support::LoggedTone& lastGap = tones[117];
+  EXPECT_EQ(lastGap.freqHz, pc::kSilentHz);
+  const double tuneEndMs = lastGap.startMs + lastGap.durationMs;
+  ASSERT_FALSE(m.frontend.typed.empty());
+  const pc::Screen& page = m.frontend.typed[0].screen;
+  EXPECT_EQ(testing_support::TextOf(page, 5, 1, 8), " Hai mai");
+  // The page is typed on at the second empty poll of its wait, which begins after the gap.
+  EXPECT_NEAR(m.frontend.typed[0].atMs, tuneEndMs + 2, 2e-3);  // the log keeps three decimals
+  // The Demo run's first tone follows the key.
+  EXPECT_GE(tones[118].startMs, m.frontend.typed[0].atMs);
 }
 
 TEST(Program, AWrongCommandLineGivesStatusTwo) {

@@ -58,6 +58,7 @@ TEST(StartupTune, PlaysFiftyNineNotesEachFollowedByAOneTickGapIn251Ticks) {
   LoggedMachine m;
   m.pc.SetMusicMode(pc::MusicMode::Background);
   PlayStartupTune(m.pc);
+  const double returnedMs = m.pc.NowMs();
   EXPECT_EQ(m.pc.musicMode(), pc::MusicMode::Foreground);
   const std::vector<LoggedTone> tones = m.Tones();
   ASSERT_EQ(tones.size(), 118u);
@@ -87,6 +88,8 @@ TEST(StartupTune, PlaysFiftyNineNotesEachFollowedByAOneTickGapIn251Ticks) {
   }
   EXPECT_NEAR(MsToTicks(endMs), 251, 1e-3);  // 192 ticks of notes and rests, 59 of gaps
   EXPECT_NEAR(endMs / 1000, 13.79, 0.01);
+  // The tune returns when its last gap has sounded, not as that gap starts one tick earlier.
+  EXPECT_NEAR(returnedMs, endMs, 2e-3);  // the log keeps three decimals
 }
 
 TEST(TuneTable, OnlyARestOfOneTickGoesWithoutTheGap) {
@@ -109,6 +112,32 @@ TEST(TuneTable, OnlyARestOfOneTickGoesWithoutTheGap) {
     for (std::size_t i = 0; i < tones.size(); ++i) {
       EXPECT_EQ(tones[i].freqHz, c.tones[i].first) << c.table << " tone " << i;
       EXPECT_NEAR(MsToTicks(tones[i].durationMs), c.tones[i].second, 1e-3) << c.table << " tone " << i;
+    }
+  }
+}
+
+TEST(TuneTable, InForegroundReturnsWhenTheLastToneHasSoundedInBackgroundAtOnce) {
+  struct ReturnCase {
+    pc::MusicMode mode;
+    const char* table;
+    double returnTicks;  // when the call returns
+  };
+  const ReturnCase cases[] = {
+      {pc::MusicMode::Foreground, "-2,\"x \",49,1,-1,-1", 2},  // the note and its gap
+      {pc::MusicMode::Foreground, "-2,\"x \",0,1,-1,-1", 1},   // a rest of one tick, no gap
+      {pc::MusicMode::Foreground, "-2,\"x \",50,3,0,3,-1,-1", 8},
+      {pc::MusicMode::Foreground, "-2,\"x \",-1,-1", 0},
+      {pc::MusicMode::Background, "-2,\"x \",50,3,0,3,-1,-1", 0},  // the queue plays on
+  };
+  for (const ReturnCase& c : cases) {
+    LoggedMachine m;
+    m.pc.SetMusicMode(c.mode);
+    PlayTuneTable(m.pc, c.table);
+    EXPECT_NEAR(MsToTicks(m.pc.NowMs()), c.returnTicks, 1e-3) << c.table;
+    const std::vector<LoggedTone> tones = m.Tones();
+    if (!tones.empty()) {
+      const double endTicks = MsToTicks(tones.back().startMs + tones.back().durationMs);
+      EXPECT_NEAR(endTicks, c.mode == pc::MusicMode::Foreground ? c.returnTicks : 8, 1e-3) << c.table;
     }
   }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/Errors.h"
 
 namespace pc {
@@ -95,7 +97,10 @@ TEST(MusicMacro, SettingsLastFromOneMacroToTheNext) {
 
 TEST(MusicMacro, AMalformedMacroIsAnErrorAndChangesNoSetting) {
   const char* bad[] = {"T", "T31", "T256", "O7", "O", "L0", "L65", "P0", "P65", "N85", "C65", "C0",
-                       "X", "M", "MZ", "O6 B#", "O0 C-", "C D H", "T120 =", "1"};
+                       "X", "M", "MZ", "O6 B#", "O0 C-", "C D H", "T120 =", "1",
+                       // longer than the speaker's longest tone
+                       "T32 C1................", "T32 P1................", "T32 L1 N40................",
+                       "T32 L1 N0................"};
   for (const char* macro : bad) {
     MusicMacro music;
     std::string message;
@@ -109,6 +114,19 @@ TEST(MusicMacro, AMalformedMacroIsAnErrorAndChangesNoSetting) {
     EXPECT_EQ(music.octave(), 4) << macro;
     EXPECT_EQ(music.noteLength(), 4) << macro;
   }
+}
+
+TEST(MusicMacro, DotsLengthenANoteUpToTheSpeakersLongestTone) {
+  MusicMacro music;
+  // A whole note at the slowest tempo, 7.5 s, with fifteen dots is still within 65535 ticks.
+  const std::vector<MusicEvent> events = music.Translate("T32 ML C1............... P1...............");
+  ASSERT_EQ(events.size(), 2u);
+  for (const MusicEvent& event : events) {
+    EXPECT_NEAR(event.lengthMs, 7500 * std::pow(1.5, 15), 1e-6);
+    EXPECT_DOUBLE_EQ(event.soundingMs, event.lengthMs);
+  }
+  // A thousand dots would make a note without end.
+  EXPECT_THROW(music.Translate("C" + std::string(1000, '.')), PlatformError);
 }
 
 TEST(MusicMacro, BlanksAreIgnoredAndAnEmptyMacroPlaysNothing) {

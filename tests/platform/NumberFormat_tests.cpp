@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/Errors.h"
 
 namespace pc {
@@ -35,6 +37,17 @@ TEST(PlainNumber, PrintsSignBlankDigitsAndATrailingBlank) {
       {-2.5e-9f, "-2.5E-09 "},
       {0.01f, " .01 "},
       {159.99998f, " 160 "},
+  };
+  for (const PlainCase& c : cases) EXPECT_EQ(PlainNumber(c.value), c.text) << c.value;
+}
+
+TEST(PlainNumber, ShowsAnInfinityOrNotANumberAsTheFormatDoes) {
+  const PlainCase cases[] = {
+      {std::numeric_limits<float>::infinity(), " INF "},
+      {-std::numeric_limits<float>::infinity(), "-INF "},
+      {std::numeric_limits<float>::quiet_NaN(), " NAN "},
+      {std::numeric_limits<float>::max(), " 3.402823E+38 "},
+      {std::numeric_limits<float>::denorm_min(), " 1.401298E-45 "},
   };
   for (const PlainCase& c : cases) EXPECT_EQ(PlainNumber(c.value), c.text) << c.value;
 }

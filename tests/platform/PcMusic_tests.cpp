@@ -82,6 +82,25 @@ TEST(PlayMusic, InBackgroundNotesQueueAndTheCallWaitsOnlyForRoom) {
   EXPECT_EQ(tones[34].mode, "fg");
 }
 
+TEST(WaitForSound, InForegroundWaitsForTheLastToneToEndInBackgroundNot) {
+  Machine m;
+  m.pc.WaitForSound();  // nothing has sounded: no wait
+  EXPECT_EQ(m.pc.NowMs(), 0);
+  m.pc.Sound(440, 18.2f);  // one second; the call returns as it starts
+  m.pc.Sound(kSilentHz, 9.1f);
+  EXPECT_NEAR(m.pc.NowMs(), 1000, 1e-3);
+  m.pc.WaitForSound();
+  EXPECT_NEAR(m.pc.NowMs(), 1500, 1e-3);
+  const double silentMs = m.pc.NowMs();
+  m.pc.WaitForSound();  // already silent
+  EXPECT_EQ(m.pc.NowMs(), silentMs);
+
+  m.pc.PlayMusic("MB T120 L4 CDE");
+  m.pc.WaitForSound();  // the queue plays on by itself
+  EXPECT_EQ(m.pc.NowMs(), silentMs);
+  EXPECT_EQ(m.Log().size(), 5u);
+}
+
 TEST(PlayMusic, AMalformedMacroSoundsNothing) {
   Machine m;
   EXPECT_THROW(m.pc.PlayMusic("C D E Q"), PlatformError);

@@ -29,10 +29,15 @@ class ProgramRun {
   // Runs the program with the key script; returns its exit status.
   int Run(const std::string& keys, const std::string& time = "14:25:37") {
     folder.Write("keys.txt", keys);
-    const std::string command = "cd '" + folder.path().string() + "' && '" PALINDRETO_BINARY
-                                "' --headless --time " + time +
-                                " --keys keys.txt --screens screens --sound-log sound.log"
-                                " >stdout.txt 2>stderr.txt </dev/null";
+    return RunWith("--headless --time " + time + " --keys keys.txt --screens screens --sound-log sound.log");
+  }
+  // Runs the program in the run's folder with these arguments (a shell's words), its standard
+  // output and error in stdout.txt and stderr.txt; returns its exit status. With a time limit,
+  // a run still going after that many seconds is stopped (status 124).
+  int RunWith(const std::string& arguments, int timeLimitSeconds = 0) {
+    const std::string limit = timeLimitSeconds > 0 ? "timeout " + std::to_string(timeLimitSeconds) + " " : "";
+    const std::string command = "cd '" + folder.path().string() + "' && " + limit + "'" PALINDRETO_BINARY "' " +
+                                arguments + " >stdout.txt 2>stderr.txt </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

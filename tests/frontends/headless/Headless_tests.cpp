@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 #include "tests/support/TempFolder.h"
@@ -165,6 +169,93 @@ TEST(Headless, ToneArgumentsOutOfRangeAreReported) {
   EXPECT_THROW(m.pc.Sound(32768, 1), PlatformError);
   EXPECT_THROW(m.pc.Sound(300, -1), PlatformError);
   EXPECT_THROW(m.pc.Sound(300, 65536), PlatformError);
+  // A duration that is no number is reported with what it is.
+  try {
+    m.pc.Sound(300, std::numeric_limits<float>::quiet_NaN());
+    ADD_FAILURE() << "a tone of no duration sounded";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(std::string(error.what()), "durata del suono fuori dai limiti (0-65535):  NAN ");
+  }
+}
+
+TEST(Headless, WithItsOutputsWrittenWholeNoFaultIsReported) {
+  TempFolder folder;
+  Options options;
+  options.soundLogPath = (folder / "sound.log").string();
+  options.screensFolder = (folder / "screens").string();
+  Machine m("a", options);
+  m.pc.Sound(300, 1);
+  m.pc.WaitForKey();
+  m.frontend.Finish();
+  EXPECT_FALSE(m.frontend.outputFailed());
+  EXPECT_EQ(folder.Read("sound.log"), "0.000 300 54.945 fg\n");
+}
+
+TEST(Headless, ASoundLogThatCannotBeWrittenIsReportedAtAWriteOrAtTheEnd) {
+  // A few tones stay in the buffer until the end; many fail while the program runs.
+  for (const int tones : {1, 1000}) {
+    Options options;
+    options.soundLogPath = "/dev/full";
+    Machine m("", options);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < tones; ++i) m.pc.Sound(300, 0.1f);
+    const bool failedWhileRunning = m.frontend.outputFailed();
+    const double clockMs = m.pc.NowMs();
+    m.frontend.Finish();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failedWhileRunning, tones > 1) << tones;
+    EXPECT_TRUE(m.frontend.outputFailed()) << tones;
+    EXPECT_EQ(said, "palindreto: /dev/full: impossibile scrivere il registro dei suoni (No space left on device)\n");
+    // The program's own time goes on as it would.
+    EXPECT_NEAR(clockMs, (tones - 1) * 100 / 18.2, 1e-3) << tones;
+  }
+}
+
+TEST(Headless, AScreenThatCannotBeWrittenIsReportedOnceAndNoLaterScreenIsWritten) {
+  struct ScreenFault {
+    const char* what;
+    const char* fullFile;  // a screen file that is a way to a full disk; none: the folder vanishes
+    const char* named;     // the file the message names
+  };
+  const ScreenFault cases[] = {
+      {"the picture of the second screen", "0002.png", "0002.png"},
+      {"the memory of the second screen", "0002.bin", "0002.bin"},
+      {"the folder, gone before the first screen", nullptr, "0001.png"},
+  };
+  for (const ScreenFault& c : cases) {
+    TempFolder folder;
+    Options options;
+    options.screensFolder = (folder / "screens").string();
+    Machine m("a\nb\nc", options);
+    if (c.fullFile != nullptr) {
+      std::filesystem::create_symlink("/dev/full", folder / "screens" / c.fullFile);
+    } else {
+      std::filesystem::remove_all(folder / "screens");
+    }
+    testing::internal::CaptureStderr();
+    std::string typed;
+    for (int i = 0; i < 3; ++i) typed += NextKey(m.pc).first;
+    m.frontend.Finish();
+    const std::string said = testing::internal::GetCapturedStderr();
+    // The keys and the clock are what they would be; only the files stop.
+    EXPECT_EQ(typed, "abc") << c.what;
+    EXPECT_EQ(m.pc.NowMs(), 6) << c.what;
+    EXPECT_EQ(m.frontend.screensWritten(), 4) << c.what;
+    EXPECT_TRUE(m.frontend.outputFailed()) << c.what;
+    const std::string named = (folder / "screens" / c.named).string();
+    EXPECT_EQ(said.rfind("palindreto: " + named + ": impossibile scrivere la schermata (", 0), 0u) << said;
+    EXPECT_NE(said.find("le schermate seguenti non vengono scritte\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    // Nothing cut short is left behind (a link planted there may stay, the device it leads to
+    // is never touched), and nothing after the fault is written.
+    EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(named))) << c.what;
+    for (const char* later : {"0003.png", "0003.bin", "0004.png", "0004.bin"}) {
+      EXPECT_FALSE(std::filesystem::exists(folder / "screens" / later)) << c.what << " " << later;
+    }
+    if (c.fullFile != nullptr) {
+      EXPECT_EQ(folder.Read("screens/0001.bin").size(), 4000u) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// Reading of the key-script file, with a bound on its size and on its lines.
+#include "frontends/headless/ScriptFile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace pc::headless {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+std::optional<std::vector<ScriptLine>> ReadKeyScriptFile(const std::string& path, std::string* error) {
+  const auto fail = [&](const std::string& problem) {
+    *error = path + ": " + problem;
+    return std::nullopt;
+  };
+  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return fail(std::string("impossibile aprire lo script dei tasti (") + std::strerror(errno) + ")");
+  struct stat status{};
+  if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return fail("è una cartella, non uno script dei tasti");
+  }
+  // Read by pieces, so that an endless input (a device, a pipe) stops at the bound.
+  std::string text;
+  std::array<char, 64 * 1024> piece;
+  for (;;) {
+    const std::size_t wanted = std::min(piece.size(), kMaxScriptBytes + 1 - text.size());
+    const std::size_t got = std::fread(piece.data(), 1, wanted, file.get());
+    const int readErrno = errno;
+    if (got < wanted && std::ferror(file.get())) {
+      return fail(std::string("errore di lettura dello script dei tasti (") + std::strerror(readErrno) + ")");
+    }
+    text.append(piece.data(), got);
+    if (text.size() > kMaxScriptBytes) {
+      return fail("lo script dei tasti supera il limite di 16 MiB (" + std::to_string(kMaxScriptBytes) + " byte)");
+    }
+    if (got < wanted) break;
+  }
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + (!text.empty() && text.back() != '\n');
+  if (lines > kMaxScriptLines) {
+    return fail("lo script dei tasti supera il limite di " + std::to_string(kMaxScriptLines) + " righe");
+  }
+  std::string parseError;
+  auto script = ParseKeyScript(text, &parseError);
+  if (!script) return fail(parseError);
+  return script;
+}
+
+}  // namespace pc::headless
