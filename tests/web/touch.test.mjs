@@ -65,16 +65,23 @@ function layout(page) {
       frame: box(document.getElementById('frame')),
       keypad: box(document.getElementById('keypad')),
       field: box(document.getElementById('typing')),
-      keys: [...document.querySelectorAll('#keypad button')].map((button) => ({ key: button.dataset.key, ...box(button) })),
+      keys: [...document.querySelectorAll('#keypad button')].map((button) => ({
+        key: button.dataset.key, ...box(button), labelFits: button.scrollWidth <= button.clientWidth,
+      })),
+      controls: [...document.querySelectorAll('#controls button:not([hidden]), #volume')].map((control) => ({
+        key: control.id, ...box(control), labelFits: control.scrollWidth <= control.clientWidth,
+      })),
       pageWidth: document.documentElement.scrollWidth,
       rendering: getComputedStyle(document.getElementById('screen')).imageRendering,
     };
   });
 }
 
+// Every key and control at least a finger wide and high, its label within it.
 function assertFingerSized(parts) {
-  for (const part of [...parts.keys, { key: 'the text field', ...parts.field }]) {
+  for (const part of [...parts.keys, ...parts.controls, { key: 'the text field', labelFits: true, ...parts.field }]) {
     assert.ok(part.width >= FINGER_PX && part.height >= FINGER_PX, `${part.key}: ${part.width} x ${part.height}`);
+    assert.ok(part.labelFits, `${part.key}: its label overflows`);
   }
 }
 

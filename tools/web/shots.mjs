@@ -1,6 +1,7 @@
 // Pictures of the built page, for looking at its layout: a desktop window, and a phone held
 // upright (390 x 844) and on its side (844 x 390) with touch; each before the start, with a
-// ranking put back by "Carica classifica", and at the program's first key wait.
+// ranking put back by "Carica classifica", and at the program's first key wait (on the desktop
+// also with the keypad shown).
 //   cd tests/web && npm ci && node ../../tools/web/shots.mjs OUT-FOLDER
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -42,7 +43,11 @@ for (const [name, options] of layouts) {
   else await page.keyboard.press('Space');
   await page.waitForFunction(() => window.palindretoStats.waiting, null, { timeout: 60000 });
   await page.screenshot({ path: path.join(out, `${name}-waiting.png`) });
-  console.log(`${name}: ${name}-ready.png, ${name}-ready-whole.png, ${name}-waiting.png`);
+  if (!options.hasTouch) {
+    await page.click('#keypad-toggle');
+    await page.screenshot({ path: path.join(out, `${name}-keypad.png`) });
+  }
+  console.log(`${name}: ${name}-ready.png, ${name}-ready-whole.png, ${name}-waiting.png${options.hasTouch ? '' : `, ${name}-keypad.png`}`);
   await context.close();
 }
 await browser.close();
