@@ -107,11 +107,17 @@
   const touchOnly = matchMedia('(pointer: coarse)').matches && matchMedia('(hover: none)').matches;
   show(choice === 'shown' || (choice === null && touchOnly));
   // The first touch on a screen that also has a mouse or keyboard shows it too, unless the player
-  // has chosen otherwise.
+  // has chosen otherwise; only once the touch has done what it does (a tap on the start button
+  // starts the program), as the page moves when the keypad comes.
+  const AFTER_TOUCH_MS = 600;  // when a touch that is no tap has ended
+  const showAfterTouch = () => {
+    if (storedChoice() === null) show(true);
+  };
   const onFirstTouch = (event) => {
     if (event.pointerType !== 'touch') return;
     window.removeEventListener('pointerdown', onFirstTouch, true);
-    if (storedChoice() === null) show(true);
+    window.addEventListener('click', () => setTimeout(showAfterTouch, 0), { capture: true, once: true });
+    window.addEventListener('pointerup', () => setTimeout(showAfterTouch, AFTER_TOUCH_MS), { capture: true, once: true });
   };
   if (choice === null) window.addEventListener('pointerdown', onFirstTouch, true);
 

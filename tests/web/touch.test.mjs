@@ -201,3 +201,44 @@ test('on a desktop the keypad shows on request, kept; in its text field a keyboa
     rmSync(fieldRun, { recursive: true, force: true });
   }
 });
+
+// A touch of the screen as the touch screen of a desktop gives it, where the page has no touch
+// emulation: the browser's own pointer events of type "touch".
+async function touchAt(page, x, y) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+test('on a desktop with a touch screen the first touch shows the keypad once it has done what it does, unless the player has hidden it', { timeout: 90000 }, async () => {
+  let { context, page } = await openPage({ viewport: { width: 1280, height: 800 } });
+  try {
+    assert.ok(!(await page.isVisible('#keypad')));
+    const text = await page.locator('#keys').boundingBox();
+    await page.mouse.click(text.x + 5, text.y + 5);
+    assert.ok(!(await page.isVisible('#keypad')), 'a click of the mouse is no touch');
+    await touchAt(page, text.x + 5, text.y + 5);
+    await page.waitForSelector('#keypad', { state: 'visible', timeout: 5000 });
+    assert.equal((await stats(page)).state, 'ready', 'a touch of the text has not started the program');
+
+    // Hidden by the player: it stays so, touch or not, also after a reload.
+    await page.click('#keypad-toggle');
+    assert.ok(!(await page.isVisible('#keypad')));
+    await page.reload();
+    await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+    await touchAt(page, text.x + 5, text.y + 5);
+    await page.waitForTimeout(1000);
+    assert.ok(!(await page.isVisible('#keypad')));
+    await context.close();
+
+    // A first touch on the start button starts the program, and then the keypad comes.
+    ({ context, page } = await openPage({ viewport: { width: 1280, height: 800 } }));
+    const start = await page.locator('#start').boundingBox();
+    await touchAt(page, start.x + start.width / 2, start.y + start.height / 2);
+    await page.waitForFunction(() => window.palindretoStats.state === 'running', null, { timeout: 5000 });
+    await page.waitForSelector('#keypad', { state: 'visible', timeout: 5000 });
+  } finally {
+    await context.close();
+  }
+});
