@@ -1,14 +1,15 @@
 // The page installed and offline: its manifest and icons; a service worker that keeps every file
 // of the site, so that with the network gone the page reloads and plays; a new build that
-// replaces the old copy; and requests the worker leaves to the network.
+// replaces the old copy, or one without a copy that removes it; and requests the worker leaves
+// to the network.
 import assert from 'node:assert/strict';
-import { appendFileSync, cpSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { appendFileSync, copyFileSync, cpSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { writeWorker } from '../../tools/web/offline.mjs';
 import { serve } from '../../tools/web/serve.mjs';
-import { launch, site, startServer } from './browser.mjs';
+import { launch, site, startServer, top } from './browser.mjs';
 import { compareCanvas, keysOf, nextKeyWait, playComparing, press, runHeadless, screenPath, stats } from './session.mjs';
 
 const WORKER = 'service-worker.js';
@@ -173,4 +174,37 @@ test('a new build replaces the old offline copy, and says so; what is not one of
     ['/palindreto.css', 'POST', 200, false],
     ['/palindreto.css', 'GET', 200, true],
   ]);
+});
+
+test('a site rebuilt without its offline copy (by cmake alone) takes the old copy out of the browser', { timeout: 90000 }, async (t) => {
+  const copy = mkdtempSync(path.join(tmpdir(), 'palindreto-site-'));
+  cpSync(site, copy, { recursive: true });
+  const server = await serve(copy, 0);
+  const url = `http://localhost:${server.address().port}/`;
+  const context = await browser.newContext();
+  t.after(async () => {
+    await context.close();
+    stopServer(server);
+    rmSync(copy, { recursive: true, force: true });
+  });
+  const page = await openKept(context, url);
+  assert.equal((await caches(page)).length, 1);
+
+  // What the build puts in the site before tools/web.sh fills the worker in.
+  copyFileSync(path.join(top, 'tools/web', WORKER), path.join(copy, WORKER));
+  appendFileSync(path.join(copy, 'palindreto.css'), '/* rebuilt */\n');
+  await page.reload();
+  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  for (const deadline = Date.now() + 30000; ;) {
+    const names = await page.evaluate(() => window.caches.keys());
+    if (names.length === 0) break;
+    assert.ok(Date.now() < deadline, `the caches are still ${names}`);
+    await page.waitForTimeout(100);
+  }
+  const fromWorker = [];
+  page.on('response', (response) => fromWorker.push(response.fromServiceWorker()));
+  await page.reload();
+  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  assert.ok(fromWorker.length >= 5 && fromWorker.every((worker) => !worker), JSON.stringify(fromWorker));
+  assert.ok((await page.evaluate(() => fetch('palindreto.css').then((response) => response.text()))).endsWith('/* rebuilt */\n'));
 });

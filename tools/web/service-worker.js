@@ -24,13 +24,16 @@ const kept = new Set(FILES.map((name) => keyOf(new URL(name, scope))));
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    const cache = await caches.open(CACHE);
     // Asked of the server (which answers "not modified" for what the page has just loaded), never
-    // taken unasked from the browser's own cache, which may hold an older build's file.
-    for (const url of kept) {
-      const response = await fetch(new Request(url, { cache: 'no-cache' }));
-      if (!response.ok) throw new Error(`${url}: ${response.status}`);
-      await cache.put(url, response);
+    // taken unasked from the browser's own cache, which may hold an older build's file. The
+    // worker of a site built without its list keeps nothing.
+    if (kept.size > 0) {
+      const cache = await caches.open(CACHE);
+      for (const url of kept) {
+        const response = await fetch(new Request(url, { cache: 'no-cache' }));
+        if (!response.ok) throw new Error(`${url}: ${response.status}`);
+        await cache.put(url, response);
+      }
     }
     await self.skipWaiting();
   })());
