@@ -36,7 +36,6 @@
     keyWaits: 0,           // sleeps begun with the keyboard empty
     saves: 0,              // the program's folder saved to IndexedDB
     saveErrors: 0,
-    rankingShown: 0,       // times the ranking's table was filled
     offline: 'none',       // the offline copy: none, installing, ready (a service worker is active), failed
   };
   window.palindretoStats = stats;
@@ -323,11 +322,10 @@
       row.insertCell().textContent = points;
       if (name.trim() === '' && points === '0') row.className = 'empty';
     });
-    stats.rankingShown++;
   }
 
   // The offline copy: a service worker keeps the page's files, so that the page loads with no
-  // network. A page built without one (a build by cmake alone) goes on without it.
+  // network (the worker of a site built by cmake alone keeps nothing: the page is then as without).
   function keepOffline() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     stats.offline = 'installing';

@@ -106,6 +106,14 @@ test('on a phone the keypad shows by itself, with every key of the game, each bi
     assert.ok(parts.keypad.bottom <= 844, 'the keypad within the first view');
     assert.ok(parts.pageWidth <= 390, `the page is ${parts.pageWidth} px wide`);
     assertFingerSized(parts);
+    // Full screen: the screen with its keypad, both in view.
+    await page.locator('#fullscreen').tap();
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'play');
+    parts = await layout(page);
+    assert.ok(parts.frame.width === 390 && parts.keypad.top >= parts.frame.bottom && parts.keypad.bottom <= 844,
+      JSON.stringify([parts.frame, parts.keypad]));
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => document.fullscreenElement === null);
 
     // On its side: the screen as high as the phone allows, the keypad beside it, both in view.
     await page.setViewportSize(PHONE_ON_ITS_SIDE.viewport);
