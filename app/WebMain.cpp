@@ -5,9 +5,11 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/DataFolders.h"
 #include "app/Program.h"
+#include "platform/Cp437.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "frontends/posix/PosixFileStore.h"
@@ -21,6 +23,26 @@ namespace {
 // unpacks the resources.
 const std::filesystem::path kFolder = "/palindreto";
 const std::filesystem::path kPackage = "/data";
+
+// A UTF-8 text as a JSON string.
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      constexpr const char* kHex = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
 
 }  // namespace
 
@@ -39,6 +61,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char*
     problem = std::string("errore imprevisto (") + error.what() + ")";
   }
   return problem.c_str();
+}
+
+// For the page's table of the ranking: the twenty entries of the ranking file name in folder, read
+// with the program's own reader, as JSON: {"entries":[["Anna","8650"],...]} with the names in
+// UTF-8 and the points as the file writes them, or {"problem":"..."} when the file cannot be read.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_ranking_table(const char* folder, const char* name) {
+  static std::string json;
+  try {
+    pc::posix::PosixFileStore store(folder);
+    pc::Files files(store);
+    const game::RankingTable table = game::ReadRankingFile(files, name);
+    json = "{\"entries\":[";
+    for (int place = 1; place <= game::kRankingPlaces; ++place) {
+      const game::RankingEntry& entry = table[place];
+      // The file's line is the quoted name, a comma, the points and CR LF.
+      const std::string line = game::RankingLine(entry);
+      const std::string points = line.substr(entry.name.size() + 3, line.size() - entry.name.size() - 5);
+      json += (place > 1 ? ",[" : "[") + JsonString(pc::Cp437ToUtf8(entry.name)) + "," + JsonString(points) + "]";
+    }
+    json += "]}";
+  } catch (const pc::PlatformError& error) {
+    json = "{\"problem\":" + JsonString(error.what()) + "}";
+  }
+  return json.c_str();
 }
 
 int main() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Il Palindreto's web page with Emscripten into build/web/site and serves it on
-# http://localhost:8000/ (another port with --port N); --build-only stops after the build.
+# Builds Il Palindreto's web page with Emscripten into build/web/site, with its icons and its
+# offline copy, and serves it on http://localhost:8000/ (another port with --port N);
+# --build-only stops after the build.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -20,10 +21,22 @@ command -v node >/dev/null || bash "$top/tools/install-packages.sh" nodejs
 
 # Emscripten's optimizer needs Node's acorn, which Debian keeps in /usr/share/nodejs.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+jobs=$(nproc)
+[ "$jobs" -le 8 ] || jobs=8
 (cd "$top" && emcmake cmake --preset web >/dev/null)
-(cd "$top" && cmake --build --preset web --parallel "$(nproc)")
+(cd "$top" && cmake --build --preset web --parallel "$jobs")
 
 site="$top/build/web/site"
+
+# The icons of the installed page: the game's own, from art/icons.
+for size in 192 512; do
+  cmp -s "$top/art/icons/palindreto-$size.png" "$site/palindreto-$size.png" ||
+    cp "$top/art/icons/palindreto-$size.png" "$site/"
+done
+
+# The offline copy: the service worker, with the list of the site's files and their hash.
+node "$top/tools/web/offline.mjs" "$site"
+
 echo "The page is in $site ($(du -cb "$site"/* | tail -1 | cut -f1) bytes)"
 [ "$serve" -eq 1 ] || exit 0
 exec node "$top/tools/web/serve.mjs" "$site" "$port"

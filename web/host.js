@@ -1,5 +1,6 @@
-// The page's side of the browser build: the start button, the canvas, Web Audio tones, key
-// waits, the program's folder in IndexedDB, and the ranking file's download and upload.
+// The page's side of the browser build: the start button, the canvas, Web Audio tones and their
+// volume, key waits, the program's folder in IndexedDB, the ranking's table and its file's
+// download and upload, and the offline copy.
 'use strict';
 
 (function () {
@@ -7,7 +8,8 @@
   const PACKAGE = '/data';             // the resource files as the page ships them
   const RANKING = 'classgio';
   const AUDIO_LEAD_S = 0.05;           // tones are scheduled this far ahead of the program
-  const VOLUME = 0.08;
+  const FULL_GAIN = 0.08;               // the gain at full volume
+  const SOUND_CHOICE = 'palindreto-audio';  // localStorage: {"muted": bool, "level": 0-100}
   const SUSPEND_AFTER_MS = 2000;       // the audio device rests after this much silence
   const MAX_LOGGED_TONES = 20000;
 
@@ -18,6 +20,8 @@
   const startButton = $('start');
   const statusLine = $('status');
   const picture = canvas.getContext('2d', { alpha: false });
+  const muteButton = $('mute');
+  const volumeSlider = $('volume');
 
   // What the page has done, for the tests and the measurements.
   const stats = {
@@ -32,9 +36,12 @@
     keyWaits: 0,           // sleeps begun with the keyboard empty
     saves: 0,              // the program's folder saved to IndexedDB
     saveErrors: 0,
+    offline: 'none',       // the offline copy: none, installing, ready (a service worker is active), failed
   };
   window.palindretoStats = stats;
   Object.defineProperty(stats, 'audio', { enumerable: true, get: () => (audio === null ? 'none' : audio.state) });
+  // The gain the tones go through, as Web Audio has it (null before the start).
+  Object.defineProperty(stats, 'gain', { enumerable: true, get: () => (volume === null ? null : volume.gain.value) });
 
   let audio = null;
   let volume = null;
@@ -134,8 +141,11 @@
       });
     },
 
-    saveFiles() {
-      return saveFolder();
+    // The program has replaced the file name: kept in the browser before the program goes on.
+    saveFiles(name) {
+      const saved = saveFolder();
+      if (name === RANKING) saved.then(showRanking);
+      return saved;
     },
 
     errorReport(message) {
@@ -143,6 +153,7 @@
       const remedy = message.includes('"' + RANKING + '"')
         ? ' «Carica classifica» rimette una classifica buona.' : '';
       say('Errore: ' + message + remedy);
+      if (remedy) showRanking();
     },
 
     finished() {
@@ -158,7 +169,7 @@
     try {
       audio = new AudioContextType();
       volume = audio.createGain();
-      volume.gain.value = VOLUME;
+      volume.gain.value = soundGain();
       volume.connect(audio.destination);
       audio.resume();
       suspendTimer = setTimeout(suspendWhenSilent, SUSPEND_AFTER_MS);
@@ -167,6 +178,58 @@
       say('Il browser non può suonare: il programma va avanti in silenzio.');
     }
   }
+
+  // The sound's controls: muted or not, and the volume in percent; kept in the browser.
+  const sound = { muted: false, level: 100 };
+  try {
+    const kept = JSON.parse(localStorage.getItem(SOUND_CHOICE) ?? 'null');
+    if (kept !== null && typeof kept === 'object') {
+      if (typeof kept.muted === 'boolean') sound.muted = kept.muted;
+      if (Number.isInteger(kept.level) && kept.level >= 0 && kept.level <= 100) sound.level = kept.level;
+    }
+  } catch (error) {
+    // nothing kept, or storage refused: the defaults
+  }
+
+  // The gain follows the square of the slider's level, which the ear hears as even steps.
+  function soundGain() {
+    return sound.muted ? 0 : FULL_GAIN * (sound.level / 100) ** 2;
+  }
+
+  function showSound() {
+    muteButton.textContent = sound.muted ? 'Audio: no' : 'Audio: sì';
+    muteButton.setAttribute('aria-pressed', String(!sound.muted));
+    volumeSlider.value = String(sound.level);
+    $('volume-level').textContent = sound.level + '\u00a0%';
+    if (volume !== null) volume.gain.value = soundGain();
+  }
+
+  function keepSound() {
+    try {
+      localStorage.setItem(SOUND_CHOICE, JSON.stringify(sound));
+    } catch (error) {
+      say('Attenzione: il browser non conserva la scelta dell\'audio.');
+    }
+  }
+
+  // Neither control keeps the focus once used: every key typed is the program's.
+  muteButton.addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    sound.muted = !sound.muted;
+    showSound();
+    keepSound();
+  });
+  volumeSlider.addEventListener('input', () => {
+    sound.level = Number(volumeSlider.value);
+    showSound();
+  });
+  volumeSlider.addEventListener('change', () => {
+    sound.level = Number(volumeSlider.value);
+    showSound();
+    keepSound();
+    volumeSlider.blur();
+  });
+  showSound();
 
   let startAsked = false;
   function startProgram() {
@@ -202,18 +265,93 @@
   function whenReady() {
     stats.state = 'ready';
     stats.readyMs = performance.now();
-    startButton.textContent = 'Premi un tasto o fai clic per iniziare';
+    startButton.textContent = matchMedia('(pointer: coarse)').matches
+      ? 'Tocca lo schermo per iniziare' : 'Premi un tasto o fai clic per iniziare';
     startButton.disabled = false;
+    showRanking();
+    keepOffline();
     if (startAsked) setTimeout(startProgram, 0);
+  }
+
+  // Calls a routine of the program (app/WebMain.cpp) that takes texts and returns one. Not through
+  // Module.ccall: while the program sleeps in one of its waits, ccall takes any call for one that
+  // waits too, and hands back a promise of the program's end instead of the text.
+  function callProgram(name, ...texts) {
+    const encoder = new TextEncoder();
+    const pointers = texts.map((text) => {
+      const bytes = encoder.encode(text);
+      const pointer = Module._malloc(bytes.length + 1);
+      Module.HEAPU8.set(bytes, pointer);
+      Module.HEAPU8[pointer + bytes.length] = 0;
+      return pointer;
+    });
+    try {
+      const result = Module['_' + name](...pointers);
+      const heap = Module.HEAPU8;  // after the call: a grown memory has a new view
+      const end = heap.indexOf(0, result);
+      return new TextDecoder().decode(heap.subarray(result, end));
+    } finally {
+      for (const pointer of pointers) Module._free(pointer);
+    }
+  }
+
+  // The ranking as a table of the page, read by the program's own reader from the file the program
+  // keeps (or the package's first one while it has not written one yet).
+  function showRanking() {
+    const rows = $('ranking-table').tBodies[0];
+    const note = $('ranking-note');
+    rows.replaceChildren();
+    note.textContent = '';
+    const folder = [FOLDER, PACKAGE].find((path) => FS.analyzePath(path + '/' + RANKING).exists);
+    if (folder === undefined) {
+      note.textContent = 'Non c\'è ancora una classifica.';
+      return;
+    }
+    const read = JSON.parse(callProgram('palindreto_ranking_table', folder, RANKING));
+    if (read.problem !== undefined) {
+      note.textContent = 'La classifica non si legge: ' + read.problem;
+      return;
+    }
+    read.entries.forEach(([name, points], index) => {
+      const row = rows.insertRow();
+      const place = document.createElement('th');
+      place.scope = 'row';
+      place.textContent = String(index + 1);
+      row.append(place);
+      row.insertCell().textContent = name;
+      row.insertCell().textContent = points;
+      if (name.trim() === '' && points === '0') row.className = 'empty';
+    });
+  }
+
+  // The offline copy: a service worker keeps the page's files, so that the page loads with no
+  // network (the worker of a site built by cmake alone keeps nothing: the page is then as without).
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    stats.offline = 'installing';
+    const hadWorker = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (hadWorker && !statusLine.textContent) say('È pronta una nuova versione del gioco: ricarica la pagina per usarla.');
+    });
+    navigator.serviceWorker.register('service-worker.js')
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => {
+        stats.offline = 'ready';
+      }, (error) => {
+        stats.offline = 'failed';
+        console.warn('Il Palindreto: no offline copy:', error);
+      });
   }
 
   $('restart').addEventListener('click', () => location.reload());
 
+  // The screen alone, or with the keypad when it is shown.
   function toggleFullScreen() {
+    const shown = $('keypad').hidden ? stage : $('play');
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(() => say('Il browser non concede lo schermo intero.'));
+    } else if (shown.requestFullscreen) {
+      shown.requestFullscreen().catch(() => say('Il browser non concede lo schermo intero.'));
     }
   }
   $('fullscreen').addEventListener('click', (event) => {
@@ -273,7 +411,7 @@
     const check = '/upload';
     if (!FS.analyzePath(check).exists) FS.mkdir(check);
     FS.writeFile(check + '/' + RANKING, bytes);
-    const problem = Module.ccall('palindreto_check_ranking', 'string', ['string', 'string'], [check, RANKING]);
+    const problem = callProgram('palindreto_check_ranking', check, RANKING);
     FS.unlink(check + '/' + RANKING);
     if (problem) {
       say('«' + file.name + '» non è una classifica: ' + problem);
@@ -287,6 +425,7 @@
     const temporary = FOLDER + '/' + RANKING + '.tmp';
     FS.writeFile(temporary, bytes);
     FS.rename(temporary, FOLDER + '/' + RANKING);
+    showRanking();
     await saveFolder();
     if (stats.state === 'running') {
       location.reload();

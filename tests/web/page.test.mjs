@@ -1,7 +1,8 @@
 // The web page in headless Chromium, served from localhost: it loads, a key starts the program,
 // a short game is played with key presses and shows the headless runner's screens, and the
-// ranking file survives a reload and a closed browser, and goes out and back in by the links;
-// a ranking file the program cannot read is its error report.
+// ranking file survives a reload and a closed browser, and goes out and back in by the links,
+// and the page's table shows it; a ranking file the program cannot read is its error report;
+// the sound's controls set the tones' gain, are kept, and leave the keys to the program.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -9,7 +10,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launch, launchPersistent, startServer } from './browser.mjs';
 import {
-  compareCanvas, headlessTones, keysOf, nextKeyWait, press, runHeadless, screenPath, stats,
+  compareCanvas, headlessTones, keysOf, nextKeyWait, playComparing, press, rankingRows, runHeadless, screenPath,
+  stats,
 } from './session.mjs';
 
 const MEGABYTE = 1024 * 1024;
@@ -31,6 +33,8 @@ const NAME_BYTES = Buffer.from([0x4d, 0x69, 0x72, 0x8a]);
 const RANKING_AFTER_GAME = Buffer.concat([
   Buffer.from('"'), NAME_BYTES, Buffer.from('",60\r\n'), Buffer.from(EMPTY_LINE.repeat(19)),
 ]);
+// The page's table of twenty rows: place, name, points.
+const tableOf = (...entries) => Array.from({ length: 20 }, (_, i) => [String(i + 1), ...(entries[i] ?? ['       ', '0'])]);
 
 let server;
 let url;
@@ -113,6 +117,7 @@ test('a key press starts the program; its introduction and a short game played w
   const { page, problems } = await openPage(context);
   // The ranking the page ships with, before any game.
   assert.deepEqual(await downloadRanking(page), Buffer.from(EMPTY_LINE.repeat(20)));
+  assert.deepEqual(await rankingRows(page), tableOf());
 
   // The start key is the page's, never the program's: the start-up tune plays (a key waiting
   // would skip it), as it does in the headless run, whose tones are compared below.
@@ -146,6 +151,8 @@ test('a key press starts the program; its introduction and a short game played w
   assert.equal(end.saveErrors, 0);
   assert.deepEqual(await downloadRanking(page), RANKING_AFTER_GAME);
   assert.deepEqual(RANKING_AFTER_GAME, readFileSync(path.join(headless, 'classgio')));
+  // The table was filled again when the program replaced the file.
+  assert.deepEqual(await rankingRows(page), tableOf([NAME, '60']));
   assert.deepEqual(problems, []);
 });
 
@@ -164,18 +171,21 @@ test('the ranking survives a reload and a closed browser', { timeout: 60000 }, a
   assert.deepEqual(await downloadRanking(page), RANKING_AFTER_GAME);
 });
 
+// Puts a file back by "Carica classifica"; returns what the page says of it.
+async function uploadRanking(page, name, buffer) {
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#upload')]);
+  await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer });
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+  const said = await page.textContent('#status');
+  await page.$eval('#status', (status) => { status.textContent = ''; });
+  return said;
+}
+
 test('Carica classifica puts back a ranking file and refuses, naming the problem, one that is not', { timeout: 60000 }, async (t) => {
   const context = await launchPersistent(userDataDir);
   t.after(() => context.close());
   const { page } = await openPage(context);
-  const upload = async (name, buffer) => {
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#upload')]);
-    await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer });
-    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
-    const said = await page.textContent('#status');
-    await page.$eval('#status', (status) => { status.textContent = ''; });
-    return said;
-  };
+  const upload = (name, buffer) => uploadRanking(page, name, buffer);
 
   // As an editor saves it: a byte-order mark, a name in UTF-8, CR-only line ends. It is put
   // back as it is; the program reads it so.
@@ -187,6 +197,7 @@ test('Carica classifica puts back a ranking file and refuses, naming the problem
   const teacher = Buffer.from('"Bruno",845\r\n"Carla",120\r\n' + EMPTY_LINE.repeat(18));
   assert.match(await upload('classe3B', teacher), /caricata/);
   assert.deepEqual(await downloadRanking(page), teacher);
+  assert.deepEqual(await rankingRows(page), tableOf(['Bruno', '845'], ['Carla', '120']));
 
   const short = Buffer.from('"Dino",5\r\n');
   assert.match(await upload('corta', short), /«corta» non è una classifica: .*classgio.*riga/);
@@ -199,11 +210,53 @@ test('Carica classifica puts back a ranking file and refuses, naming the problem
   // The page takes no file over 64 KB.
   assert.match(await upload('enorme', Buffer.alloc(64 * 1024 + 1, 0x0A)), /«enorme» non è una classifica: è troppo grande/);
   assert.deepEqual(await downloadRanking(page), teacher, 'a refused file changes nothing');
+  assert.deepEqual(await rankingRows(page), tableOf(['Bruno', '845'], ['Carla', '120']));
 
   // Kept for the next visit too.
   await page.reload();
   await page.waitForFunction(() => window.palindretoStats.state === 'ready');
   assert.deepEqual(await downloadRanking(page), teacher);
+  assert.deepEqual(await rankingRows(page), tableOf(['Bruno', '845'], ['Carla', '120']));
+
+  // The table's names come from code page 437 (0x95 is ò), as they are, quotes' content whole;
+  // the points as the file writes them.
+  const written = Buffer.concat([
+    Buffer.from('"Nicol'), Buffer.from([0x95]), Buffer.from('",300\r\n'), Buffer.from('" C:\\dati\\ ",12.5\r\n'),
+    Buffer.from('Ugo ,  7\n'), Buffer.from(EMPTY_LINE.repeat(17)),
+  ]);
+  assert.match(await upload('a mano', written), /caricata/);
+  assert.deepEqual(await rankingRows(page), tableOf(['Nicolò', '300'], [' C:\\dati\\ ', '12.5'], ['Ugo', '7']));
+});
+
+test('Carica classifica while the program runs: a file that is not a ranking is refused and the program goes on; a ranking starts it again with it', { timeout: 90000 }, async (t) => {
+  const context = await launchPersistent(userDataDir);
+  t.after(() => context.close());
+  const { page } = await openPage(context);
+  const before = await downloadRanking(page);
+  await press(page, 'x');
+  const waits = await nextKeyWait(page, 0);
+
+  assert.match(await uploadRanking(page, 'corta', Buffer.from('"Dino",5\r\n')), /^«corta» non è una classifica: file "classgio": riga \d+: /);
+  assert.equal((await stats(page)).state, 'running');
+  assert.deepEqual(await downloadRanking(page), before, 'a refused file changes nothing');
+  // The program still takes its keys: the introduction moves on.
+  await press(page, 'k');
+  await nextKeyWait(page, waits);
+  const difference = await compareCanvas(page, screenPath(headless, INTRODUCTION + 1), SCREEN_TIMEOUT_MS);
+  assert.equal(difference.differing, 0, JSON.stringify(difference));
+
+  const other = Buffer.from('"Elena",990\r\n' + EMPTY_LINE.repeat(19));
+  let asked = '';
+  page.once('dialog', (dialog) => {
+    asked = dialog.message();
+    dialog.accept();
+  });
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#upload')]);
+  await Promise.all([page.waitForEvent('load'), chooser.setFiles({ name: 'altra', mimeType: 'application/octet-stream', buffer: other })]);
+  assert.match(asked, /ricomincia con la classifica caricata/);
+  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  assert.deepEqual(await downloadRanking(page), other);
+  assert.deepEqual(await rankingRows(page), tableOf(['Elena', '990']));
 });
 
 test('a ranking file the program cannot read ends it with the error report on the screen and on the page', { timeout: 60000 }, async (t) => {
@@ -217,5 +270,84 @@ test('a ranking file the program cannot read ends it with the error report on th
   await page.waitForFunction(() => window.palindretoStats.state === 'ended', null, { timeout: 30000 });
   assert.match(await page.textContent('#status'), /^Errore: file "classgio": riga \d+: .*20.*Carica classifica/);
   assert.ok(await page.isVisible('#restart'));
+  // The table says why it shows no ranking.
+  assert.deepEqual(await rankingRows(page), []);
+  assert.match(await page.textContent('#ranking-note'), /^La classifica non si legge: file "classgio": riga \d+/);
   assert.ok((await stats(page)).frames > 0, 'the report is on the screen');
+});
+
+// The sound's controls, and the key script typed after using them (a key each that a control
+// with the focus would take for itself: the slider an arrow, the button Space).
+const AFTER_CONTROLS = ['{Left}', '{Space}'];
+const FULL_GAIN = 0.08;
+const gainOf = (level) => Math.fround(FULL_GAIN * (level / 100) ** 2);
+
+test('Audio and Volume set the gain of the tones, are kept across a reload, and leave every key to the program', { timeout: 120000 }, async (t) => {
+  const profile = mkdtempSync(path.join(tmpdir(), 'palindreto-sound-'));
+  const context = await launchPersistent(profile);
+  const afterControls = runHeadless(AFTER_CONTROLS, { linesRunOut: true });
+  t.after(async () => {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+    rmSync(afterControls, { recursive: true, force: true });
+  });
+  const { page, problems } = await openPage(context);
+  const sound = () => page.evaluate(() => ({
+    level: Number(document.getElementById('volume').value),
+    button: document.getElementById('mute').textContent,
+    pressed: document.getElementById('mute').getAttribute('aria-pressed'),
+    gain: window.palindretoStats.gain,
+    focus: document.activeElement.id,
+  }));
+  const reload = async () => {
+    await page.reload();
+    await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  };
+  // Where the slider is clicked sets it, as a drag would.
+  const clickSlider = async (fraction) => {
+    const box = await page.locator('#volume').boundingBox();
+    await page.mouse.click(box.x + box.width * fraction, box.y + box.height / 2);
+  };
+
+  assert.deepEqual(await sound(), { level: 100, button: 'Audio: sì', pressed: 'true', gain: null, focus: '' });
+  await clickSlider(0.4);
+  const { level } = await sound();
+  assert.ok(level > 20 && level < 60, `the slider at ${level}`);
+  assert.equal(await page.textContent('#volume-level'), `${level}\u00a0%`);
+  await page.click('#mute');
+  assert.deepEqual(await sound(), { level, button: 'Audio: no', pressed: 'false', gain: null, focus: '' });
+
+  // Kept: muted, at the level set; the program's tones go through a gain of 0.
+  await reload();
+  assert.deepEqual(await sound(), { level, button: 'Audio: no', pressed: 'false', gain: null, focus: '' });
+  await press(page, 'x');
+  await page.waitForFunction(() => window.palindretoStats.gain !== null);
+  assert.equal((await sound()).gain, 0);
+  await page.click('#mute');
+  assert.deepEqual(await sound(), { level, button: 'Audio: sì', pressed: 'true', gain: gainOf(level), focus: '' });
+  await reload();
+  await press(page, 'x');
+  await page.waitForFunction(() => window.palindretoStats.gain !== null);
+  assert.deepEqual(await sound(), { level, button: 'Audio: sì', pressed: 'true', gain: gainOf(level), focus: '' });
+
+  // While the program waits for a key: the slider set again, and an arrow key goes to the program
+  // (the next screen), not to the slider; the button, and Space goes to the program, not to it.
+  await playComparing(page, afterControls, AFTER_CONTROLS, async (line) => {
+    if (line === '{Left}') {
+      await clickSlider(0.8);
+      const { level: louder } = await sound();
+      assert.ok(louder > level, `the slider at ${louder}`);
+      for (const key of keysOf(line)) await press(page, key);
+      assert.deepEqual(await sound(), { level: louder, button: 'Audio: sì', pressed: 'true', gain: gainOf(louder), focus: '' });
+    } else {
+      await page.click('#mute');
+      for (const key of keysOf(line)) await press(page, key);
+      assert.equal((await sound()).button, 'Audio: no', 'Space has not pressed the button again');
+      assert.equal((await sound()).gain, 0);
+    }
+  });
+  await nextKeyWait(page, (await stats(page)).keyWaits);
+  const difference = await compareCanvas(page, screenPath(afterControls, AFTER_CONTROLS.length + 1), SCREEN_TIMEOUT_MS);
+  assert.equal(difference.differing, 0, `the screen after the keys: ${JSON.stringify(difference)}`);
+  assert.deepEqual(problems, []);
 });

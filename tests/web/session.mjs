@@ -1,5 +1,6 @@
 // Helpers of the browser tests: keys as a player types them, the program's key waits, the
 // canvas compared with the headless runner's screens, and the headless runner itself.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -110,16 +111,65 @@ function headlessBinary() {
 }
 
 // Runs the headless program on the package's files with a key script; returns the folder
-// that holds its screens (NNNN.png, one before each line is typed) and its files.
-export function runHeadless(lines) {
+// that holds its screens (NNNN.png, one before each line is typed, and one at the end) and its
+// files. With linesRunOut the script stops short of the program's end: the runner stops at the
+// wait after the last line (exit status 3), and its last screen is that wait's.
+export function runHeadless(lines, { linesRunOut = false } = {}) {
   const folder = mkdtempSync(path.join(tmpdir(), 'palindreto-web-'));
   for (const name of readdirSync(path.join(top, 'data'))) {
     copyFileSync(path.join(top, 'data', name), path.join(folder, name));
   }
   writeFileSync(path.join(folder, 'keys'), lines.join('\n') + '\n');
-  execFileSync(headlessBinary(), ['--headless', '--keys', 'keys', '--screens', 'screens', '--sound-log', 'sound'],
-    { cwd: folder });
+  try {
+    execFileSync(headlessBinary(), ['--headless', '--keys', 'keys', '--screens', 'screens', '--sound-log', 'sound'],
+      { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
+  } catch (error) {
+    if (!linesRunOut || error.status !== 3) throw error;
+  }
   return folder;
+}
+
+// The keys of a key-script line as a finger gives them on the page: a keypad key for each key it
+// has, and what lies between them written in the text field with the phone's keyboard.
+const KEYPAD_KEYS = new Set(['0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', '-', 'S', 'N', 'Enter', 'Backspace']);
+export function touchesOf(line) {
+  const touches = [];
+  for (const key of keysOf(line)) {
+    if (KEYPAD_KEYS.has(key)) {
+      touches.push({ tap: key });
+    } else if (touches.length > 0 && touches[touches.length - 1].write !== undefined) {
+      touches[touches.length - 1].write += key;
+    } else {
+      touches.push({ write: key });
+    }
+  }
+  return touches;
+}
+
+export const keypadKey = (page, key) => page.locator(`#keypad button[data-key="${key}"]`);
+
+// Writes text in the page's text field as the phone's keyboard does: a tap on the field, and the
+// text through the browser's input, with no key presses.
+export async function writeInField(page, text) {
+  await page.locator('#typing').tap();
+  await page.keyboard.insertText(text);
+}
+
+// Plays lines of a key script on the page, each typed by typeLine(line), and compares the canvas
+// with the headless runner's screen before each line (numbered from firstScreen) and after the last.
+export async function playComparing(page, folder, lines, typeLine, { firstScreen = 1, timeoutMs = 20000 } = {}) {
+  let waits = (await stats(page)).keyWaits;
+  for (const [index, line] of lines.entries()) {
+    waits = await nextKeyWait(page, waits, 120000);
+    const difference = await compareCanvas(page, screenPath(folder, firstScreen + index), timeoutMs);
+    assert.equal(difference.differing, 0, `screen before line ${firstScreen + index} (${line}): ${JSON.stringify(difference)}`);
+    await typeLine(line);
+  }
+}
+
+// The ranking's table on the page: [place, name, points] of each row.
+export function rankingRows(page) {
+  return page.$$eval('#ranking-table tbody tr', (rows) => rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
 }
 
 // The tones of the headless run that sound (32767 Hz is silence), as [Hz, ms to the microsecond].

@@ -1,8 +1,11 @@
 // Reports the figures of the built web page in headless Chromium: the size of the whole
-// download, the time from loading to the program's first frame, and Chromium's CPU use while
-// the page waits for a key (before the start, and at the program's first key wait).
+// download, what the offline copy asks of the server besides, the time from loading to the
+// program's first frame, and Chromium's CPU use while the page waits for a key (before the start,
+// and at the program's first key wait).
 //   cd tests/web && npm ci && node ../../tools/web/measure.mjs [SECONDS]
-import { launch, startServer } from '../../tests/web/browser.mjs';
+import { statSync } from 'node:fs';
+import path from 'node:path';
+import { launch, site, startServer } from '../../tests/web/browser.mjs';
 
 const seconds = Number(process.argv[2] ?? 10);
 // Time for the page to settle first (the browser compiles the program's hot code in the background).
@@ -36,13 +39,23 @@ async function cpuPercentOver(browserSession, page) {
 const { server, url } = await startServer();
 const browser = await launch();
 const browserSession = await browser.newBrowserCDPSession();
-const page = await browser.newPage();
+const context = await browser.newContext();
+const page = await context.newPage();
 let bytes = 0;
 const files = [];
 page.on('response', async (response) => {
   const body = await response.body().catch(() => Buffer.alloc(0));
   bytes += body.length;
   files.push(`${new URL(response.url()).pathname} ${body.length}`);
+});
+// What the server sends: the offline copy's worker asks for every file again, and the server
+// answers "not modified", with no body, for those the browser has just loaded.
+const served = [];
+server.on('request', (request, response) => {
+  response.on('finish', () => {
+    const name = new URL(request.url, 'http://localhost').pathname.replace(/\/$/, '/index.html');
+    served.push([response.statusCode, response.statusCode === 200 ? statSync(path.join(site, name)).size : 0]);
+  });
 });
 
 await page.goto(url);
@@ -58,6 +71,11 @@ const stats = await page.evaluate(() => window.palindretoStats);
 console.log(`download: ${bytes} bytes (${(bytes / 1024).toFixed(1)} KiB) in ${files.length} files`);
 for (const file of files) console.log(`  ${file}`);
 console.log(`page ready to start: ${(readyMs - navigation).toFixed(0)} ms after the page was asked for`);
+await page.waitForFunction(() => window.palindretoStats.offline !== 'installing', null, { timeout: 30000 });
+const servedBytes = served.reduce((sum, [, length]) => sum + length, 0);
+console.log(`offline copy ${await page.evaluate(() => window.palindretoStats.offline)}: the server sent ${servedBytes} bytes` +
+  ` (${(servedBytes / 1024).toFixed(1)} KiB) in ${served.length} answers, of which` +
+  ` ${served.filter(([status]) => status === 304).length} "not modified"`);
 console.log(`first frame: ${(stats.firstFrameMs - stats.startMs).toFixed(0)} ms after the start key`);
 console.log(`CPU while the start button waits: ${idleBeforeStart}`);
 

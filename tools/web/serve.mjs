@@ -1,5 +1,6 @@
 // A static web server for the built page, on this machine only (127.0.0.1):
 //   node tools/web/serve.mjs FOLDER [PORT]   (PORT 0 picks a free one; the address is printed)
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -12,6 +13,7 @@ const types = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
   '.ico': 'image/x-icon',
 };
 
@@ -34,10 +36,17 @@ export function serve(folder, port = 0) {
     }
     try {
       const body = await readFile(file);
+      // Every file is asked for again each time, and answered "not modified" when the asker has it.
+      const tag = `"${createHash('sha256').update(body).digest('base64url').slice(0, 22)}"`;
+      if (request.headers['if-none-match'] === tag) {
+        response.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache' }).end();
+        return;
+      }
       response.writeHead(200, {
         'Content-Type': types[path.extname(file)] ?? 'application/octet-stream',
         'Content-Length': body.length,
         'Cache-Control': 'no-cache',
+        ETag: tag,
       });
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {
