@@ -26,7 +26,7 @@ int RunProgram(pc::Frontend& frontend, const std::filesystem::path& folder) {
   } catch (const pc::ProgramEnd& end) {
     if (status == 0) status = end.exitStatus;
   }
-  frontend.Finish();
+  frontend.Finish(machine.screen());
   return status;
 }
 

@@ -19,7 +19,6 @@ constexpr int kSecondsPerDay = 24 * 60 * 60;
 }  // namespace
 
 Pc::Pc(Frontend& frontend, std::filesystem::path folder) : frontend_(frontend), files_(std::move(folder)) {
-  frontend_.Attach(screen_, keyboard_);
   files_.SetReplacedHandler([this](const std::string& name) { frontend_.FileReplaced(name); });
 }
 
@@ -81,14 +80,14 @@ void Pc::PrintLine(std::string_view text) {
 void Pc::PrintNumber(float value) { Print(PlainNumber(value)); }
 
 std::string Pc::Inkey() {
-  frontend_.PumpKeys();
+  frontend_.PumpKeys(screen_, keyboard_);
   std::string key = keyboard_.Take();
   const bool empty = key.empty();
   if (empty) {
     const bool waiting = lastPollEmpty_ && activity_ == activityAtLastPoll_;
     lastPollEmpty_ = true;
     activityAtLastPoll_ = activity_;
-    frontend_.IdlePoll(waiting);
+    frontend_.IdlePoll(waiting, screen_, keyboard_);
   } else {
     lastPollEmpty_ = false;
     activityAtLastPoll_ = activity_;
@@ -98,7 +97,7 @@ std::string Pc::Inkey() {
 
 void Pc::FlushKeyboard() {
   Touch();
-  frontend_.PumpKeys();
+  frontend_.PumpKeys(screen_, keyboard_);
   keyboard_.Flush();
 }
 
@@ -117,7 +116,7 @@ void Pc::Sound(int freqHz, float ticks) {
   }
   const double durationMs = TicksToMs(ticks);
   const TonePlan plan = speaker_.Schedule(frontend_.NowMs(), durationMs);
-  if (plan.resumeMs > frontend_.NowMs()) frontend_.WaitUntil(plan.resumeMs);
+  if (plan.resumeMs > frontend_.NowMs()) frontend_.WaitUntil(plan.resumeMs, screen_, keyboard_);
   frontend_.StartTone(plan.startMs, freqHz, durationMs, speaker_.mode() == MusicMode::Background);
 }
 
@@ -149,7 +148,7 @@ void Pc::ShowErrorReport(const std::string& message) {
   if (screen_.cursorColumn() != 1) screen_.NewLine();
   screen_.PutText(Utf8ToCp437("Errore: " + message));
   screen_.NewLine();
-  frontend_.ShowErrorReport(message);
+  frontend_.ShowErrorReport(message, screen_);
 }
 
 }  // namespace pc

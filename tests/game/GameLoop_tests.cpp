@@ -76,7 +76,7 @@ struct Session {
     } catch (const pc::ProgramEnd& end) {
       status = end.exitStatus;
     }
-    frontend.Finish();
+    frontend.Finish(machine.screen());
     ranking = game.ranking;
     return status;
   }

@@ -117,7 +117,7 @@ TEST(Headless, TheSoundLogHasALinePerToneWithStartFrequencyDurationAndMode) {
     m.pc.SetMusicMode(MusicMode::Background);
     m.pc.Sound(440, 18.2f);
     m.pc.Beep();
-    m.frontend.Finish();
+    m.frontend.Finish(m.pc.screen());
   }
   EXPECT_EQ(folder.Read("sound.log"),
             "0.000 300 16.484 fg\n"
@@ -136,7 +136,7 @@ TEST(Headless, ScreensAreWrittenAtEachTypedLineAndAtTheEnd) {
   m.pc.WaitForKey();
   m.pc.SelectGraphicsScreen();
   m.pc.WaitForKey();
-  m.frontend.Finish();
+  m.frontend.Finish(m.pc.screen());
   const std::string first = folder.Read("screens/0001.bin");
   ASSERT_EQ(first.size(), 2000u);
   EXPECT_EQ(first.substr(0, 1), "h");

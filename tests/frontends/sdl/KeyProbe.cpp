@@ -116,7 +116,7 @@ int Run(pc::Frontend& frontend, Mode mode) {
     pc.FunctionKeyLineOff();
     if (mode == Mode::Report) {
       ShowReport(pc);
-      frontend.Finish();
+      frontend.Finish(pc.screen());
       return 1;
     }
     if (mode == Mode::Tones) {
@@ -131,7 +131,7 @@ int Run(pc::Frontend& frontend, Mode mode) {
   } catch (const pc::ProgramEnd& end) {
     status = end.exitStatus;
   }
-  frontend.Finish();
+  frontend.Finish(pc.screen());
   return status;
 }
 
