@@ -1,8 +1,8 @@
 // The web page in headless Chromium, served from localhost: it loads, a key starts the program,
 // a short game is played with key presses and shows the headless runner's screens, with the
-// cursor blinking at the desktop window's rate, and the
-// ranking file survives a reload and a closed browser, and goes out and back in by the links;
-// a ranking file the program cannot read is its error report.
+// cursor blinking at the desktop window's rate, and the ranking file survives a reload and a
+// closed browser, and goes out and back in by the links; a ranking file the program cannot
+// read is its error report.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
