@@ -42,7 +42,7 @@ int RunProgram(pc::Frontend& frontend, pc::FileStore& files, const std::string& 
   } catch (const pc::ProgramEnd& end) {
     if (status == 0) status = end.exitStatus;
   }
-  frontend.Finish();
+  frontend.Finish(machine.screen());
   return status;
 }
 

@@ -19,7 +19,6 @@ constexpr int kSecondsPerDay = 24 * 60 * 60;
 }  // namespace
 
 Pc::Pc(Frontend& frontend, FileStore& files) : frontend_(frontend), files_(files) {
-  frontend_.Attach(screen_, keyboard_);
 }
 
 void Pc::SelectTextScreen() {
@@ -80,14 +79,14 @@ void Pc::PrintLine(std::string_view text) {
 void Pc::PrintNumber(float value) { Print(PlainNumber(value)); }
 
 std::string Pc::Inkey() {
-  frontend_.PumpKeys();
+  frontend_.PumpKeys(screen_, keyboard_);
   std::string key = keyboard_.Take();
   const bool empty = key.empty();
   if (empty) {
     const bool waiting = lastPollEmpty_ && activity_ == activityAtLastPoll_;
     lastPollEmpty_ = true;
     activityAtLastPoll_ = activity_;
-    frontend_.IdlePoll(waiting);
+    frontend_.IdlePoll(waiting, screen_, keyboard_);
   } else {
     lastPollEmpty_ = false;
     activityAtLastPoll_ = activity_;
@@ -97,7 +96,7 @@ std::string Pc::Inkey() {
 
 void Pc::FlushKeyboard() {
   Touch();
-  frontend_.PumpKeys();
+  frontend_.PumpKeys(screen_, keyboard_);
   keyboard_.Flush();
 }
 
@@ -116,7 +115,7 @@ void Pc::Sound(int freqHz, float ticks) {
   }
   const double durationMs = TicksToMs(ticks);
   const TonePlan plan = speaker_.Schedule(frontend_.NowMs(), durationMs);
-  if (plan.resumeMs > frontend_.NowMs()) frontend_.WaitUntil(plan.resumeMs);
+  if (plan.resumeMs > frontend_.NowMs()) frontend_.WaitUntil(plan.resumeMs, screen_, keyboard_);
   frontend_.StartTone(plan.startMs, freqHz, durationMs, speaker_.mode() == MusicMode::Background);
 }
 
@@ -125,7 +124,7 @@ void Pc::Beep() { Sound(kBeepHz, kBeepTicks); }
 void Pc::WaitForSound() {
   Touch();
   if (speaker_.mode() != MusicMode::Foreground) return;
-  if (speaker_.endMs() > frontend_.NowMs()) frontend_.WaitUntil(speaker_.endMs());
+  if (speaker_.endMs() > frontend_.NowMs()) frontend_.WaitUntil(speaker_.endMs(), screen_, keyboard_);
 }
 
 void Pc::SetMusicMode(MusicMode mode) {
@@ -154,7 +153,7 @@ void Pc::ShowErrorReport(const std::string& message) {
   if (screen_.cursorColumn() != 1) screen_.NewLine();
   screen_.PutText(Utf8ToCp437("Errore: " + message));
   screen_.NewLine();
-  frontend_.ShowErrorReport(message);
+  frontend_.ShowErrorReport(message, screen_);
 }
 
 }  // namespace pc

@@ -17,6 +17,7 @@ struct Image {
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
 };
 
 // The 16 colours of the text palette.

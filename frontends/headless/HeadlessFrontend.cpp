@@ -65,59 +65,54 @@ HeadlessFrontend::~HeadlessFrontend() {
   if (soundLog_ != nullptr) std::fclose(soundLog_);
 }
 
-void HeadlessFrontend::Attach(const Screen& screen, Keyboard& keyboard) {
-  screen_ = &screen;
-  keyboard_ = &keyboard;
-}
-
 double HeadlessFrontend::DueMs(const ScriptLine& line) const {
   return line.relative ? lastTypedMs_ + line.timeMs : line.timeMs;
 }
 
-void HeadlessFrontend::MovePendingKeys() {
-  while (!pending_.empty() && keyboard_->HasRoom()) {
-    keyboard_->Type(pending_.front());
+void HeadlessFrontend::MovePendingKeys(Keyboard& keyboard) {
+  while (!pending_.empty() && keyboard.HasRoom()) {
+    keyboard.Type(pending_.front());
     pending_.pop_front();
   }
 }
 
-void HeadlessFrontend::TypeLine(const ScriptLine& line) {
-  WriteScreen();
+void HeadlessFrontend::TypeLine(const ScriptLine& line, const Screen& screen, Keyboard& keyboard) {
+  WriteScreen(screen);
   pending_.insert(pending_.end(), line.keys.begin(), line.keys.end());
   lastTypedMs_ = nowMs_;
   ++nextLine_;
-  MovePendingKeys();
+  MovePendingKeys(keyboard);
 }
 
-void HeadlessFrontend::TypeDueLines() {
+void HeadlessFrontend::TypeDueLines(const Screen& screen, Keyboard& keyboard) {
   while (nextLine_ < options_.script.size()) {
     const ScriptLine& line = options_.script[nextLine_];
     if (line.when != ScriptLine::When::AtTime || DueMs(line) > nowMs_) return;
-    TypeLine(line);
+    TypeLine(line, screen, keyboard);
   }
 }
 
-void HeadlessFrontend::PumpKeys() {
-  TypeDueLines();
-  MovePendingKeys();
+void HeadlessFrontend::PumpKeys(const Screen& screen, Keyboard& keyboard) {
+  TypeDueLines(screen, keyboard);
+  MovePendingKeys(keyboard);
 }
 
-void HeadlessFrontend::IdlePoll(bool waiting) {
+void HeadlessFrontend::IdlePoll(bool waiting, const Screen& screen, Keyboard& keyboard) {
   nowMs_ += 1;
-  TypeDueLines();
-  if (!waiting || !pending_.empty() || !keyboard_->IsEmpty()) return;
+  TypeDueLines(screen, keyboard);
+  if (!waiting || !pending_.empty() || !keyboard.IsEmpty()) return;
   if (nextLine_ >= options_.script.size()) throw ProgramEnd{3};
   const ScriptLine& line = options_.script[nextLine_];
-  if (line.when == ScriptLine::When::AtWait) TypeLine(line);
+  if (line.when == ScriptLine::When::AtWait) TypeLine(line, screen, keyboard);
 }
 
-void HeadlessFrontend::WaitUntil(double untilMs) {
+void HeadlessFrontend::WaitUntil(double untilMs, const Screen& screen, Keyboard& keyboard) {
   // Lines due during the wait are typed at their own time.
   while (nextLine_ < options_.script.size()) {
     const ScriptLine& line = options_.script[nextLine_];
     if (line.when != ScriptLine::When::AtTime || DueMs(line) > untilMs) break;
     nowMs_ = std::max(nowMs_, DueMs(line));
-    TypeDueLines();
+    TypeDueLines(screen, keyboard);
   }
   nowMs_ = std::max(nowMs_, untilMs);
 }
@@ -137,8 +132,8 @@ void HeadlessFrontend::SoundLogFailed(int errorNumber) {
   soundLogFailed_ = true;
 }
 
-void HeadlessFrontend::Finish() {
-  WriteScreen();
+void HeadlessFrontend::Finish(const Screen& screen) {
+  WriteScreen(screen);
   if (soundLog_ == nullptr) return;
   // What is still buffered is written now: the log is whole only if this succeeds too.
   if (std::fflush(soundLog_) != 0 || std::ferror(soundLog_)) {
@@ -148,14 +143,14 @@ void HeadlessFrontend::Finish() {
   if (std::fclose(std::exchange(soundLog_, nullptr)) != 0) SoundLogFailed(errno);
 }
 
-void HeadlessFrontend::WriteScreen() {
+void HeadlessFrontend::WriteScreen(const Screen& screen) {
   ++screenCount_;
   if (options_.screensFolder.empty() || screensFailed_) return;
   char name[16];
   std::snprintf(name, sizeof name, "%04d", screenCount_);
   const std::string base = (std::filesystem::path(options_.screensFolder) / name).string();
   std::string failedFile, problem;
-  if (!WriteScreenFiles(*screen_, base, &failedFile, &problem)) {
+  if (!WriteScreenFiles(screen, base, &failedFile, &problem)) {
     std::cerr << "palindreto: " << failedFile << ": impossibile scrivere la schermata (" << problem
               << "); le schermate seguenti non vengono scritte\n";
     screensFailed_ = true;

@@ -27,15 +27,14 @@ class HeadlessFrontend : public Frontend {
   bool Open(Options options, std::string* error);
   ~HeadlessFrontend() override;
 
-  void Attach(const Screen& screen, Keyboard& keyboard) override;
   double NowMs() override { return nowMs_; }
   int StartTimeOfDaySeconds() override { return options_.startTimeOfDaySeconds; }
-  void PumpKeys() override;
-  void IdlePoll(bool waiting) override;
-  void WaitUntil(double untilMs) override;
+  void PumpKeys(const Screen& screen, Keyboard& keyboard) override;
+  void IdlePoll(bool waiting, const Screen& screen, Keyboard& keyboard) override;
+  void WaitUntil(double untilMs, const Screen& screen, Keyboard& keyboard) override;
   void StartTone(double startMs, int freqHz, double durationMs, bool background) override;
-  void ShowErrorReport(const std::string&) override {}
-  void Finish() override;
+  void ShowErrorReport(const std::string&, const Screen&) override {}
+  void Finish(const Screen& screen) override;
 
   // Screens written so far.
   int screensWritten() const { return screenCount_; }
@@ -44,16 +43,14 @@ class HeadlessFrontend : public Frontend {
   bool outputFailed() const { return soundLogFailed_ || screensFailed_; }
 
  private:
-  void TypeDueLines();
-  void TypeLine(const ScriptLine& line);
-  void MovePendingKeys();
+  void TypeDueLines(const Screen& screen, Keyboard& keyboard);
+  void TypeLine(const ScriptLine& line, const Screen& screen, Keyboard& keyboard);
+  void MovePendingKeys(Keyboard& keyboard);
   double DueMs(const ScriptLine& line) const;
-  void WriteScreen();
+  void WriteScreen(const Screen& screen);
   void SoundLogFailed(int errorNumber);
 
   Options options_;
-  const Screen* screen_ = nullptr;
-  Keyboard* keyboard_ = nullptr;
   double nowMs_ = 0;
   std::size_t nextLine_ = 0;
   double lastTypedMs_ = 0;       // when the previous script line was typed

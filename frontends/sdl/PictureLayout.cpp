@@ -1,13 +1,22 @@
-// The picture's place in the window and the blink timing.
+// The picture's place in the window and the window pixels of each source pixel.
 #include "frontends/sdl/PictureLayout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pc::sdl {
 namespace {
 
 int FourThirdsWidth(int height) { return static_cast<int>(std::lround(height * 4.0 / 3.0)); }
+
+// The window pixels, along one axis, that overlap the spans of source pixels source0 to
+// source1, as [start, end).
+std::pair<int, int> WindowSpan(int source0, int source1, int areaStart, int areaLength, int sourceLength) {
+  const long long start = areaStart + static_cast<long long>(source0) * areaLength / sourceLength;
+  const long long end = areaStart + (static_cast<long long>(source1 + 1) * areaLength + sourceLength - 1) / sourceLength;
+  return {static_cast<int>(start), static_cast<int>(std::min<long long>(end, areaStart + areaLength))};
+}
 
 }  // namespace
 
@@ -36,16 +45,11 @@ int SourcePixel(int windowPixel, int areaStart, int areaLength, int sourceLength
   return static_cast<int>(std::clamp<long long>(source, 0, sourceLength - 1));
 }
 
-BlinkPhase BlinkAt(double ms) {
-  BlinkPhase phase;
-  phase.cursorVisible = static_cast<long long>(std::floor(ms / kCursorHalfPeriodMs)) % 2 == 0;
-  phase.charactersVisible = static_cast<long long>(std::floor(ms / kCharacterHalfPeriodMs)) % 2 == 0;
-  return phase;
-}
-
-double NextBlinkChangeMs(double ms) {
-  // Every character flip is also a cursor flip.
-  return (std::floor(ms / kCursorHalfPeriodMs) + 1) * kCursorHalfPeriodMs;
+PixelRect WindowRect(const PixelRect& source, const PixelRect& area, int sourceWidth, int sourceHeight) {
+  if (source.empty() || area.empty()) return {};
+  const auto [x0, x1] = WindowSpan(source.x, source.x + source.width - 1, area.x, area.width, sourceWidth);
+  const auto [y0, y1] = WindowSpan(source.y, source.y + source.height - 1, area.y, area.height, sourceHeight);
+  return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace pc::sdl

@@ -1,14 +1,9 @@
-// Where the PC's picture goes in a window of any size, and what blinks when.
+// Where the PC's picture goes in a window of any size, pixel for pixel.
 #pragma once
 
-#include "platform/Renderer.h"
+#include "platform/Display.h"
 
 namespace pc::sdl {
-
-struct PixelRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const PixelRect&) const = default;
-};
 
 // The picture of pictureRows rows fills a 4:3 area as large as fits in the window, centred,
 // the rest being the border. Its height is a whole multiple of the rows where the window is
@@ -21,12 +16,9 @@ PixelRect FitPicture(int windowWidth, int windowHeight, int pictureRows);
 // whose span holds the window pixel's centre.
 int SourcePixel(int windowPixel, int areaStart, int areaLength, int sourceLength);
 
-// The colour display's blink: the cursor flips every 8 frames of its 59.92 Hz refresh, the
-// blinking characters every 16, that is about 3.7 and 1.9 times a second.
-inline constexpr double kCursorHalfPeriodMs = 8 * 1000.0 / 59.92;
-inline constexpr double kCharacterHalfPeriodMs = 16 * 1000.0 / 59.92;
-BlinkPhase BlinkAt(double ms);
-// When the blink next changes after ms.
-double NextBlinkChangeMs(double ms);
+// The window pixels to draw again when a rectangle of the source picture (sourceWidth x
+// sourceHeight, scaled into area) changed: every window pixel whose source pixel lies in it,
+// and at most the next one on each side, never outside the area.
+PixelRect WindowRect(const PixelRect& source, const PixelRect& area, int sourceWidth, int sourceHeight);
 
 }  // namespace pc::sdl

@@ -16,7 +16,6 @@
 #include "platform/Keyboard.h"
 #include "platform/Screen.h"
 #include "frontends/sdl/KeyMap.h"
-#include "frontends/sdl/PictureLayout.h"
 #include "frontends/sdl/WindowPicture.h"
 
 namespace pc::sdl {
@@ -154,11 +153,6 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   return true;
 }
 
-void SdlFrontend::Attach(const Screen& screen, Keyboard& keyboard) {
-  screen_ = &screen;
-  keyboard_ = &keyboard;
-}
-
 bool SdlFrontend::EndRequested() const { return endRequested_ || gEndSignal != 0; }
 
 void SdlFrontend::CheckEnd() const {
@@ -206,7 +200,7 @@ void SdlFrontend::HandleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) endRequested_ = true;
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_RESTORED) {
-        redrawAll_ = true;
+        display_.Invalidate();
       }
       break;
     case SDL_KEYDOWN: {
@@ -216,16 +210,16 @@ void SdlFrontend::HandleEvent(const SDL_Event& event) {
         if (!event.key.repeat) ToggleFullScreen();
       } else if (readingReport_) {
         if (!event.key.repeat && !IsModifierOnly(keysym.sym)) reportDismissed_ = true;
-      } else if (down.action == KeyDown::Action::Type && keyboard_ != nullptr) {
-        keyboard_->Type(down.key);  // a full buffer drops it, as the PC does
+      } else if (down.action == KeyDown::Action::Type) {
+        typed_.push_back(down.key);
       }
       // The text event of this press, if any, comes right after it.
       swallowText_ = down.swallowsText;
       return;
     }
     case SDL_TEXTINPUT:
-      if (!swallowText_ && !readingReport_ && keyboard_ != nullptr) {
-        for (const Key& key : TranslateText(event.text.text)) keyboard_->Type(key);
+      if (!swallowText_ && !readingReport_) {
+        for (const Key& key : TranslateText(event.text.text)) typed_.push_back(key);
       }
       break;
     case SDL_AUDIODEVICEREMOVED:
@@ -248,46 +242,24 @@ void SdlFrontend::SleepForEvents(double timeoutMs) {
   }
 }
 
-bool SdlFrontend::ScreenBlinks() const {
-  if (screen_ == nullptr || screen_->mode() != ScreenMode::Text) return false;
-  if (!screen_->cursorHidden() && screen_->cursorColumn() <= screen_->columns()) return true;
-  const auto memory = screen_->memory();
-  for (int i = 1; i < screen_->usedBytes(); i += 2) {
-    if (memory[i] & 0x80) return true;
-  }
-  return false;
+void SdlFrontend::DeliverKeys(Keyboard& keyboard) {
+  for (const Key& key : typed_) keyboard.Type(key);
+  typed_.clear();
 }
 
-double SdlFrontend::Present() {
-  if (screen_ == nullptr || window_ == nullptr) return 0;
-  ShownState state;
-  state.mode = screen_->mode() == ScreenMode::Text ? 0 : 1;
-  state.columns = screen_->columns();
-  state.border = screen_->border();
-  state.graphicsBackground = screen_->graphicsBackground();
-  state.palette = screen_->palette();
-  state.cursorRow = screen_->cursorRow();
-  state.cursorColumn = screen_->cursorColumn();
-  state.cursorHidden = screen_->cursorHidden();
-  if (ScreenBlinks()) {
-    // Only the phases that show count, so a screen without blink is never drawn again.
-    const BlinkPhase phase = BlinkAt(ClockMs());
-    state.cursorBlinkVisible = state.cursorHidden || phase.cursorVisible;
-    state.characterBlinkVisible = phase.charactersVisible;
-  }
-  const auto memory = screen_->memory();
-  if (!redrawAll_ && state == shown_ && std::equal(memory.begin(), memory.end(), shownMemory_.begin())) return 0;
+double SdlFrontend::Present(const Screen& screen) {
+  if (window_ == nullptr) return 0;
+  const double nowMs = ClockMs();
+  if (!display_.HasChanged(screen, nowMs)) return 0;
 
   const SteadyClock::time_point now = SteadyClock::now();
   const double sinceFrameMs = MsBetween(lastFrame_, now);
   if (sinceFrameMs < frameIntervalMs_) return frameIntervalMs_ - sinceFrameMs;
 
-  if (redrawAll_) picture_->Invalidate();
-  const BlinkPhase phase{state.characterBlinkVisible, state.cursorBlinkVisible};
-  picture_->Show(RenderScreen(*screen_, phase), BorderColour(*screen_));
-  std::copy(memory.begin(), memory.end(), shownMemory_.begin());
-  shown_ = state;
-  redrawAll_ = false;
+  const std::optional<FrameUpdate> update = display_.NextFrame(screen, nowMs);
+  if (!update) return 0;
+  // A window that could not be drawn in just now gets the whole picture the next time.
+  if (!picture_->Show(display_.picture(), *update)) display_.Invalidate();
   lastFrame_ = now;
   if (!tracedFrame_) {
     tracedFrame_ = true;
@@ -296,20 +268,30 @@ double SdlFrontend::Present() {
   return 0;
 }
 
-void SdlFrontend::PumpKeys() {
+double SdlFrontend::SleepBeforeNextFrameMs(const Screen& screen, double frameDueMs) {
+  double timeoutMs = kLongestSleepMs;
+  if (frameDueMs > 0) timeoutMs = std::min(timeoutMs, frameDueMs);
+  const double now = ClockMs();
+  return std::min(timeoutMs, NextBlinkChangeMs(screen, now) - now);
+}
+
+void SdlFrontend::PumpKeys(const Screen& /*screen*/, Keyboard& keyboard) {
   CheckEnd();
   if (MsBetween(lastPump_, SteadyClock::now()) >= kPumpIntervalMs) PumpEvents();
+  DeliverKeys(keyboard);
   CheckEnd();
 }
 
-void SdlFrontend::IdlePoll(bool waiting) {
+void SdlFrontend::IdlePoll(bool waiting, const Screen& screen, Keyboard& keyboard) {
   CheckEnd();
   PumpEvents();
+  DeliverKeys(keyboard);
   CheckEnd();
-  const double frameDueMs = Present();
+  const double frameDueMs = Present(screen);
   if (!waiting) {
     // The program polls between other work: a short nap keeps a poll loop off the core.
     SleepForEvents(1);
+    DeliverKeys(keyboard);
     CheckEnd();
     return;
   }
@@ -317,28 +299,21 @@ void SdlFrontend::IdlePoll(bool waiting) {
     tracedWait_ = true;
     Trace("first-key-wait");
   }
-  double timeoutMs = kLongestSleepMs;
-  if (frameDueMs > 0) timeoutMs = std::min(timeoutMs, frameDueMs);
-  if (ScreenBlinks()) {
-    const double now = ClockMs();
-    timeoutMs = std::min(timeoutMs, NextBlinkChangeMs(now) - now);
-  }
-  SleepForEvents(timeoutMs);
+  SleepForEvents(SleepBeforeNextFrameMs(screen, frameDueMs));
+  DeliverKeys(keyboard);
   CheckEnd();
 }
 
-void SdlFrontend::WaitUntil(double untilMs) {
+void SdlFrontend::WaitUntil(double untilMs, const Screen& screen, Keyboard& keyboard) {
   CheckEnd();
   for (;;) {
     PumpEvents();
+    DeliverKeys(keyboard);
     CheckEnd();
-    const double frameDueMs = Present();
+    const double frameDueMs = Present(screen);
     const double now = ClockMs();
     if (now >= untilMs) return;
-    double timeoutMs = untilMs - now;
-    if (frameDueMs > 0) timeoutMs = std::min(timeoutMs, frameDueMs);
-    if (ScreenBlinks()) timeoutMs = std::min(timeoutMs, NextBlinkChangeMs(now) - now);
-    SleepForEvents(timeoutMs);
+    SleepForEvents(std::min(untilMs - now, SleepBeforeNextFrameMs(screen, frameDueMs)));
   }
 }
 
@@ -348,22 +323,18 @@ void SdlFrontend::StartTone(double startMs, int freqHz, double durationMs, bool 
   if (audioClock_) audio_.AddTone(startMs, freqHz, durationMs);
 }
 
-void SdlFrontend::ShowErrorReport(const std::string& /*message*/) {
-  if (window_ == nullptr || screen_ == nullptr) return;
-  // Keys typed before the report came up do not count as reading it.
+void SdlFrontend::ShowErrorReport(const std::string& /*message*/, const Screen& screen) {
+  if (window_ == nullptr) return;
+  // Keys typed before the report came up do not count as reading it, nor do they reach the
+  // program, which ends with the report.
   PumpEvents();
+  typed_.clear();
   readingReport_ = true;
   reportDismissed_ = false;
-  redrawAll_ = true;
+  display_.Invalidate();
   while (!reportDismissed_ && !EndRequested()) {
-    const double frameDueMs = Present();
-    double timeoutMs = kLongestSleepMs;
-    if (frameDueMs > 0) timeoutMs = std::min(timeoutMs, frameDueMs);
-    if (ScreenBlinks()) {
-      const double now = ClockMs();
-      timeoutMs = std::min(timeoutMs, NextBlinkChangeMs(now) - now);
-    }
-    SleepForEvents(timeoutMs);
+    const double frameDueMs = Present(screen);
+    SleepForEvents(SleepBeforeNextFrameMs(screen, frameDueMs));
   }
   readingReport_ = false;
 }
@@ -372,7 +343,7 @@ void SdlFrontend::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-  redrawAll_ = true;
+  display_.Invalidate();
 }
 
 void SdlFrontend::Trace(const char* event) {
@@ -382,7 +353,7 @@ void SdlFrontend::Trace(const char* event) {
   std::fflush(trace_);
 }
 
-void SdlFrontend::Finish() {
+void SdlFrontend::Finish(const Screen& /*screen*/) {
   if (finished_) return;
   finished_ = true;
   Close();

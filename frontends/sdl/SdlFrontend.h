@@ -2,14 +2,15 @@
 // on SDL2. Its clock is the audio device's sample clock, or a steady clock without sound.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/Display.h"
 #include "platform/Frontend.h"
-#include "platform/Renderer.h"
+#include "platform/Keyboard.h"
 #include "frontends/sdl/SdlAudio.h"
 
 struct SDL_Window;
@@ -36,15 +37,14 @@ class SdlFrontend : public Frontend {
   // the program goes on silently; no window at all returns false with a message.
   bool Open(const Options& options, std::string* error);
 
-  void Attach(const Screen& screen, Keyboard& keyboard) override;
   double NowMs() override;
   int StartTimeOfDaySeconds() override { return options_.startTimeOfDaySeconds; }
-  void PumpKeys() override;
-  void IdlePoll(bool waiting) override;
-  void WaitUntil(double untilMs) override;
+  void PumpKeys(const Screen& screen, Keyboard& keyboard) override;
+  void IdlePoll(bool waiting, const Screen& screen, Keyboard& keyboard) override;
+  void WaitUntil(double untilMs, const Screen& screen, Keyboard& keyboard) override;
   void StartTone(double startMs, int freqHz, double durationMs, bool background) override;
-  void ShowErrorReport(const std::string& message) override;
-  void Finish() override;
+  void ShowErrorReport(const std::string& message, const Screen& screen) override;
+  void Finish(const Screen& screen) override;
 
  private:
   using SteadyClock = std::chrono::steady_clock;
@@ -55,18 +55,21 @@ class SdlFrontend : public Frontend {
   void UseSteadyClock(const char* why);
   void PumpEvents();
   void HandleEvent(const SDL_Event& event);
+  // Moves the keys typed since the last call into the machine's keyboard, in order; a full
+  // buffer drops a key, as the PC does.
+  void DeliverKeys(Keyboard& keyboard);
   void SleepForEvents(double timeoutMs);
   // Presents the screen if it changed and a display refresh has passed since the last frame.
   // Returns the time until a frame is due when one is waiting for the refresh, else 0.
-  double Present();
-  bool ScreenBlinks() const;
+  double Present(const Screen& screen);
+  // How long a wait may sleep before the screen must be shown again: a frame waiting for the
+  // refresh (frameDueMs, 0 for none) or the next flip of a blink, at most kLongestSleepMs.
+  double SleepBeforeNextFrameMs(const Screen& screen, double frameDueMs);
   void ToggleFullScreen();
   void Trace(const char* event);
   void Close();
 
   Options options_;
-  const Screen* screen_ = nullptr;
-  Keyboard* keyboard_ = nullptr;
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowPicture> picture_;
@@ -77,17 +80,8 @@ class SdlFrontend : public Frontend {
   double steadyBaseMs_ = 0;               // ...on from this reading
   double clockMs_ = 0;                    // the last reading
 
-  // What the window shows.
-  std::array<std::uint8_t, 16384> shownMemory_{};
-  struct ShownState {
-    int mode = -1, columns = 0, border = 0, graphicsBackground = 0, palette = 0;
-    int cursorRow = 0, cursorColumn = 0;
-    bool cursorHidden = false;
-    bool characterBlinkVisible = true, cursorBlinkVisible = true;
-    bool operator==(const ShownState&) const = default;
-  };
-  ShownState shown_;
-  bool redrawAll_ = true;                    // the window needs the whole picture again
+  Display display_;                          // what the window shows
+  std::vector<Key> typed_;                   // keys typed and not yet in the machine's keyboard
   SteadyClock::time_point lastFrame_{};
   double frameIntervalMs_ = 1000.0 / 60;     // one display refresh
   SteadyClock::time_point lastPump_{};

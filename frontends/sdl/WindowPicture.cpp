@@ -1,9 +1,9 @@
-// Nearest-neighbour scaling of the rendered picture into the window's own pixels.
+// Nearest-neighbour scaling of the rendered picture into the window's own pixels, the changed
+// part only.
 #include "frontends/sdl/WindowPicture.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -35,59 +35,21 @@ void StorePixel(std::uint8_t* at, int bytesPerPixel, Uint32 pixel) {
   }
 }
 
-// The rows and columns of the source picture whose pixels differ from the shown one.
-struct SourceBounds {
-  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive; empty when x1 < x0
-  bool empty() const { return x1 < x0; }
-};
-
-SourceBounds Changed(const Image& now, const Image& shown) {
-  SourceBounds bounds{now.width, now.height, -1, -1};
-  const std::size_t rowBytes = static_cast<std::size_t>(now.width) * 3;
-  for (int y = 0; y < now.height; ++y) {
-    const std::uint8_t* a = &now.rgb[y * rowBytes];
-    const std::uint8_t* b = &shown.rgb[y * rowBytes];
-    if (std::memcmp(a, b, rowBytes) == 0) continue;
-    int first = 0, last = now.width - 1;
-    while (std::memcmp(a + first * 3, b + first * 3, 3) == 0) ++first;
-    while (std::memcmp(a + last * 3, b + last * 3, 3) == 0) --last;
-    bounds.x0 = std::min(bounds.x0, first);
-    bounds.x1 = std::max(bounds.x1, last);
-    bounds.y0 = std::min(bounds.y0, y);
-    bounds.y1 = std::max(bounds.y1, y);
-  }
-  return bounds;
-}
-
-// The window pixels, along one axis, whose source pixel lies in [source0, source1].
-std::pair<int, int> WindowSpan(int source0, int source1, int areaStart, int areaLength, int sourceLength) {
-  const long long start = areaStart + static_cast<long long>(source0) * areaLength / sourceLength;
-  const long long end = areaStart + (static_cast<long long>(source1 + 1) * areaLength + sourceLength - 1) / sourceLength;
-  return {static_cast<int>(start), static_cast<int>(std::min<long long>(end, areaStart + areaLength))};
-}
-
 }  // namespace
 
-bool WindowPicture::Show(const Image& image, Rgb border) {
+bool WindowPicture::Show(const Image& image, const FrameUpdate& update) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return false;
-  const bool whole = !valid_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_ ||
-                     image.width != shown_.width || image.height != shown_.height || border.r != shownBorder_.r ||
-                     border.g != shownBorder_.g || border.b != shownBorder_.b;
+  // A surface of another size has lost what it showed.
+  const bool whole = update.whole || surface->w != surfaceWidth_ || surface->h != surfaceHeight_;
   area_ = FitPicture(surface->w, surface->h, image.height);
-  PixelRect target = area_;
-  if (!whole) {
-    const SourceBounds changed = Changed(image, shown_);
-    if (changed.empty()) return false;
-    const auto [x0, x1] = WindowSpan(changed.x0, changed.x1, area_.x, area_.width, image.width);
-    const auto [y0, y1] = WindowSpan(changed.y0, changed.y1, area_.y, area_.height, image.height);
-    target = PixelRect{x0, y0, x1 - x0, y1 - y0};
-  }
+  const PixelRect target =
+      whole ? area_ : WindowRect(update.changed, area_, image.width, image.height);
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   if (whole) {
     const SDL_Rect all{0, 0, surface->w, surface->h};
-    SDL_FillRect(surface, &all, SDL_MapRGB(surface->format, border.r, border.g, border.b));
+    SDL_FillRect(surface, &all, SDL_MapRGB(surface->format, update.border.r, update.border.g, update.border.b));
   }
   Draw(surface, image, target);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -98,11 +60,8 @@ bool WindowPicture::Show(const Image& image, Rgb border) {
     const SDL_Rect rect{target.x, target.y, target.width, target.height};
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
   }
-  shown_ = image;
-  shownBorder_ = border;
   surfaceWidth_ = surface->w;
   surfaceHeight_ = surface->h;
-  valid_ = true;
   return true;
 }
 

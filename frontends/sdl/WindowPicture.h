@@ -2,7 +2,7 @@
 // the part that changed sent to the display.
 #pragma once
 
-#include "platform/Renderer.h"
+#include "platform/Display.h"
 #include "frontends/sdl/PictureLayout.h"
 
 struct SDL_Window;
@@ -14,11 +14,9 @@ class WindowPicture {
  public:
   explicit WindowPicture(SDL_Window* window) : window_(window) {}
 
-  // Shows the picture with the border around it. Returns true when something was sent to
-  // the display, false when nothing had changed (or the window has no surface just now).
-  bool Show(const Image& image, Rgb border);
-  // The next Show redraws the whole window (it was resized, exposed, switched to full screen).
-  void Invalidate() { valid_ = false; }
+  // Shows the part of the picture that the update changed, or the whole of it with the border
+  // around it. Returns false when the window could not be drawn in just now.
+  bool Show(const Image& image, const FrameUpdate& update);
   // Where the picture went the last time.
   const PixelRect& area() const { return area_; }
 
@@ -26,10 +24,7 @@ class WindowPicture {
   void Draw(SDL_Surface* surface, const Image& image, const PixelRect& target);
 
   SDL_Window* window_ = nullptr;
-  bool valid_ = false;          // shown_ is what the window shows
-  Image shown_;
-  Rgb shownBorder_;
-  int surfaceWidth_ = 0, surfaceHeight_ = 0;
+  int surfaceWidth_ = 0, surfaceHeight_ = 0;  // of the surface drawn in last; 0: none yet
   PixelRect area_;
 };
 

@@ -3,56 +3,52 @@
 // game's straight-line code gives the browser its turn inside the platform's waits.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/Frontend.h"
-#include "platform/Renderer.h"
+#include "platform/Keyboard.h"
 #include "frontends/web/BrowserKeys.h"
-#include "frontends/web/Frames.h"
+#include "frontends/web/CanvasFrames.h"
 
 namespace pc::web {
 
 class WebFrontend : public Frontend {
  public:
-  // startTimeOfDaySeconds: what the clock reads at start.
+  // startTimeOfDaySeconds: what the clock reads at start. Takes the page's key presses from now on.
   explicit WebFrontend(int startTimeOfDaySeconds);
   ~WebFrontend() override;
   WebFrontend(const WebFrontend&) = delete;
   WebFrontend& operator=(const WebFrontend&) = delete;
 
-  void Attach(const Screen& screen, Keyboard& keyboard) override;
   double NowMs() override;
   int StartTimeOfDaySeconds() override { return startTimeOfDaySeconds_; }
-  void PumpKeys() override;
-  void IdlePoll(bool waiting) override;
-  void WaitUntil(double untilMs) override;
+  void PumpKeys(const Screen& screen, Keyboard& keyboard) override;
+  void IdlePoll(bool waiting, const Screen& screen, Keyboard& keyboard) override;
+  void WaitUntil(double untilMs, const Screen& screen, Keyboard& keyboard) override;
   void StartTone(double startMs, int freqHz, double durationMs, bool background) override;
-  void ShowErrorReport(const std::string& message) override;
-  void Finish() override;
+  void ShowErrorReport(const std::string& message, const Screen& screen) override;
+  void Finish(const Screen& screen) override;
 
-  // A browser key event (KeyboardEvent.key and .code); true when the page takes it.
+  // A browser key event (KeyboardEvent.key and .code); true when the page takes it. Its key
+  // reaches the machine's keyboard before the program next reads it.
   bool TypeBrowserKey(const char* key, const char* code, KeyModifiers modifiers);
 
  private:
   // Shows the screen on the canvas when its picture has changed.
-  void Present();
-  // Gives the browser its turn for at most delayMs, sooner when a key is pressed.
-  void Yield(double delayMs, bool wakeOnKey);
-  // Milliseconds from now to the next change of the blink phase.
-  double MsToNextBlink();
+  void Present(const Screen& screen);
+  // Gives the browser its turn for at most delayMs, sooner when a key is pressed; the keys
+  // pressed meanwhile go into the keyboard.
+  void Yield(double delayMs, bool wakeOnKey, Keyboard& keyboard);
+  // Moves the keys pressed since the last call into the keyboard, in order; a full buffer
+  // drops a key, as on a PC.
+  void DeliverKeys(Keyboard& keyboard);
 
-  const Screen* screen_ = nullptr;
-  Keyboard* keyboard_ = nullptr;
   int startTimeOfDaySeconds_ = 0;
   double originMs_ = 0;            // the browser's clock when the machine started
   double lastYieldMs_ = 0;         // machine time of the last turn given to the browser
-  FrameSource frames_;
-  Image shown_;                    // the picture on the canvas
-  Rgb shownBorder_;
-  bool shownOnce_ = false;
-  std::vector<std::uint8_t> rgba_; // the picture as the canvas takes it
+  CanvasFrames frames_;            // what the canvas shows
+  std::vector<Key> typed_;         // keys pressed and not yet in the machine's keyboard
 };
 
 }  // namespace pc::web

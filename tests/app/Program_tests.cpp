@@ -26,11 +26,11 @@ using testing_support::TempFolder;
 // first key poll, as a window's or a browser's host could.
 class ReportingFrontend : public pc::headless::HeadlessFrontend {
  public:
-  void PumpKeys() override {
+  void PumpKeys(const pc::Screen& screen, pc::Keyboard& keyboard) override {
     if (hostFailure) hostFailure();
-    HeadlessFrontend::PumpKeys();
+    HeadlessFrontend::PumpKeys(screen, keyboard);
   }
-  void ShowErrorReport(const std::string& message) override { reports.push_back(message); }
+  void ShowErrorReport(const std::string& message, const pc::Screen&) override { reports.push_back(message); }
 
   std::function<void()> hostFailure;
   std::vector<std::string> reports;

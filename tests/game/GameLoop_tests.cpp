@@ -45,14 +45,14 @@ std::string Named(const std::string& name) { return name + "{Enter}\n"; }
 // program waits).
 class MeddlingFrontend : public pc::headless::HeadlessFrontend {
  public:
-  void PumpKeys() override {
+  void PumpKeys(const pc::Screen& screen, pc::Keyboard& keyboard) override {
     const int before = screensWritten();
-    HeadlessFrontend::PumpKeys();
+    HeadlessFrontend::PumpKeys(screen, keyboard);
     After(before);
   }
-  void IdlePoll(bool waiting) override {
+  void IdlePoll(bool waiting, const pc::Screen& screen, pc::Keyboard& keyboard) override {
     const int before = screensWritten();
-    HeadlessFrontend::IdlePoll(waiting);
+    HeadlessFrontend::IdlePoll(waiting, screen, keyboard);
     After(before);
   }
   std::function<void(int screen)> atScreen;
@@ -120,7 +120,7 @@ struct Session {
       status = 1;
       report = error.what();
     }
-    frontend.Finish();
+    frontend.Finish(machine.screen());
     ranking = game.ranking;
     return status;
   }

@@ -109,7 +109,7 @@ TEST(ShowPodium, WavesTheFlagsFrameByFrameWhileTheFanfarePlays) {
     EXPECT_EQ(FlagAt(shown, 71, 35), expected[i][2]) << "frame " << i + 1;
   }
   // The fanfare: 17 notes and 2 rests queued in the background at once, 7.28 s in all.
-  m.frontend.Finish();
+  m.frontend.Finish(m.pc.screen());
   std::istringstream log(m.folder.Read("sound.log"));
   double start = 0, duration = 0, end = 0;
   int freqHz = 0, notes = 0, rests = 0;

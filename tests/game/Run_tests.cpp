@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,18 +26,18 @@ struct Tone {
   double durationMs;
 };
 
-// The headless frontend, keeping every tone and, when asked, the screen as it is when a tone
-// of the check (300 Hz) or of the force prompt (800 Hz) starts.
+// The headless frontend, keeping every tone and, when asked, the screen it watches as it is
+// when a tone of the check (300 Hz) or of the force prompt (800 Hz) starts.
 class RecordingFrontend : public pc::headless::HeadlessFrontend {
  public:
-  void Attach(const pc::Screen& screen, pc::Keyboard& keyboard) override {
-    screen_ = &screen;
-    HeadlessFrontend::Attach(screen, keyboard);
-  }
+  // The machine's screen, once the machine is built around this frontend.
+  void Watch(const pc::Screen& screen) { watched_ = &screen; }
   void StartTone(double startMs, int freqHz, double durationMs, bool background) override {
     tones.push_back({freqHz, durationMs});
-    if (keepScreens && freqHz == 300) checkScreens.push_back(*screen_);
-    if (keepScreens && freqHz == 800) beepScreens.push_back(*screen_);
+    if (keepScreens && (freqHz == 300 || freqHz == 800)) {
+      if (watched_ == nullptr) throw std::logic_error("the recording frontend watches no screen");
+      (freqHz == 300 ? checkScreens : beepScreens).push_back(*watched_);
+    }
     HeadlessFrontend::StartTone(startMs, freqHz, durationMs, background);
   }
   // The frequencies of the first tones.
@@ -57,7 +58,7 @@ class RecordingFrontend : public pc::headless::HeadlessFrontend {
   std::vector<pc::Screen> beepScreens;   // at every beep: the scene's, then each force prompt's
 
  private:
-  const pc::Screen* screen_ = nullptr;
+  const pc::Screen* watched_ = nullptr;
 };
 
 // One machine with the start values of the program and a key script.
@@ -67,6 +68,7 @@ struct Machine {
     pc::headless::Options options;
     options.script = pc::headless::ParseKeyScript(script, &error).value();
     EXPECT_TRUE(frontend.Open(std::move(options), &error)) << error;
+    frontend.Watch(pc.screen());
     app::SetInitialModelState(game.record);
   }
   const pc::Screen& screen() const { return pc.screen(); }

@@ -29,7 +29,7 @@ struct LoggedMachine {
     EXPECT_TRUE(frontend.Open(std::move(options), &error)) << error;
   }
   std::vector<LoggedTone> Tones() {
-    frontend.Finish();
+    frontend.Finish(pc.screen());
     return ParseSoundLog(folder.Read("sound.log"));
   }
   TempFolder folder;

@@ -13,18 +13,11 @@ namespace {
 // Notes whether the cursor was hidden at any poll of the keyboard.
 class CursorWatch : public headless::HeadlessFrontend {
  public:
-  void Attach(const Screen& screen, Keyboard& keyboard) override {
-    screen_ = &screen;
-    HeadlessFrontend::Attach(screen, keyboard);
-  }
-  void PumpKeys() override {
-    if (screen_->cursorHidden()) hiddenAtAPoll = true;
-    HeadlessFrontend::PumpKeys();
+  void PumpKeys(const Screen& screen, Keyboard& keyboard) override {
+    if (screen.cursorHidden()) hiddenAtAPoll = true;
+    HeadlessFrontend::PumpKeys(screen, keyboard);
   }
   bool hiddenAtAPoll = false;
-
- private:
-  const Screen* screen_ = nullptr;
 };
 
 struct Machine {

@@ -29,7 +29,7 @@ struct Machine {
     EXPECT_TRUE(frontend.Open(std::move(options), &error)) << error;
   }
   std::vector<LoggedTone> Log() {
-    frontend.Finish();
+    frontend.Finish(pc.screen());
     std::istringstream in(folder.Read("sound.log"));
     std::vector<LoggedTone> tones;
     for (LoggedTone t; in >> t.startMs >> t.freqHz >> t.durationMs >> t.mode;) tones.push_back(t);

@@ -28,26 +28,22 @@ struct ScreenSnapshot {
 // file (a line of the script is about to be typed), and one at the start of every pause.
 class SnapshotFrontend : public pc::headless::HeadlessFrontend {
  public:
-  void Attach(const pc::Screen& screen, pc::Keyboard& keyboard) override {
-    HeadlessFrontend::Attach(screen, keyboard);
-    screen_ = &screen;
-  }
-  void PumpKeys() override {
+  void PumpKeys(const pc::Screen& screen, pc::Keyboard& keyboard) override {
     const int before = screensWritten();
-    HeadlessFrontend::PumpKeys();
-    Keep(before);
+    HeadlessFrontend::PumpKeys(screen, keyboard);
+    Keep(before, screen);
   }
-  void IdlePoll(bool waiting) override {
+  void IdlePoll(bool waiting, const pc::Screen& screen, pc::Keyboard& keyboard) override {
     const int before = screensWritten();
-    HeadlessFrontend::IdlePoll(waiting);
-    Keep(before);
+    HeadlessFrontend::IdlePoll(waiting, screen, keyboard);
+    Keep(before, screen);
   }
-  void WaitUntil(double untilMs) override {
-    pauses.push_back({*screen_, NowMs()});
+  void WaitUntil(double untilMs, const pc::Screen& screen, pc::Keyboard& keyboard) override {
+    pauses.push_back({screen, NowMs()});
     pauseEndsMs.push_back(untilMs);
     const int before = screensWritten();
-    HeadlessFrontend::WaitUntil(untilMs);
-    Keep(before);
+    HeadlessFrontend::WaitUntil(untilMs, screen, keyboard);
+    Keep(before, screen);
   }
 
   std::vector<ScreenSnapshot> typed;   // at each typed line, before the keys go in
@@ -55,11 +51,10 @@ class SnapshotFrontend : public pc::headless::HeadlessFrontend {
   std::vector<double> pauseEndsMs;     // when each of those waits ends
 
  private:
-  void Keep(int before) {
+  void Keep(int before, const pc::Screen& screen) {
     // A line typed at the same poll as another is still one screen each.
-    for (int i = before; i < screensWritten(); ++i) typed.push_back({*screen_, NowMs()});
+    for (int i = before; i < screensWritten(); ++i) typed.push_back({screen, NowMs()});
   }
-  const pc::Screen* screen_ = nullptr;
 };
 
 struct GameMachine {
@@ -76,7 +71,7 @@ struct GameMachine {
 
   // The tones logged so far.
   std::vector<LoggedTone> Tones() {
-    frontend.Finish();
+    frontend.Finish(pc.screen());
     return ParseSoundLog(folder.Read("sound.log"));
   }
   // True when the program would now wait for a key that the script no longer has: every line

@@ -1,8 +1,9 @@
 // The web page in headless Chromium, served from localhost: it loads, a key starts the program,
-// a short game is played with key presses and shows the headless runner's screens, and the
-// ranking file survives a reload and a closed browser, and goes out and back in by the links,
-// and the page's table shows it; a ranking file the program cannot read is its error report;
-// the sound's controls set the tones' gain, are kept, and leave the keys to the program.
+// a short game is played with key presses and shows the headless runner's screens, with the
+// cursor blinking at the desktop window's rate, and the ranking file survives a reload and a
+// closed browser, and goes out and back in by the links, and the page's table shows it; a
+// ranking file the program cannot read is its error report; the sound's controls set the tones'
+// gain, are kept, and leave the keys to the program.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -10,8 +11,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launch, launchPersistent, startServer } from './browser.mjs';
 import {
-  compareCanvas, headlessTones, keysOf, nextKeyWait, playComparing, press, rankingRows, runHeadless, screenPath,
-  stats,
+  canvasChanges, compareCanvas, headlessTones, keysOf, nextKeyWait, playComparing, press, rankingRows, runHeadless,
+  screenPath, stats,
 } from './session.mjs';
 
 const MEGABYTE = 1024 * 1024;
@@ -28,6 +29,10 @@ const GAME = ['k', 'k', '{Space}', `${NAME}{Enter}`, ...Array(11).fill('0{Enter}
 // Longest real time from the keys of one line to the screen of the next wait, with room to spare.
 const SCREEN_TIMEOUT_MS = 20000;
 const INTRODUCTION = 1;  // the key line typed at the introduction's first page
+// The key line typed at the first end question, which waits with the cursor shown.
+const FIRST_QUESTION = GAME.indexOf('n{Enter}') + 1;
+// The desktop window's cursor flips every 8 frames of the old display's 59.92 Hz refresh.
+const CURSOR_FLIP_MS = 8 * 1000 / 59.92;
 // The name as the ranking file holds it, in code page 437.
 const NAME_BYTES = Buffer.from([0x4d, 0x69, 0x72, 0x8a]);
 const RANKING_AFTER_GAME = Buffer.concat([
@@ -135,6 +140,15 @@ test('a key press starts the program; its introduction and a short game played w
     waits = await nextKeyWait(page, waits);
     const difference = await compareCanvas(page, screenPath(headless, index + 1), SCREEN_TIMEOUT_MS);
     assert.equal(difference.differing, 0, `screen before line ${index + 1} (${line}): ${JSON.stringify(difference)}`);
+    if (index + 1 === FIRST_QUESTION) {
+      // The cursor blinks as in the desktop window: the canvas changes at each of its flips.
+      const changes = await canvasChanges(page, 2500);
+      const gaps = changes.slice(1).map((at, i) => at - changes[i]).sort((a, b) => a - b);
+      assert.ok(gaps.length >= 8, `the canvas changed at ${JSON.stringify(changes)}`);
+      const median = gaps[Math.floor(gaps.length / 2)];
+      assert.ok(Math.abs(median - CURSOR_FLIP_MS) < 0.25 * CURSOR_FLIP_MS,
+        `the cursor flips every ${median.toFixed(1)} ms, not ${CURSOR_FLIP_MS.toFixed(1)}: ${JSON.stringify(gaps)}`);
+    }
     for (const key of keysOf(line)) await press(page, key);
   }
   await page.waitForFunction(() => window.palindretoStats.state === 'ended', null, { timeout: 30000 });

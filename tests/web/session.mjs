@@ -100,6 +100,31 @@ export async function compareCanvas(page, pngPath, timeoutMs = 3000) {
   );
 }
 
+// The times (page milliseconds) at which the canvas changed while it was watched for
+// durationMs, sampled every few milliseconds.
+export async function canvasChanges(page, durationMs) {
+  return page.evaluate(async (durationMs) => {
+    const canvas = document.getElementById('screen');
+    const context = canvas.getContext('2d');
+    const picture = () => {
+      const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let hash = 0;
+      for (let i = 0; i < data.length; ++i) hash = (hash * 31 + data[i]) | 0;
+      return hash;
+    };
+    const changes = [];
+    let last = picture();
+    const end = performance.now() + durationMs;
+    while (performance.now() < end) {
+      await new Promise((resolve) => setTimeout(resolve, 4));
+      const now = picture();
+      if (now !== last) changes.push(performance.now());
+      last = now;
+    }
+    return changes;
+  }, durationMs);
+}
+
 // The headless runner's build (PALINDRETO_BINARY, or the test build of test.sh, or build/dev).
 function headlessBinary() {
   if (process.env.PALINDRETO_BINARY) return process.env.PALINDRETO_BINARY;

@@ -123,7 +123,7 @@ TEST(Headless, TheSoundLogHasALinePerToneWithStartFrequencyDurationAndMode) {
     m.pc.SetMusicMode(MusicMode::Background);
     m.pc.Sound(440, 18.2f);
     m.pc.Beep();
-    m.frontend.Finish();
+    m.frontend.Finish(m.pc.screen());
   }
   EXPECT_EQ(folder.Read("sound.log"),
             "0.000 300 16.484 fg\n"
@@ -142,7 +142,7 @@ TEST(Headless, ScreensAreWrittenAtEachTypedLineAndAtTheEnd) {
   m.pc.WaitForKey();
   m.pc.SelectGraphicsScreen();
   m.pc.WaitForKey();
-  m.frontend.Finish();
+  m.frontend.Finish(m.pc.screen());
   const std::string first = folder.Read("screens/0001.bin");
   ASSERT_EQ(first.size(), 2000u);
   EXPECT_EQ(first.substr(0, 1), "h");
@@ -186,7 +186,7 @@ TEST(Headless, WithItsOutputsWrittenWholeNoFaultIsReported) {
   Machine m("a", options);
   m.pc.Sound(300, 1);
   m.pc.WaitForKey();
-  m.frontend.Finish();
+  m.frontend.Finish(m.pc.screen());
   EXPECT_FALSE(m.frontend.outputFailed());
   EXPECT_EQ(folder.Read("sound.log"), "0.000 300 54.945 fg\n");
 }
@@ -201,7 +201,7 @@ TEST(Headless, ASoundLogThatCannotBeWrittenIsReportedAtAWriteOrAtTheEnd) {
     for (int i = 0; i < tones; ++i) m.pc.Sound(300, 0.1f);
     const bool failedWhileRunning = m.frontend.outputFailed();
     const double clockMs = m.pc.NowMs();
-    m.frontend.Finish();
+    m.frontend.Finish(m.pc.screen());
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(failedWhileRunning, tones > 1) << tones;
     EXPECT_TRUE(m.frontend.outputFailed()) << tones;
@@ -235,7 +235,7 @@ TEST(Headless, AScreenThatCannotBeWrittenIsReportedOnceAndNoLaterScreenIsWritten
     testing::internal::CaptureStderr();
     std::string typed;
     for (int i = 0; i < 3; ++i) typed += NextKey(m.pc).first;
-    m.frontend.Finish();
+    m.frontend.Finish(m.pc.screen());
     const std::string said = testing::internal::GetCapturedStderr();
     // The keys and the clock are what they would be; only the files stop.
     EXPECT_EQ(typed, "abc") << c.what;

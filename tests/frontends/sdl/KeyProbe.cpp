@@ -118,7 +118,7 @@ int Run(pc::Frontend& frontend, Mode mode) {
     pc.FunctionKeyLineOff();
     if (mode == Mode::Report) {
       ShowReport(pc);
-      frontend.Finish();
+      frontend.Finish(pc.screen());
       return 1;
     }
     if (mode == Mode::Tones) {
@@ -133,7 +133,7 @@ int Run(pc::Frontend& frontend, Mode mode) {
   } catch (const pc::ProgramEnd& end) {
     status = end.exitStatus;
   }
-  frontend.Finish();
+  frontend.Finish(pc.screen());
   return status;
 }
 

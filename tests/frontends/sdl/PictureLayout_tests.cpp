@@ -1,8 +1,9 @@
-// The picture's 4:3 area in windows of several sizes, the pixel mapping, and the blink.
+// The picture's 4:3 area in windows of several sizes, and the pixel mapping both ways.
 #include "frontends/sdl/PictureLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace pc::sdl {
@@ -52,22 +53,60 @@ TEST(PictureLayout, EverySourcePixelGetsItsShareOfWindowPixelsInOrder) {
   }
 }
 
-TEST(PictureLayout, TheCursorBlinksTwiceAsFastAsTheCharacters) {
+TEST(PictureLayout, AChangedSourceRectangleRedrawsEveryWindowPixelThatShowsIt) {
   struct Case {
-    double ms;
-    bool characters, cursor;
+    PixelRect area;
+    int sourceWidth;
+    PixelRect source;
   };
-  const Case cases[] = {{0, true, true},    {130, true, true},    {140, true, false}, {270, false, true},
-                        {410, false, false}, {540, true, true},   {1080, true, true}};
+  const Case cases[] = {
+      {{293, 40, 1333, 1000}, 320, {104, 6, 8, 2}},    // a cursor, 40 columns, five lines a row
+      {{293, 40, 1333, 1000}, 640, {632, 192, 8, 8}},  // the last cell of 80 columns
+      {{0, 0, 800, 600}, 320, {0, 0, 320, 200}},       // all of it
+      {{0, 0, 800, 600}, 320, {5, 7, 1, 1}},           // one pixel
+      {{66, 400, 267, 200}, 320, {13, 3, 3, 1}},       // fewer window columns than source ones
+      {{0, 0, 200, 150}, 640, {0, 0, 1, 1}},
+  };
   for (const Case& c : cases) {
-    const BlinkPhase phase = BlinkAt(c.ms);
-    EXPECT_EQ(phase.charactersVisible, c.characters) << c.ms;
-    EXPECT_EQ(phase.cursorVisible, c.cursor) << c.ms;
+    SCOPED_TRACE(testing::Message() << c.source.x << "," << c.source.y << " " << c.source.width << "x"
+                                    << c.source.height << " of " << c.sourceWidth << " in " << c.area.width);
+    const PixelRect window = WindowRect(c.source, c.area, c.sourceWidth, 200);
+    // Inside the area, and no more than one window pixel beyond the exact span on each side.
+    EXPECT_GE(window.x, c.area.x);
+    EXPECT_GE(window.y, c.area.y);
+    EXPECT_LE(window.x + window.width, c.area.x + c.area.width);
+    EXPECT_LE(window.y + window.height, c.area.y + c.area.height);
+    auto inSource = [&](int wx, int wy) {
+      const int sx = SourcePixel(wx, c.area.x, c.area.width, c.sourceWidth);
+      const int sy = SourcePixel(wy, c.area.y, c.area.height, 200);
+      return sx >= c.source.x && sx < c.source.x + c.source.width && sy >= c.source.y &&
+             sy < c.source.y + c.source.height;
+    };
+    int left = -1, right = -1, top = -1, bottom = -1;  // the exact span, inclusive
+    for (int wy = c.area.y; wy < c.area.y + c.area.height; ++wy) {
+      for (int wx = c.area.x; wx < c.area.x + c.area.width; ++wx) {
+        if (!inSource(wx, wy)) continue;
+        if (left < 0 || wx < left) left = wx;
+        right = std::max(right, wx);
+        if (top < 0) top = wy;
+        bottom = wy;
+      }
+    }
+    if (left < 0) {
+      // A source pixel no window pixel shows (a picture squeezed below its size) redraws at most a pixel.
+      EXPECT_LE(window.width, 1);
+      continue;
+    }
+    EXPECT_LE(window.x, left);
+    EXPECT_GE(window.x + window.width - 1, right);
+    EXPECT_LE(window.y, top);
+    EXPECT_GE(window.y + window.height - 1, bottom);
+    EXPECT_LE(left - window.x, 1);
+    EXPECT_LE(window.x + window.width - 1 - right, 1);
+    EXPECT_LE(top - window.y, 1);
+    EXPECT_LE(window.y + window.height - 1 - bottom, 1);
   }
-  EXPECT_NEAR(NextBlinkChangeMs(0), 133.5, 0.1);
-  EXPECT_NEAR(NextBlinkChangeMs(140), 267.0, 0.1);
-  // Characters: a full blink in about half a second.
-  EXPECT_NEAR(1000.0 / (2 * kCharacterHalfPeriodMs), 1.87, 0.01);
+  EXPECT_TRUE(WindowRect(PixelRect{}, PixelRect{0, 0, 800, 600}, 320, 200).empty());
 }
 
 }  // namespace

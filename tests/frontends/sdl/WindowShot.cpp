@@ -69,7 +69,7 @@ bool Grab(Display* display, Window window, Image* shot) {
 // Pixels of the shot that differ from the expected picture in its area and the border around
 // it; the first difference is described in *first.
 long Mismatches(const Image& shot, const Image& expected, pc::Rgb border, std::string* first) {
-  const pc::sdl::PixelRect area = pc::sdl::FitPicture(shot.width, shot.height, expected.height);
+  const pc::PixelRect area = pc::sdl::FitPicture(shot.width, shot.height, expected.height);
   long count = 0;
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
