@@ -33,8 +33,10 @@ bool IsYes(std::string_view answer) { return answer == "S" || answer == "s"; }
 void PlayGame(Game& game) {
   pc::Pc& pc = game.pc;
   game.record.runMode = core::RunMode::Game;
-  RunSimulation(pc, game.record);
+  core::RunLog log;
+  RunSimulation(pc, game.record, game.recordSink ? &log : nullptr);
   const float points = GamePoints(game.record);
+  if (game.recordSink) game.recordSink(log, game.playerName, points);
   const std::optional<int> place = FindPlace(game.ranking, points);
   if (place) {
     InsertEntry(game.ranking, *place, game.playerName, points);
