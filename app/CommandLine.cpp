@@ -19,10 +19,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   CommandLine line;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    const bool takesValue =
-        argument == "--keys" || argument == "--screens" || argument == "--sound-log" || argument == "--time";
+    const bool takesValue = argument == "--keys" || argument == "--screens" || argument == "--sound-log" ||
+                            argument == "--time" || argument == "--replay" || argument == "--verify";
     if (takesValue && i + 1 >= arguments.size()) {
       *error = argument + " needs a value";
+      return std::nullopt;
+    }
+    if (argument == "--plot" && i + 2 >= arguments.size()) {
+      *error = "--plot needs a record and the SVG file to write";
       return std::nullopt;
     }
     if (argument == "--headless") {
@@ -41,6 +45,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         *error = "--time wants HH:MM:SS, not " + arguments[i];
         return std::nullopt;
       }
+    } else if (argument == "--no-records") {
+      line.noRecords = true;
+    } else if (argument == "--replay") {
+      line.replayPath = arguments[++i];
+    } else if (argument == "--verify") {
+      line.verifyPath = arguments[++i];
+    } else if (argument == "--plot") {
+      line.plotPath = arguments[++i];
+      line.plotOutPath = arguments[++i];
     } else {
       *error = "unknown argument " + argument;
       return std::nullopt;
@@ -54,6 +67,20 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   }
   if (line.headless && line.window) {
     *error = "--window and --headless exclude each other";
+    return std::nullopt;
+  }
+  const int commands = !line.replayPath.empty() + !line.verifyPath.empty() + !line.plotPath.empty();
+  if (commands > 1) {
+    *error = "--replay, --verify and --plot exclude each other";
+    return std::nullopt;
+  }
+  const bool onRecordOnly = !line.verifyPath.empty() || !line.plotPath.empty();
+  if (onRecordOnly && (line.headless || line.window || line.noRecords)) {
+    *error = "--verify and --plot take no other option";
+    return std::nullopt;
+  }
+  if (!line.replayPath.empty() && line.noRecords) {
+    *error = "--no-records goes with a game, not with --replay";
     return std::nullopt;
   }
   return line;

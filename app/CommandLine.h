@@ -14,6 +14,11 @@ struct CommandLine {
   std::string screensFolder;           // headless: where the screens are written
   std::string soundLogPath;            // headless: where the tones are logged
   std::optional<int> timeOfDaySeconds; // headless: the clock at start, default the real one
+  bool noRecords = false;              // no record of the games in partite/
+  std::string replayPath;              // a record to show again, in the window or headless
+  std::string verifyPath;              // a record to compute again and check
+  std::string plotPath;                // a record to draw ...
+  std::string plotOutPath;             // ... as this SVG file
 };
 
 // Parses the arguments after the program name; on a fault returns nothing with a message.
@@ -23,7 +28,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
 std::optional<int> ParseTimeOfDay(const std::string& text);
 
 inline constexpr const char* kUsage =
-    "usage: palindreto [--window]\n"
-    "       palindreto --headless [--keys FILE] [--screens DIR] [--sound-log FILE] [--time HH:MM:SS]\n";
+    "usage: palindreto [--window] [--no-records]\n"
+    "       palindreto --headless [--keys FILE] [--screens DIR] [--sound-log FILE] [--time HH:MM:SS] [--no-records]\n"
+    "       palindreto [--window | --headless ...] --replay RECORD\n"
+    "       palindreto --verify RECORD\n"
+    "       palindreto --plot RECORD OUT.svg\n";
 
 }  // namespace app

@@ -2,18 +2,25 @@
 #include "app/Program.h"
 
 #include <ctime>
+#include <optional>
 #include <iostream>
 
 #include "game/Game.h"
 #include "app/MainSequence.h"
+#include "app/RecordCommands.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 
 namespace app {
 
-int RunProgram(pc::Frontend& frontend, const std::filesystem::path& folder) {
+int RunProgram(pc::Frontend& frontend, const std::filesystem::path& folder, records::RecordStore* recordStore) {
   pc::Pc machine(frontend, folder);
   game::Game game(machine);
+  std::optional<records::RecordKeeper> keeper;
+  if (recordStore != nullptr) {
+    keeper.emplace(*recordStore, std::cerr);
+    game.recordSink = MakeRecordSink(*keeper);
+  }
   int status = 0;
   try {
     try {

@@ -3,12 +3,15 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/PosixRecordStore.h"
 #include "app/Program.h"
+#include "app/RecordCommands.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/headless/KeyScript.h"
 #ifdef PALINDRETO_DESKTOP
@@ -19,8 +22,17 @@ namespace {
 
 constexpr int kCommandLineStatus = 2;
 constexpr int kNoWindowStatus = 1;
+constexpr int kBadRecordStatus = 1;
 
-int RunHeadless(const app::CommandLine& line) {
+// What runs on the frontend: the game, with its records unless they are turned off, or a replay.
+int RunOn(pc::Frontend& frontend, const app::CommandLine& line, const std::optional<records::RunRecord>& replay) {
+  if (replay) return app::RunReplay(frontend, *replay, line.replayPath);
+  const std::filesystem::path folder = ".";
+  app::PosixRecordStore store(folder / records::kRecordsFolder);
+  return app::RunProgram(frontend, folder, line.noRecords ? nullptr : &store);
+}
+
+int RunHeadless(const app::CommandLine& line, const std::optional<records::RunRecord>& replay) {
   pc::headless::Options options;
   if (!line.keysPath.empty()) {
     std::ifstream in(line.keysPath, std::ios::binary);
@@ -46,10 +58,10 @@ int RunHeadless(const app::CommandLine& line) {
     std::cerr << "palindreto: " << error << "\n";
     return kCommandLineStatus;
   }
-  return app::RunProgram(frontend);
+  return RunOn(frontend, line, replay);
 }
 
-int RunDesktop(const app::CommandLine& line) {
+int RunDesktop(const app::CommandLine& line, const std::optional<records::RunRecord>& replay) {
 #ifdef PALINDRETO_DESKTOP
   pc::sdl::Options options;
   options.fullScreen = !line.window;
@@ -62,9 +74,10 @@ int RunDesktop(const app::CommandLine& line) {
     std::cerr << "palindreto: " << error << "\n(without a display, run it with --headless)\n";
     return kNoWindowStatus;
   }
-  return app::RunProgram(frontend);
+  return RunOn(frontend, line, replay);
 #else
   (void)line;
+  (void)replay;
   std::cerr << "palindreto: the desktop window is not available in this build; run it with --headless\n";
   return kCommandLineStatus;
 #endif
@@ -79,6 +92,16 @@ int main(int argc, char** argv) {
     std::cerr << "palindreto: " << error << "\n" << app::kUsage;
     return kCommandLineStatus;
   }
-  if (line->headless) return RunHeadless(*line);
-  return RunDesktop(*line);
+  if (!line->verifyPath.empty()) return app::VerifyCommand(line->verifyPath, std::cout, std::cerr);
+  if (!line->plotPath.empty()) return app::PlotCommand(line->plotPath, line->plotOutPath, std::cout, std::cerr);
+  std::optional<records::RunRecord> replay;
+  if (!line->replayPath.empty()) {
+    replay = app::LoadRecord(line->replayPath, &error);
+    if (!replay) {
+      std::cerr << "palindreto: " << error << "\n";
+      return kBadRecordStatus;
+    }
+  }
+  if (line->headless) return RunHeadless(*line, replay);
+  return RunDesktop(*line, replay);
 }

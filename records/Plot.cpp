@@ -14,12 +14,13 @@ namespace {
 
 constexpr double kWidth = 900;
 constexpr double kLeft = 90;     // room for the scales
-constexpr double kRight = 20;
+constexpr double kRight = 30;
 constexpr double kTop = 70;      // the title and the outcome
 constexpr double kStripHeight = 115;
 constexpr double kStripGap = 30;
 constexpr double kBottom = 55;   // the time axis
 constexpr int kStrips = 4;
+constexpr int kMaxTicks = 40;
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 
 struct Point {
@@ -120,18 +121,20 @@ std::string PathOf(const std::vector<Point>& points, const std::function<double(
 std::string PlotSvg(const RunRecord& record) {
   const std::vector<core::CheckEntry>& checks = record.checks;
   const double endT = checks.empty() ? 0 : checks.back().t;
-  const double spanT = std::max(endT, 0.05);
+  // The time axis runs to the first round time at or after the end.
+  const double tStep = TickStep(std::max(endT, 0.05), 10);
+  const double spanT = std::max(std::ceil(endT / tStep - 1e-9), 1.0) * tStep;
   const bool isGame = record.mode == Mode::Game;
 
   Strip position{"Posizione del carrello (m)", {}};
-  Strip rod1{"Angolo dell'asta 1 (gradi)", {}};
-  Strip rod2{"Angolo dell'asta 2 (gradi)", {}};
+  Strip rod1{"Angolo dell'asta 1 dalla verticale (gradi, + verso destra)", {}};
+  Strip rod2{"Angolo dell'asta 2 dalla verticale (gradi, + verso destra)", {}};
   Strip force{"Forza sul carrello (N)", {}};
   Curve x1{{}, "stroke=\"#1b3f8b\" stroke-width=\"2\""};
   Curve a1{{}, "stroke=\"#1b3f8b\" stroke-width=\"2\""};
   Curve a2{{}, "stroke=\"#1b3f8b\" stroke-width=\"2\""};
   Curve applied{{}, "stroke=\"#000000\" stroke-width=\"2\""};
-  Curve law{{}, "stroke=\"#b03a00\" stroke-width=\"1.6\" stroke-dasharray=\"7,4\""};
+  Curve law{{}, "stroke=\"#e07000\" stroke-width=\"1.6\" stroke-dasharray=\"7,4\""};
   for (const core::CheckEntry& check : checks) {
     x1.points.push_back({check.t, check.x[1]});
     a1.points.push_back({check.t, check.x[3] * kDegreesPerRadian});
@@ -150,8 +153,9 @@ std::string PlotSvg(const RunRecord& record) {
   position.curves.push_back(std::move(x1));
   rod1.curves.push_back(std::move(a1));
   rod2.curves.push_back(std::move(a2));
-  if (isGame) force.curves.push_back(std::move(law));
+  // The law's dashes over the player's line, so that both show where they are the same.
   force.curves.push_back(std::move(applied));
+  if (isGame) force.curves.push_back(std::move(law));
   const Strip* strips[kStrips] = {&position, &rod1, &rod2, &force};
 
   const double height = kTop + kStrips * kStripHeight + (kStrips - 1) * kStripGap + kBottom;
@@ -175,7 +179,6 @@ std::string PlotSvg(const RunRecord& record) {
   if (record.points) outcome += ", " + FormatFloat(*record.points) + " punti";
   svg.Text(kLeft, 46, outcome);
 
-  const double tStep = TickStep(spanT, 10);
   for (int s = 0; s < kStrips; ++s) {
     const Strip& strip = *strips[s];
     const double top = kTop + s * (kStripHeight + kStripGap);
@@ -199,7 +202,8 @@ std::string PlotSvg(const RunRecord& record) {
     svg.Append("<rect x=\"" + Number(kLeft, 1) + "\" y=\"" + Number(top, 1) + "\" width=\"" + Number(plotWidth, 1) +
                "\" height=\"" + Number(kStripHeight, 1) + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n");
     const int decimals = DecimalsFor(step);
-    for (double v = low; v <= high + step / 2; v += step) {
+    for (int k = 0; k <= kMaxTicks && low + k * step <= high + step / 2; ++k) {
+      const double v = low + k * step;
       const double y = yOf(v);
       svg.Line(kLeft - 5, y, kLeft, y, "stroke=\"#000000\"");
       const bool zero = std::fabs(v) < step / 2;
@@ -207,7 +211,8 @@ std::string PlotSvg(const RunRecord& record) {
                zero ? "stroke=\"#808080\" stroke-width=\"1\"" : "stroke=\"#d0d0d0\" stroke-width=\"0.6\"");
       svg.Text(kLeft - 8, y + 4, Number(zero ? 0 : v, decimals), "text-anchor=\"end\"");
     }
-    for (double t = 0; t <= spanT + tStep / 2; t += tStep) {
+    for (int k = 0; k <= kMaxTicks && k * tStep <= spanT + tStep / 2; ++k) {
+      const double t = k * tStep;
       svg.Line(xOf(t, spanT), bottom, xOf(t, spanT), bottom + 5, "stroke=\"#000000\"");
     }
     for (const Curve& curve : strip.curves) {
@@ -219,7 +224,8 @@ std::string PlotSvg(const RunRecord& record) {
   // The time axis under the last strip.
   const double axisY = kTop + kStrips * kStripHeight + (kStrips - 1) * kStripGap;
   const int tDecimals = DecimalsFor(tStep);
-  for (double t = 0; t <= spanT + tStep / 2; t += tStep) {
+  for (int k = 0; k <= kMaxTicks && k * tStep <= spanT + tStep / 2; ++k) {
+    const double t = k * tStep;
     svg.Text(xOf(t, spanT), axisY + 20, Number(t, tDecimals), "text-anchor=\"middle\"");
   }
   svg.Text(kLeft + plotWidth / 2, axisY + 42, "Tempo (s)", "text-anchor=\"middle\" font-weight=\"bold\"");
@@ -230,15 +236,14 @@ std::string PlotSvg(const RunRecord& record) {
            "text-anchor=\"end\" font-style=\"italic\"");
   // The legend of the force strip.
   const double legendY = kTop + 3 * (kStripHeight + kStripGap) - 8;
-  const double legendX = kLeft + plotWidth - 330;
+  const double legendX = kLeft + plotWidth - 360;
   svg.Line(legendX, legendY - 4, legendX + 30, legendY - 4, "stroke=\"#000000\" stroke-width=\"2\"");
   svg.Text(legendX + 36, legendY, isGame ? "del giocatore" : "applicata");
   if (isGame) {
     svg.Line(legendX + 140, legendY - 4, legendX + 170, legendY - 4,
-             "stroke=\"#b03a00\" stroke-width=\"1.6\" stroke-dasharray=\"7,4\"");
+             "stroke=\"#e07000\" stroke-width=\"1.6\" stroke-dasharray=\"7,4\"");
     svg.Text(legendX + 176, legendY, "della legge della lezione");
   }
-  svg.Text(kLeft + plotWidth, 46, "angoli dalla verticale, + verso destra", "text-anchor=\"end\" font-size=\"11\"");
   svg.Append("</svg>\n");
   return svg.text();
 }
