@@ -60,6 +60,11 @@ int PlotCommand(const std::string& path, const std::string& svgPath, std::ostrea
   }
   const std::filesystem::path target(svgPath);
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  std::error_code code;
+  if (!std::filesystem::is_directory(folder, code)) {
+    errors << "palindreto: " << folder.string() << ": la cartella non esiste\n";
+    return 1;
+  }
   PosixRecordStore store(folder);
   if (!target.has_filename() || !store.Write(target.filename().string(), records::PlotSvg(*record), &error)) {
     errors << "palindreto: " << (error.empty() ? svgPath + ": nome di file non valido" : error) << "\n";

@@ -101,9 +101,12 @@ std::optional<std::string> RecordKeeper::Keep(const RunRecord& record) {
     }
     kept.push_back(name);
     std::sort(kept.begin(), kept.end());
+    // The new one stays, even when a clock set back gave it the oldest name.
     const std::size_t limit = static_cast<std::size_t>(std::max(keptRecords_, 1));
-    for (std::size_t i = 0; i + limit < kept.size(); ++i) {
+    std::size_t count = kept.size();
+    for (std::size_t i = 0; i < kept.size() && count > limit; ++i) {
       if (kept[i] == name) continue;
+      --count;
       if (!store_.Remove(kept[i], &error)) {
         errors_ << "palindreto: una registrazione vecchia non si toglie: " << error << "\n";
         break;

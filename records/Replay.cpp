@@ -107,6 +107,7 @@ Action WaitForNextCheck(pc::Pc& pc, Pace& pace) {
 // A record whose cart would leave the screen, or whose rods turn absurdly, cannot be drawn.
 void CheckDrawable(const game::Scene& scene, const RunRecord& record, const std::string& fileName) {
   for (const core::CheckEntry& check : record.checks) {
+    if (!check.hasForce) break;  // the check that ends a run is not drawn
     const float left = scene.pixelsPerMetre * check.x[1] + kCartLeftOffset;
     const bool cartOnScreen = left >= 0 && left <= kScreenWidth - kCartWidth;
     const bool anglesInRange = std::fabs(check.x[3]) <= kMaxAngle && std::fabs(check.x[5]) <= kMaxAngle;

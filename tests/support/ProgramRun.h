@@ -26,12 +26,13 @@ class ProgramRun {
     }
   }
 
-  // Runs the program with the key script; returns its exit status.
-  int Run(const std::string& keys, const std::string& time = "14:25:37") {
+  // Runs the program with the key script (and more arguments after the runner's); returns its
+  // exit status.
+  int Run(const std::string& keys, const std::string& time = "14:25:37", const std::string& more = "") {
     folder.Write("keys.txt", keys);
     const std::string command = "cd '" + folder.path().string() + "' && '" PALINDRETO_BINARY
                                 "' --headless --time " + time +
-                                " --keys keys.txt --screens screens --sound-log sound.log"
+                                " --keys keys.txt --screens screens --sound-log sound.log " + more +
                                 " >stdout.txt 2>stderr.txt </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -56,6 +57,15 @@ class ProgramRun {
     return screen;
   }
   std::vector<LoggedTone> Tones() const { return ParseSoundLog(folder.Read("sound.log")); }
+
+  // Runs the program in the run's folder with these arguments alone; returns its exit status,
+  // with its output in stdout.txt and stderr.txt.
+  int Command(const std::string& arguments) const {
+    const std::string command = "cd '" + folder.path().string() + "' && '" PALINDRETO_BINARY "' " + arguments +
+                                " >stdout.txt 2>stderr.txt </dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
 
   TempFolder folder;
 
