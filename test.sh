@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds Il Palindreto and runs every test: once as it ships, once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target (the ranking file's
-# reader, the sprite-file reader, the screen-image loader) for PALINDRETO_FUZZ_SECONDS (60 unless set);
+# reader, the sprite-file reader, the screen-image loader, the record file's reader) for
+# PALINDRETO_FUZZ_SECONDS (60 unless set);
 # then the web page in headless Chromium.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
 
 # The window test needs an X server of its own (xvfb), real key presses (xdotool) and a window
-# manager for full screen (evilwm); the fuzz targets need clang.
+# manager for full screen (evilwm); the fuzz targets need clang; the plot's test renders it with
+# rsvg-convert (librsvg2-bin).
 bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev python3 googletest libgtest-dev \
-  libbenchmark-dev clang libclang-rt-dev libsdl2-dev libx11-dev xvfb xdotool evilwm
+  libbenchmark-dev clang libclang-rt-dev libsdl2-dev libx11-dev xvfb xdotool evilwm librsvg2-bin
 
 run_suite() {
   local name=$1
@@ -59,6 +61,9 @@ fuzz_target palindreto_fuzz_ranking "ranking file reader" -dict="$top/tests/fuzz
 # The game's own sprite files and screen images are the seeds of their readers.
 fuzz_target palindreto_fuzz_sprites "sprite-file reader" "$top/data"
 fuzz_target palindreto_fuzz_screen_image "screen-image loader" "$top/data"
+# The records kept as test fixtures are the seeds of the record file's reader.
+fuzz_target palindreto_fuzz_records "record file reader" -dict="$top/tests/fuzz/record.dict" \
+  "$top/tests/records/fixtures"
 echo "=== web page"
 PALINDRETO_BINARY="$top/build/test/palindreto" bash "$top/tools/web-test.sh"
 echo "=== all tests passed"

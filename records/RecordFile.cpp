@@ -1,6 +1,7 @@
 // Writing and reading the record file.
 #include "records/RecordFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -386,7 +387,9 @@ std::string FormatRecord(const RunRecord& record) {
   };
   item(kProgramName, record.version);
   const DateTime& when = record.when;
-  item("data", std::to_string(when.year) + "-" + TwoDigits(when.month) + "-" + TwoDigits(when.day) + "," +
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", std::clamp(when.year, 0, 9999));
+  item("data", std::string(year) + "-" + TwoDigits(when.month) + "-" + TwoDigits(when.day) + "," +
                    TwoDigits(when.hour) + ":" + TwoDigits(when.minute) + ":" + TwoDigits(when.second));
   item("modo", ModeWord(record.mode));
   std::string player;
