@@ -8,11 +8,14 @@
 #include <iterator>
 #include <string>
 
+#include "app/PosixRecordStore.h"
 #include "app/Program.h"
+#include "app/RecordCommands.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "frontends/web/WebFrontend.h"
 #include "game/Ranking.h"
+#include "records/Plot.h"
 
 namespace {
 
@@ -64,10 +67,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char*
   return problem.c_str();
 }
 
+// The plot of the last record written, for the page's "Ultima partita", beside the ranking.
+constexpr const char* kLastPlotName = "ultima-partita.svg";
+
+// After a record is written, its plot is drawn from the file as written; a record removed to
+// keep the folder small leaves the plot as it is.
+void PlotWrittenRecord(const std::string& name) {
+  std::string error;
+  const auto record = app::LoadRecord((kFolder / records::kRecordsFolder / name).string(), &error);
+  if (!record) return;
+  app::PosixRecordStore folder(kFolder);
+  if (!folder.Write(kLastPlotName, records::PlotSvg(*record), &error)) std::cerr << "palindreto: " << error << "\n";
+}
+
 int main() {
   pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
   std::string error;
   if (!RefreshResources(&error)) std::cerr << "palindreto: " << error << "\n";
+  // The records beside the ranking, with the last one's plot, saved in the browser's store after
+// each write as the ranking is.
+  app::PosixRecordStore store(kFolder / records::kRecordsFolder, [&frontend](const std::string& name) {
+    PlotWrittenRecord(name);
+    frontend.FileReplaced(std::string(records::kRecordsFolder) + "/" + name);
+  });
   // A missing file is then the program's own error report.
-  return app::RunProgram(frontend, kFolder);
+  return app::RunProgram(frontend, kFolder, &store);
 }

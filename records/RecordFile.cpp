@@ -45,17 +45,21 @@ constexpr int kColumns = 10;
 bool NeedsQuotes(std::string_view field) {
   if (field.empty()) return false;
   if (field.front() == ' ' || field.back() == ' ' || field.front() == '#') return true;
-  return field.find_first_of(",\"\r\n") != std::string_view::npos;
+  return field.find_first_of(",\"") != std::string_view::npos;
 }
 
-void AppendField(std::string& out, std::string_view field) {
+void AppendField(std::string& out, std::string_view text) {
+  // A field is never more than one line.
+  std::string field;
+  for (const char c : text) {
+    if (c != '\r' && c != '\n') field += c;
+  }
   if (!NeedsQuotes(field)) {
     out += field;
     return;
   }
   out += '"';
   for (const char c : field) {
-    if (c == '\r' || c == '\n') continue;  // a field is never more than one line
     if (c == '"') out += '"';
     out += c;
   }

@@ -11,4 +11,4 @@ bash "$top/tools/web.sh" --build-only
 
 cd "$top/tests/web"
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
-node --test page.test.mjs
+node --test page.test.mjs records.test.mjs
