@@ -284,7 +284,9 @@ bool Reader::ReadChecks(RunRecord& record) {
     check.number = *number;
     if (!Number((*fields)[1], lineNumber_, "t", &check.t)) return false;
     for (int i = 1; i <= 6; ++i) {
-      if (!Number((*fields)[1 + i], lineNumber_, "x" + std::to_string(i), &check.x[i])) return false;
+      std::string column = "x";
+      column += std::to_string(i);
+      if (!Number((*fields)[1 + i], lineNumber_, column, &check.x[i])) return false;
     }
     if (!(*fields)[8].empty()) {
       if (!Number((*fields)[8], lineNumber_, "forza", &check.forceN)) return false;

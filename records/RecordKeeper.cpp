@@ -52,8 +52,12 @@ std::string RecordFileName(const DateTime& when, std::string_view playerUtf8, in
                 std::clamp(when.month, 0, 99), std::clamp(when.day, 0, 99), std::clamp(when.hour, 0, 99),
                 std::clamp(when.minute, 0, 99), std::clamp(when.second, 0, 99));
   std::string name = stamp + player;
-  if (suffix > 1) name += "-" + std::to_string(suffix);
-  return name + std::string(kExtension);
+  if (suffix > 1) {
+    name += '-';
+    name += std::to_string(suffix);
+  }
+  name += kExtension;
+  return name;
 }
 
 bool IsRecordFileName(std::string_view name) {

@@ -14,6 +14,9 @@ require_display_tools
 
 start_display 800x600
 cp "$record" "$work/record.csv"
+# Under the sanitizers, the desktop's own D-Bus library keeps a buffer to the end: not ours.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 (cd "$work" && exec "$program" --window --replay record.csv) >"$work/window.out" 2>"$work/window.err" &
 program_pid=$!
 pids+=($program_pid)
