@@ -2,8 +2,8 @@
 # Builds Il Palindreto and runs every test: the dev build's (unit, whole-program, window, package
 # and browser tests), the same once more under AddressSanitizer and UndefinedBehaviorSanitizer
 # (but the browser's), then each fuzz target (the ranking file's reader, the sprite-file reader,
-# the screen-image loader, the text inputs, the whole game with the fuzzer's bytes as keys) for
-# PALINDRETO_FUZZ_SECONDS (60 unless set).
+# the screen-image loader, the text inputs, the whole game with the fuzzer's bytes as keys, the
+# record file's reader) for PALINDRETO_FUZZ_SECONDS (60 unless set).
 #   ./test.sh --quick   the dev build's unit and whole-program tests only, for everyday work
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
@@ -17,10 +17,11 @@ esac
 
 # The window test needs an X server of its own (xvfb), real key presses (xdotool) and a window
 # manager for full screen (evilwm); the fuzz targets need clang; the package test dpkg-dev and
-# the validators of the menu entry, the software-centre metadata and the manual page.
+# the validators of the menu entry, the software-centre metadata and the manual page; the plot's
+# test renders it with rsvg-convert (librsvg2-bin).
 bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev python3 googletest libgtest-dev \
   libbenchmark-dev clang libclang-rt-dev libsdl2-dev libx11-dev xvfb xdotool evilwm \
-  dpkg-dev desktop-file-utils appstream groff-base
+  dpkg-dev desktop-file-utils appstream groff-base librsvg2-bin
 
 cd "$top"
 # run_suite CONFIGURE_PRESET TEST_PRESET
@@ -77,4 +78,7 @@ fuzz_target palindreto_fuzz_screen_image "screen-image loader" "$top/data"
 fuzz_target palindreto_fuzz_text "text inputs" -dict="$top/tests/fuzz/text.dict" "$top/tests/fuzz/text-seeds"
 # The seeds play a game and the lesson, from an empty and from a full ranking.
 fuzz_target palindreto_fuzz_game "whole game" "$top/tests/fuzz/game-seeds"
+# The records kept as test fixtures are the seeds of the record file's reader.
+fuzz_target palindreto_fuzz_records "record file reader" -dict="$top/tests/fuzz/record.dict" \
+  "$top/tests/records/fixtures"
 echo "=== all tests passed"

@@ -20,9 +20,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const bool takesValue = argument == "--keys" || argument == "--screens" || argument == "--sound-log" ||
-                            argument == "--time" || argument == "--data";
+                            argument == "--time" || argument == "--data" || argument == "--replay" ||
+                            argument == "--verify";
     if (takesValue && i + 1 >= arguments.size()) {
       *error = "manca il valore di " + argument;
+      return std::nullopt;
+    }
+    if (argument == "--plot" && i + 2 >= arguments.size()) {
+      *error = "--plot vuole una partita registrata e il file SVG da scrivere";
       return std::nullopt;
     }
     if (argument == "--help" || argument == "-h") {
@@ -51,6 +56,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         *error = "--time vuole un'ora HH:MM:SS, non " + arguments[i];
         return std::nullopt;
       }
+    } else if (argument == "--no-records") {
+      line.noRecords = true;
+    } else if (argument == "--replay") {
+      line.replayPath = arguments[++i];
+    } else if (argument == "--verify") {
+      line.verifyPath = arguments[++i];
+    } else if (argument == "--plot") {
+      line.plotPath = arguments[++i];
+      line.plotOutPath = arguments[++i];
     } else {
       *error = "argomento sconosciuto: " + argument;
       return std::nullopt;
@@ -64,6 +78,20 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   }
   if (line.headless && line.window) {
     *error = "--window e --headless si escludono";
+    return std::nullopt;
+  }
+  const int commands = !line.replayPath.empty() + !line.verifyPath.empty() + !line.plotPath.empty();
+  if (commands > 1) {
+    *error = "--replay, --verify e --plot si escludono";
+    return std::nullopt;
+  }
+  const bool onRecordOnly = !line.verifyPath.empty() || !line.plotPath.empty();
+  if (onRecordOnly && (line.headless || line.window || line.noRecords)) {
+    *error = "--verify e --plot non vogliono altre opzioni";
+    return std::nullopt;
+  }
+  if (!line.replayPath.empty() && line.noRecords) {
+    *error = "--no-records va con una partita, non con --replay";
     return std::nullopt;
   }
   return line;

@@ -17,6 +17,11 @@ struct CommandLine {
   std::string screensFolder;           // headless: where the screens are written
   std::string soundLogPath;            // headless: where the tones are logged
   std::optional<int> timeOfDaySeconds; // headless: the clock at start, default the real one
+  bool noRecords = false;              // no record of the games in partite/
+  std::string replayPath;              // a record to show again, in the window or headless
+  std::string verifyPath;              // a record to compute again and check
+  std::string plotPath;                // a record to draw ...
+  std::string plotOutPath;             // ... as this SVG file
 };
 
 // Parses the arguments after the program name; on a fault returns nothing with a message.
@@ -26,9 +31,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
 std::optional<int> ParseTimeOfDay(const std::string& text);
 
 inline constexpr const char* kUsage =
-    "uso: palindreto [--window] [--data CARTELLA]\n"
+    "uso: palindreto [--window] [--data CARTELLA] [--no-records]\n"
     "     palindreto --headless [--keys FILE] [--screens CARTELLA] [--sound-log FILE]\n"
-    "                [--time HH:MM:SS] [--data CARTELLA]\n"
+    "                [--time HH:MM:SS] [--data CARTELLA] [--no-records]\n"
+    "     palindreto [--window | --headless ...] --replay PARTITA\n"
+    "     palindreto --verify PARTITA\n"
+    "     palindreto --plot PARTITA GRAFICO.svg\n"
     "     palindreto --help | --version\n";
 
 // What --help adds to the usage.
@@ -44,6 +52,10 @@ inline constexpr const char* kOptionsHelp =
     "  --screens CARTELLA  (con --headless) scrive le schermate in CARTELLA\n"
     "  --sound-log FILE    (con --headless) scrive in FILE una riga per ogni nota\n"
     "  --time HH:MM:SS     (con --headless) l'ora del giorno alla partenza\n"
+    "  --no-records        non registra le partite in partite/\n"
+    "  --replay PARTITA    rivede una partita registrata, al ritmo vero del pendolo\n"
+    "  --verify PARTITA    ricalcola una partita registrata e dice se il punteggio torna\n"
+    "  --plot PARTITA GRAFICO.svg  disegna il grafico di una partita registrata\n"
     "  -h, --help          mostra questo aiuto ed esce\n"
     "  --version           mostra la versione ed esce\n"
     "\n"

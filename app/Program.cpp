@@ -3,11 +3,13 @@
 
 #include <ctime>
 #include <exception>
+#include <optional>
 #include <iostream>
 #include <string>
 
 #include "game/Game.h"
 #include "app/MainSequence.h"
+#include "app/RecordCommands.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 
@@ -22,21 +24,27 @@ void Report(pc::Pc& machine, const std::string& message) {
 
 }  // namespace
 
-int RunProgram(pc::Frontend& frontend, pc::FileStore& files, const std::string& startupProblem) {
+int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore,
+               const std::string& startupProblem) {
   pc::Pc machine(frontend, files);
   game::Game game(machine);
+  std::optional<records::RecordKeeper> keeper;
+  if (recordStore != nullptr) {
+    keeper.emplace(*recordStore, std::cerr);
+    game.recordSink = MakeRecordSink(*keeper);
+  }
   int status = 0;
   try {
     try {
       if (!startupProblem.empty()) throw pc::PlatformError(startupProblem);
       MainSequence(game);
     } catch (const pc::PlatformError& error) {
-      status = 1;
+      status = pc::exit_status::kErrorReport;
       Report(machine, error.what());
     } catch (const std::exception& error) {
       // A library's failure that no check caught where it arose (memory, the host) ends the
       // program as the error report too, never with an abort.
-      status = 1;
+      status = pc::exit_status::kErrorReport;
       Report(machine, std::string("errore imprevisto (") + error.what() + ")");
     }
   } catch (const pc::ProgramEnd& end) {

@@ -5,13 +5,16 @@
 
 #include "platform/FileStore.h"
 #include "platform/Frontend.h"
+#include "records/RecordStore.h"
 
 namespace app {
 
 // Runs the program on a frontend, with the program's folder in files; returns the exit status:
-// 0 at its end, 1 after the error report, or the status the frontend ended it with. A problem
-// found before the start (the player's folder could not be made ready) is the error report at once.
-int RunProgram(pc::Frontend& frontend, pc::FileStore& files, const std::string& startupProblem = {});
+// 0 at its end, 1 after the error report, or the status the frontend ended it with. recordStore:
+// where a record of every game is kept; none without one. A problem found before the start (the
+// player's folder could not be made ready) is the error report at once.
+int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore = nullptr,
+               const std::string& startupProblem = {});
 
 // Seconds since midnight now, local time.
 int LocalTimeOfDaySeconds();

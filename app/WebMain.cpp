@@ -4,11 +4,14 @@
 
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 
 #include "app/DataFolders.h"
+#include "app/FolderRecordStore.h"
 #include "app/Program.h"
+#include "app/RecordCommands.h"
 #include "platform/Cp437.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -16,6 +19,7 @@
 #include "frontends/web/WebFileStore.h"
 #include "frontends/web/WebFrontend.h"
 #include "game/Ranking.h"
+#include "records/Plot.h"
 
 namespace {
 
@@ -87,6 +91,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_ranking_table(const char*
   return json.c_str();
 }
 
+namespace {
+
+// The plot of the last record written, for the page's "Ultima partita", beside the ranking.
+constexpr const char* kLastPlotName = "ultima-partita.svg";
+
+// After a record is written, its plot is drawn from the file as written; a record removed to
+// keep the folder small leaves the plot as it is.
+void PlotWrittenRecord(pc::FileStore& files, const std::string& name) {
+  std::string error;
+  const std::string path = std::string(records::kRecordsFolder) + "/" + name;
+  const auto record = app::LoadRecord({files, path, path}, &error);
+  if (!record) return;
+  try {
+    files.Replace(kLastPlotName, records::PlotSvg(*record));
+  } catch (const pc::PlatformError& failure) {
+    std::cerr << "palindreto: " << failure.what() << "\n";
+  }
+}
+
+}  // namespace
+
 int main() {
   pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
   // The first ranking is copied into the storage when the player has none there.
@@ -94,5 +119,9 @@ int main() {
   std::string problem;
   app::PrepareFolders(folders, &problem);
   pc::web::WebFileStore files(folders.own, folders.resources, folders.ownOnly);
-  return app::RunProgram(frontend, files, problem);
+  // The records beside the ranking, with the last one's plot, saved in the browser's store after
+  // each write as the ranking is.
+  app::FolderRecordStore recordFolder(files, records::kRecordsFolder,
+                                      [&files](const std::string& name) { PlotWrittenRecord(files, name); });
+  return app::RunProgram(frontend, files, &recordFolder, problem);
 }

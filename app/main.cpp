@@ -1,35 +1,58 @@
 // Entry point of Il Palindreto: reads the command line and runs the game on its frontend.
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
+#include "app/FolderRecordStore.h"
 #include "app/Program.h"
+#include "app/RecordCommands.h"
 #include "app/Version.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/headless/KeyScript.h"
 #include "frontends/headless/ScriptFile.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "platform/Errors.h"
 #ifdef PALINDRETO_DESKTOP
 #include "frontends/sdl/SdlFrontend.h"
 #endif
 
 namespace {
 
-constexpr int kCommandLineStatus = 2;
-constexpr int kOutputFailedStatus = 4;  // headless: a screen or the sound log could not be written
-constexpr int kNoWindowStatus = 1;
+using pc::exit_status::kCommandLine;
+constexpr int kNoWindowStatus = pc::exit_status::kErrorReport;
+constexpr int kBadRecordStatus = pc::exit_status::kErrorReport;
 
-int RunHeadless(const app::CommandLine& line) {
+// A file named on the command line, in a store of its folder.
+struct HostFile {
+  explicit HostFile(const std::string& path)
+      : folder(std::filesystem::path(path).has_parent_path() ? std::filesystem::path(path).parent_path() : "."),
+        named{folder, std::filesystem::path(path).filename().string(), path} {}
+  pc::posix::PosixFileStore folder;
+  app::NamedFile named;
+};
+
+// What runs on the frontend: the game, with its records unless they are turned off, or a replay.
+int RunOn(pc::Frontend& frontend, const app::CommandLine& line, const app::DataFolders& folders,
+          const std::optional<records::RunRecord>& replay, const std::string& problem = {}) {
+  pc::posix::PosixFileStore files(folders.own, folders.resources, folders.ownOnly);
+  if (replay) return app::RunReplay(frontend, files, *replay, line.replayPath);
+  app::FolderRecordStore recordFolder(files);
+  return app::RunProgram(frontend, files, line.noRecords ? nullptr : &recordFolder, problem);
+}
+
+int RunHeadless(const app::CommandLine& line, const std::optional<records::RunRecord>& replay) {
   pc::headless::Options options;
   if (!line.keysPath.empty()) {
     std::string error;
     auto script = pc::headless::ReadKeyScriptFile(line.keysPath, &error);
     if (!script) {
       std::cerr << "palindreto: " << error << "\n";
-      return kCommandLineStatus;
+      return kCommandLine;
     }
     options.script = std::move(*script);
   }
@@ -37,7 +60,7 @@ int RunHeadless(const app::CommandLine& line) {
   const auto folders = app::HeadlessFolders(line.dataFolder, &error);
   if (!folders) {
     std::cerr << "palindreto: " << error << "\n";
-    return kCommandLineStatus;
+    return kCommandLine;
   }
   options.screensFolder = line.screensFolder;
   options.soundLogPath = line.soundLogPath;
@@ -45,20 +68,19 @@ int RunHeadless(const app::CommandLine& line) {
   pc::headless::HeadlessFrontend frontend;
   if (!frontend.Open(std::move(options), &error)) {
     std::cerr << "palindreto: " << error << "\n";
-    return kCommandLineStatus;
+    return kCommandLine;
   }
-  pc::posix::PosixFileStore files(folders->own, folders->resources, folders->ownOnly);
-  const int status = app::RunProgram(frontend, files);
+  const int status = RunOn(frontend, line, *folders, replay);
   // Screens or a sound log that could not be written outweigh whatever ended the program.
-  return frontend.outputFailed() ? kOutputFailedStatus : status;
+  return frontend.outputFailed() ? pc::exit_status::kOutputFailed : status;
 }
 
-int RunDesktop(const app::CommandLine& line) {
+int RunDesktop(const app::CommandLine& line, const std::optional<records::RunRecord>& replay) {
   std::string error;
   const auto resources = app::FindResourceFolder(app::BuiltInResourcePlaces(line.dataFolder), &error);
   if (!resources) {
     std::cerr << "palindreto: " << error << "\n";
-    return kCommandLineStatus;
+    return kCommandLine;
   }
 #ifdef PALINDRETO_DESKTOP
   pc::sdl::Options options;
@@ -73,11 +95,11 @@ int RunDesktop(const app::CommandLine& line) {
   }
   std::string problem;
   const app::DataFolders folders = app::DesktopFolders(*resources, &problem);
-  pc::posix::PosixFileStore files(folders.own, folders.resources, folders.ownOnly);
-  return app::RunProgram(frontend, files, problem);
+  return RunOn(frontend, line, folders, replay, problem);
 #else
+  (void)replay;
   std::cerr << "palindreto: questa versione non ha la finestra: avviala con --headless\n";
-  return kCommandLineStatus;
+  return kCommandLine;
 #endif
 }
 
@@ -88,16 +110,35 @@ int main(int argc, char** argv) {
   const auto line = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
   if (!line) {
     std::cerr << "palindreto: " << error << "\n" << app::kUsage << "(palindreto --help per l'aiuto)\n";
-    return kCommandLineStatus;
+    return kCommandLine;
   }
   if (line->help) {
     std::cout << app::kUsage << app::kOptionsHelp << app::FoldersHelp();
-    return 0;
+    return pc::exit_status::kEnd;
   }
   if (line->version) {
     std::cout << "palindreto " << app::kVersion << "\n";
-    return 0;
+    return pc::exit_status::kEnd;
   }
-  if (line->headless) return RunHeadless(*line);
-  return RunDesktop(*line);
+  if (!line->verifyPath.empty()) return app::VerifyCommand(HostFile(line->verifyPath).named, std::cout, std::cerr);
+  if (!line->plotPath.empty()) {
+    const std::filesystem::path svgFolder = std::filesystem::path(line->plotOutPath).parent_path();
+    std::error_code ignored;
+    if (!svgFolder.empty() && !std::filesystem::is_directory(svgFolder, ignored)) {
+      std::cerr << "palindreto: " << svgFolder.string() << ": la cartella non esiste\n";
+      return kBadRecordStatus;
+    }
+    HostFile record(line->plotPath), svg(line->plotOutPath);
+    return app::PlotCommand(record.named, svg.named, std::cout, std::cerr);
+  }
+  std::optional<records::RunRecord> replay;
+  if (!line->replayPath.empty()) {
+    replay = app::LoadRecord(HostFile(line->replayPath).named, &error);
+    if (!replay) {
+      std::cerr << "palindreto: " << error << "\n";
+      return kBadRecordStatus;
+    }
+  }
+  if (line->headless) return RunHeadless(*line, replay);
+  return RunDesktop(*line, replay);
 }

@@ -36,4 +36,8 @@ RunEnd Check(const SimulationRecord& record, RunState& run, bool trackLimitAppli
 // the force u (N) held through the step.
 RunEnd Advance(const SimulationRecord& record, RunState& run, float u);
 
+// A force typed in kilograms-force as the model receives it, in newtons: the product with 9.8
+// formed in double precision, then rounded to single.
+inline float KilogramsForceToNewtons(float kgf) { return static_cast<float>(static_cast<double>(kgf) * 9.8); }
+
 }  // namespace core

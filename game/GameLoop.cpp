@@ -33,8 +33,10 @@ bool IsYes(std::string_view answer) { return answer == "S" || answer == "s"; }
 void PlayGame(Game& game) {
   pc::Pc& pc = game.pc;
   game.record.runMode = core::RunMode::Game;
-  RunSimulation(pc, game.record);
+  core::RunLog log;
+  RunSimulation(pc, game.record, game.recordSink ? &log : nullptr);
   const float points = GamePoints(game.record);
+  if (game.recordSink) game.recordSink(log, game.playerName, points);
   // Another copy of the game in the same folder may have saved results during the run: the
   // place, the podium and the table are those of the file as it is now.
   ReadRanking(game);

@@ -27,7 +27,6 @@ constexpr int kLongTimeColumn = 32;  // a time of 100 s or more, eight columns u
 constexpr int kForceRow = 3;
 constexpr int kFieldFirstColumn = 14;
 constexpr int kFieldEndColumn = 20;  // six characters typed: no more
-constexpr double kNewtonsPerKilogramForce = 9.8;
 
 constexpr const char* kCongratulation = "Complimenti!";
 constexpr const char* kStabilisedLine = " Sei riuscito a stabilizzare il pendolo";
@@ -71,7 +70,7 @@ void ShowTime(pc::Pc& pc, float t) {
   pc.PrintNumber(shown);
 }
 
-float ReadForce(pc::Pc& pc) {
+float ReadForce(pc::Pc& pc, std::string* typed) {
   pc.Beep();
   pc.Locate(kForceRow, kFieldFirstColumn);
   pc.Print("______");
@@ -97,13 +96,25 @@ float ReadForce(pc::Pc& pc) {
       break;
     }
   }
-  // Kilograms-force to newtons: the product in double precision, then single.
-  return static_cast<float>(static_cast<double>(pc::TextToNumber(text)) * kNewtonsPerKilogramForce);
+  if (typed != nullptr) *typed = text;
+  return core::KilogramsForceToNewtons(pc::TextToNumber(text));
 }
 
-void RunSimulation(pc::Pc& pc, core::SimulationRecord& record) {
+namespace {
+
+void LogEnd(core::RunLog* log, core::RunEnd end, const core::RunState& run) {
+  if (log == nullptr) return;
+  log->end = end;
+  log->fall = run.fall;
+  log->hundredthsCount = run.hundredthsCount;
+}
+
+}  // namespace
+
+void RunSimulation(pc::Pc& pc, core::SimulationRecord& record, core::RunLog* log) {
   const core::RunMode mode = record.runMode;
   const bool isGame = mode == core::RunMode::Game;
+  if (log != nullptr) *log = core::RunLog{record, {}, core::RunEnd::None, core::FallTest::None, 0};
 
   Scene scene;
   DrawScene(pc, mode, scene);
@@ -117,11 +128,14 @@ void RunSimulation(pc::Pc& pc, core::SimulationRecord& record) {
     record.hundredthsCount = run.hundredthsCount;
     record.simulatedTime = run.t;
     record.stabilisedFlag = check == core::RunEnd::Stabilised ? 1 : 0;
+    if (log != nullptr) log->checks.push_back({run.hundredthsCount / 5, run.t, run.x, false, 0, {}});
     if (check == core::RunEnd::Stabilised) {
+      LogEnd(log, check, run);
       if (isGame) Congratulate(pc);
       return;
     }
     if (check == core::RunEnd::Fallen) {
+      LogEnd(log, check, run);
       PlayFallingSweeps(pc, kFallSweeps);
       return;
     }
@@ -132,8 +146,17 @@ void RunSimulation(pc::Pc& pc, core::SimulationRecord& record) {
     previousX1 = run.x[1];                                // I
     previousX3 = run.x[3];
     previousX5 = run.x[5];
-    const float u = isGame ? ReadForce(pc) : core::ControlLaw(record.feedbackGains, run.x);  // J
-    if (core::Advance(record, run, u) == core::RunEnd::TimeLimit) return;                  // K, L
+    std::string typed;
+    const float u = isGame ? ReadForce(pc, &typed) : core::ControlLaw(record.feedbackGains, run.x);  // J
+    if (log != nullptr) {
+      log->checks.back().hasForce = true;
+      log->checks.back().forceN = u;
+      log->checks.back().typedKgp = std::move(typed);
+    }
+    if (core::Advance(record, run, u) == core::RunEnd::TimeLimit) {  // K, L
+      LogEnd(log, core::RunEnd::TimeLimit, run);
+      return;
+    }
   }
 }
 

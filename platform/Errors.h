@@ -6,9 +6,18 @@
 
 namespace pc {
 
+// The program's exit statuses.
+namespace exit_status {
+inline constexpr int kEnd = 0;           // the program's end, or the window closed
+inline constexpr int kErrorReport = 1;   // after the error report (or a record that is not one)
+inline constexpr int kCommandLine = 2;   // a wrong command line
+inline constexpr int kKeysUsedUp = 3;    // headless: the key script's lines ran out at a key wait
+inline constexpr int kOutputFailed = 4;  // headless: a screen or the sound log could not be written
+}  // namespace exit_status
+
 // Thrown to end the program cleanly (the game's end, the window closed, a key script used up).
 struct ProgramEnd {
-  int exitStatus = 0;  // process exit status
+  int exitStatus = exit_status::kEnd;
 };
 
 // Thrown for a fault that comes from outside the program: a missing or malformed file,

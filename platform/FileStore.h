@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -42,13 +43,23 @@ inline bool IsPlainFileName(std::string_view name) {
   return name.find_first_of("/\\:") == std::string_view::npos;
 }
 
+// A name in the program's folder or in one folder of it ("partite/2026-12-24_15.04.22_Ada.csv"),
+// each part a plain name.
+inline bool IsFolderFileName(std::string_view name) {
+  const std::size_t slash = name.find('/');
+  if (slash == std::string_view::npos) return IsPlainFileName(name);
+  return IsPlainFileName(name.substr(0, slash)) && IsPlainFileName(name.substr(slash + 1));
+}
+
 // The first bytes of a file.
 struct FileStart {
   std::string bytes;  // at most the bytes asked for
   bool more = false;  // the file goes on after them
 };
 
-// Every failure is a PlatformError whose message names the file and says what went wrong.
+// Every failure is a PlatformError whose message names the file and says what went wrong. The
+// machine's files are plain names of the program's folder; the program's other files (the records
+// of the games) may also lie in one folder of it (IsFolderFileName), made when it is first written.
 class FileStore {
  public:
   virtual ~FileStore() = default;
@@ -65,6 +76,13 @@ class FileStore {
   // Locks the file against other programs that lock it so, waiting for their lock at most
   // waitMs; a lock still held then fails. A host that cannot lock gives no lock.
   [[nodiscard]] virtual FileLock Lock(const std::string& name, int waitMs) = 0;
+
+  // The names of the ordinary files of a folder of the program's folder, in no particular order;
+  // none when the folder is not there.
+  virtual std::vector<std::string> List(const std::string& folder) = 0;
+
+  // Removes a file; one that is not there is no failure.
+  virtual void Remove(const std::string& name) = 0;
 };
 
 }  // namespace pc

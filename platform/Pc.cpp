@@ -144,7 +144,7 @@ std::string Pc::TimeOfDay() {
 void Pc::End() {
   Touch();
   files_.CloseAll();
-  throw ProgramEnd{0};
+  throw ProgramEnd{exit_status::kEnd};
 }
 
 void Pc::ShowErrorReport(const std::string& message) {

@@ -101,7 +101,7 @@ void HeadlessFrontend::IdlePoll(bool waiting, const Screen& screen, Keyboard& ke
   nowMs_ += 1;
   TypeDueLines(screen, keyboard);
   if (!waiting || !pending_.empty() || !keyboard.IsEmpty()) return;
-  if (nextLine_ >= options_.script.size()) throw ProgramEnd{3};
+  if (nextLine_ >= options_.script.size()) throw ProgramEnd{exit_status::kKeysUsedUp};
   const ScriptLine& line = options_.script[nextLine_];
   if (line.when == ScriptLine::When::AtWait) TypeLine(line, screen, keyboard);
 }

@@ -194,6 +194,7 @@ int CreateTemporary(const std::filesystem::path& target, const struct stat* old,
 
 std::filesystem::path PosixFileStore::PathToRead(const std::string& name) const {
   std::filesystem::path own = folder_ / name;
+  if (name.find('/') != std::string::npos) return own;  // the resources are plain names
   std::error_code error;
   if (std::filesystem::exists(own, error) || std::find(ownOnly_.begin(), ownOnly_.end(), name) != ownOnly_.end()) {
     return own;
@@ -206,7 +207,7 @@ std::filesystem::path PosixFileStore::PathToRead(const std::string& name) const 
 }
 
 FileStart PosixFileStore::Read(const std::string& name, std::size_t maxBytes) {
-  if (!IsPlainFileName(name)) FailFor(name, "nome di file non valido");
+  if (!IsFolderFileName(name)) FailFor(name, "nome di file non valido");
   const int descriptor = OpenToRead(PathToRead(name), name);
   FileStart start;
   char chunk[16384];
@@ -229,7 +230,16 @@ FileStart PosixFileStore::Read(const std::string& name, std::size_t maxBytes) {
 }
 
 void PosixFileStore::Replace(const std::string& name, std::string_view bytes) {
-  if (!IsPlainFileName(name)) FailFor(name, "nome di file non valido");
+  if (!IsFolderFileName(name)) FailFor(name, "nome di file non valido");
+  const std::size_t slash = name.find('/');
+  if (slash != std::string::npos) {
+    // The folder of the file is made the first time: the records' folder of a new player.
+    const std::filesystem::path folder = folder_ / name.substr(0, slash);
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+      const int error = errno;
+      FailFor(name, WithReason("impossibile creare la cartella", error));
+    }
+  }
   const std::filesystem::path target = FinalTarget(folder_ / name, name);
   struct stat old {};
   const bool replacing = stat(target.c_str(), &old) == 0;
@@ -303,6 +313,28 @@ FileLock PosixFileStore::Lock(const std::string& name, int waitMs) {
       FailFor(name, "bloccato da un altro programma (" + Quoted(lockName) + ") da più di " + wait);
     }
     SleepMs(kLockPollMs);
+  }
+}
+
+std::vector<std::string> PosixFileStore::List(const std::string& folder) {
+  if (!IsPlainFileName(folder)) FailFor(folder, "nome di cartella non valido");
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder_ / folder, error);
+  if (error == std::errc::no_such_file_or_directory) return names;
+  if (error) FailFor(folder, WithReason("impossibile leggere la cartella", error.value()));
+  for (const std::filesystem::directory_entry& entry : entries) {
+    std::error_code kind;
+    if (entry.is_regular_file(kind)) names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+void PosixFileStore::Remove(const std::string& name) {
+  if (!IsFolderFileName(name)) FailFor(name, "nome di file non valido");
+  if (unlink((folder_ / name).c_str()) != 0 && errno != ENOENT) {
+    const int error = errno;
+    FailFor(name, WithReason("impossibile cancellarlo", error));
   }
 }
 

@@ -33,6 +33,8 @@ class PosixFileStore : public FileStore {
   // and never deleted; across processes and, on a network disk with its lock service, machines.
   // A file system without locks gives no lock, as the program worked before.
   FileLock Lock(const std::string& name, int waitMs) override;
+  std::vector<std::string> List(const std::string& folder) override;
+  void Remove(const std::string& name) override;
 
   const std::filesystem::path& folder() const { return folder_; }
 

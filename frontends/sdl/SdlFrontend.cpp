@@ -156,7 +156,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
 bool SdlFrontend::EndRequested() const { return endRequested_ || gEndSignal != 0; }
 
 void SdlFrontend::CheckEnd() const {
-  if (EndRequested()) throw ProgramEnd{0};
+  if (EndRequested()) throw ProgramEnd{exit_status::kEnd};
 }
 
 double SdlFrontend::ClockMs() {

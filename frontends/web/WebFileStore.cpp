@@ -17,4 +17,9 @@ void WebFileStore::Replace(const std::string& name, std::string_view bytes) {
   palindreto_save_files(name.c_str());
 }
 
+void WebFileStore::Remove(const std::string& name) {
+  PosixFileStore::Remove(name);
+  palindreto_save_files(name.c_str());
+}
+
 }  // namespace pc::web

@@ -12,6 +12,7 @@ class WebFileStore : public posix::PosixFileStore {
 
   // Like a disk's fsync: returns once the browser's store holds the new file.
   void Replace(const std::string& name, std::string_view bytes) override;
+  void Remove(const std::string& name) override;
 };
 
 }  // namespace pc::web

@@ -78,6 +78,51 @@ TEST(CommandLine, SaysInItalianWhatIsWrong) {
   EXPECT_EQ(std::string(kUsage).rfind("uso: palindreto", 0), 0u);
 }
 
+TEST(CommandLine, TakesTheRecordCommands) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool headless, window, noRecords;
+    const char *replay, *verify, *plot, *plotOut;
+  };
+  const Case cases[] = {
+      {{"--no-records"}, false, false, true, "", "", "", ""},
+      {{"--headless", "--no-records", "--keys", "k"}, true, false, true, "", "", "", ""},
+      {{"--replay", "r.csv"}, false, false, false, "r.csv", "", "", ""},
+      {{"--window", "--replay", "r.csv"}, false, true, false, "r.csv", "", "", ""},
+      {{"--headless", "--replay", "r.csv", "--screens", "s"}, true, false, false, "r.csv", "", "", ""},
+      {{"--verify", "r.csv"}, false, false, false, "", "r.csv", "", ""},
+      {{"--plot", "r.csv", "r.svg"}, false, false, false, "", "", "r.csv", "r.svg"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto line = ParseCommandLine(c.arguments, &error);
+    ASSERT_TRUE(line) << c.arguments.front() << ": " << error;
+    EXPECT_EQ(line->headless, c.headless);
+    EXPECT_EQ(line->window, c.window);
+    EXPECT_EQ(line->noRecords, c.noRecords);
+    EXPECT_EQ(line->replayPath, c.replay);
+    EXPECT_EQ(line->verifyPath, c.verify);
+    EXPECT_EQ(line->plotPath, c.plot);
+    EXPECT_EQ(line->plotOutPath, c.plotOut);
+  }
+  const std::vector<std::vector<std::string>> bad = {
+      {"--replay"},
+      {"--verify"},
+      {"--plot", "r.csv"},
+      {"--verify", "a.csv", "--plot", "a.csv", "b.svg"},
+      {"--replay", "a.csv", "--verify", "a.csv"},
+      {"--verify", "a.csv", "--headless"},
+      {"--plot", "a.csv", "b.svg", "--window"},
+      {"--verify", "a.csv", "--no-records"},
+      {"--replay", "a.csv", "--no-records"},
+  };
+  for (const auto& arguments : bad) {
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(arguments, &error)) << arguments.front() << " " << arguments.size();
+    EXPECT_FALSE(error.empty());
+  }
+}
+
 TEST(CommandLine, WithoutArgumentsTheWindowRunsFullScreen) {
   std::string error;
   const auto line = ParseCommandLine({}, &error);

@@ -20,7 +20,7 @@ namespace {
 // The program run on the frontend with the folders as the entry points give them to it.
 int RunIn(pc::Frontend& frontend, const DataFolders& folders, const std::string& problem = {}) {
   pc::posix::PosixFileStore files(folders.own, folders.resources, folders.ownOnly);
-  return RunProgram(frontend, files, problem);
+  return RunProgram(frontend, files, nullptr, problem);
 }
 
 namespace fs = std::filesystem;

@@ -95,10 +95,10 @@ TEST(FileFaults, AReadOnlyRankingIsNotReplacedAndTheGameSaysSo) {
   ExpectErrorReport(run, status, "file \"classgio\": è di sola lettura: non lo sostituisco", "read-only");
   EXPECT_EQ(run.folder.Read("classgio"), old);
   EXPECT_EQ(std::filesystem::status(run.folder / "classgio").permissions(), std::filesystem::perms(0444));
-  // Nothing left beside it but the lock file.
+  // Nothing left beside it but the lock file and the game's record.
   std::vector<std::string> after;
   for (const std::string& name : run.folder.Names()) {
-    if (name != "classgio.lock" && name != "screens" && name != "keys.txt" && name != "sound.log" &&
+    if (name != "classgio.lock" && name != "partite" && name != "screens" && name != "keys.txt" && name != "sound.log" &&
         name != "stdout.txt" && name != "stderr.txt") {
       after.push_back(name);
     }

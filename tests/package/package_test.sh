@@ -115,9 +115,11 @@ cp "$share/palindreto/classgio" "$work/play/classgio"
 status=$?
 [ $status -eq 0 ] || fail "the headless game ended with status $status: $(cat "$work/game.err")"
 grep -q '"Mario"' "$work/play/classgio" || fail "the game's result is not in the ranking"
-# The ranking and its lock file, which copies of the game sharing the folder take in turn.
-[ "$(ls "$work/play" | tr '\n' ' ')" = "classgio classgio.lock " ] ||
-  fail "the game wrote more than its ranking and its lock: $(ls "$work/play")"
+# The ranking and its lock file, which copies of the game sharing the folder take in turn, and the
+# record of the game.
+[ "$(ls "$work/play" | tr '\n' ' ')" = "classgio classgio.lock partite " ] ||
+  fail "the game wrote more than its ranking, its lock and its record: $(ls "$work/play")"
+[ "$(ls "$work/play/partite" | grep -c '_Mario\.csv$')" = 1 ] || fail "no record of the game: $(ls "$work/play/partite")"
 [ -s "$work/screens/0001.png" ] || fail "no screens were written"
 # Without --data the headless run reads the current folder only: the pictures are missing there.
 (cd "$work/play" && "$program" --headless --time 14:25:37 >/dev/null 2>"$work/bare.err")

@@ -26,10 +26,11 @@ class ProgramRun {
     }
   }
 
-  // Runs the program with the key script; returns its exit status.
-  int Run(const std::string& keys, const std::string& time = "14:25:37") {
+  // Runs the program with the key script (and more arguments after the runner's); returns its
+  // exit status.
+  int Run(const std::string& keys, const std::string& time = "14:25:37", const std::string& more = "") {
     folder.Write("keys.txt", keys);
-    return RunWith("--headless --time " + time + " --keys keys.txt --screens screens --sound-log sound.log");
+    return RunWith("--headless --time " + time + " --keys keys.txt --screens screens --sound-log sound.log " + more);
   }
   // Runs the program in the run's folder with these arguments (a shell's words), its standard
   // output and error in stdout.txt and stderr.txt; returns its exit status. With a time limit,
@@ -38,6 +39,14 @@ class ProgramRun {
     const std::string limit = timeLimitSeconds > 0 ? "timeout " + std::to_string(timeLimitSeconds) + " " : "";
     const std::string command = "cd '" + folder.path().string() + "' && " + limit + "'" PALINDRETO_BINARY "' " +
                                 arguments + " >stdout.txt 2>stderr.txt </dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Runs the program in the run's folder with these arguments alone (no key script, no screens).
+  int Command(const std::string& arguments) const {
+    const std::string command = "cd '" + folder.path().string() + "' && '" PALINDRETO_BINARY "' " + arguments +
+                                " >stdout.txt 2>stderr.txt </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

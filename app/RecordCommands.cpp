@@ -1,0 +1,88 @@
+// The record sink and the record commands.
+#include "app/RecordCommands.h"
+
+#include <ctime>
+#include <exception>
+#include <iostream>
+
+#include "app/FolderRecordStore.h"
+#include "platform/Errors.h"
+#include "platform/Pc.h"
+#include "records/Plot.h"
+#include "records/RecordFile.h"
+#include "records/Replay.h"
+#include "records/Verify.h"
+
+namespace app {
+
+records::DateTime LocalDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+game::GameRecordSink MakeRecordSink(records::RecordKeeper& keeper) {
+  return [&keeper](const core::RunLog& log, const std::string& playerName, float points) {
+    try {
+      keeper.Keep(records::RecordOfRun(log, records::Mode::Game, playerName, points, LocalDateTime()));
+    } catch (const std::exception& failure) {
+      std::cerr << "palindreto: la partita non è stata registrata: " << failure.what() << "\n";
+    }
+  };
+}
+
+std::optional<records::RunRecord> LoadRecord(const NamedFile& file, std::string* error) {
+  const auto bytes = ReadRecordBytes(file.folder, file.name, error);
+  if (!bytes) return std::nullopt;
+  return records::ParseRecord(*bytes, file.path, error);
+}
+
+int VerifyCommand(const NamedFile& file, std::ostream& out, std::ostream& errors) {
+  std::string error;
+  const auto record = LoadRecord(file, &error);
+  if (!record) {
+    errors << "palindreto: " << error << "\n";
+    return 1;
+  }
+  const records::Verdict verdict = records::VerifyRecord(*record);
+  out << file.path << ": " << verdict.message << "\n";
+  return verdict.agrees ? 0 : 1;
+}
+
+int PlotCommand(const NamedFile& file, const NamedFile& svg, std::ostream& out, std::ostream& errors) {
+  std::string error;
+  const auto record = LoadRecord(file, &error);
+  if (!record) {
+    errors << "palindreto: " << error << "\n";
+    return 1;
+  }
+  try {
+    svg.folder.Replace(svg.name, records::PlotSvg(*record));
+  } catch (const pc::PlatformError& failure) {
+    errors << "palindreto: " << svg.path << ": " << failure.what() << "\n";
+    return 1;
+  }
+  out << svg.path << ": il grafico di " << file.path << "\n";
+  return 0;
+}
+
+int RunReplay(pc::Frontend& frontend, pc::FileStore& files, const records::RunRecord& record, const std::string& name) {
+  pc::Pc machine(frontend, files);
+  int status = 0;
+  try {
+    try {
+      records::Replay(machine, record, name);
+    } catch (const pc::PlatformError& error) {
+      std::cerr << "palindreto: " << error.what() << "\n";
+      status = 1;
+      machine.ShowErrorReport(error.what());
+    }
+  } catch (const pc::ProgramEnd& end) {
+    if (status == 0) status = end.exitStatus;
+  }
+  frontend.Finish(machine.screen());
+  return status;
+}
+
+}  // namespace app

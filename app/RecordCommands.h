@@ -1,0 +1,40 @@
+// The program's work on records: the sink that keeps a record of every game, and the commands
+// that verify, plot and replay a record file.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "game/Game.h"
+#include "platform/FileStore.h"
+#include "platform/Frontend.h"
+#include "records/Record.h"
+#include "records/RecordKeeper.h"
+
+namespace app {
+
+// The local date and time now.
+records::DateTime LocalDateTime();
+
+// Keeps the record of each game through keeper; never throws.
+game::GameRecordSink MakeRecordSink(records::RecordKeeper& keeper);
+
+// A file named on the command line: the store of its folder, its name there, its path as given.
+struct NamedFile {
+  pc::FileStore& folder;
+  std::string name;
+  std::string path;
+};
+
+// A record file read and parsed; nothing, with a message naming the file and line, when it is not one.
+std::optional<records::RunRecord> LoadRecord(const NamedFile& file, std::string* error);
+
+// --verify: the verdict on out; 0 when the record agrees, 1 when it does not or is no record.
+int VerifyCommand(const NamedFile& record, std::ostream& out, std::ostream& errors);
+// --plot: writes the SVG whole (or leaves the old file); 0 when written, 1 otherwise.
+int PlotCommand(const NamedFile& record, const NamedFile& svg, std::ostream& out, std::ostream& errors);
+// --replay on a frontend: 0 at its end, 1 after the error report, or the frontend's own status.
+int RunReplay(pc::Frontend& frontend, pc::FileStore& files, const records::RunRecord& record, const std::string& name);
+
+}  // namespace app

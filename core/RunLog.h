@@ -1,0 +1,31 @@
+// What a run did, check by check: plain data that the run fills in when it is given one, for
+// whoever keeps, replays or checks runs. A run given none does exactly what it always does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/Model.h"
+#include "core/Run.h"
+
+namespace core {
+
+// One check of a run, and the force asked for after it.
+struct CheckEntry {
+  int number = 0;          // 1 for the check at t = 0
+  float t = 0;             // simulated time at the check, s
+  State x{};               // the state at the check
+  bool hasForce = false;   // false at the last check of a run that ended stabilised or fallen
+  float forceN = 0;        // the force for the next step, N (at the time limit asked for, never applied)
+  std::string typedKgp;    // in a game, the text the player typed (kilograms-force), code page 437
+};
+
+struct RunLog {
+  SimulationRecord start;          // parameters, start values, mode and gains as the run began
+  std::vector<CheckEntry> checks;  // in order, the last one ending the run
+  RunEnd end = RunEnd::None;       // Stabilised, Fallen or TimeLimit once the run has ended
+  FallTest fall = FallTest::None;  // for a fall, the test that found it
+  int hundredthsCount = 0;         // 5 for every check made
+};
+
+}  // namespace core

@@ -1,0 +1,251 @@
+// The record's plot, written as SVG text by hand: strips, axes, ticks, curves and labels.
+#include "records/Plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "records/RecordFile.h"
+
+namespace records {
+namespace {
+
+constexpr double kWidth = 900;
+constexpr double kLeft = 90;     // room for the scales
+constexpr double kRight = 30;
+constexpr double kTop = 70;      // the title and the outcome
+constexpr double kStripHeight = 115;
+constexpr double kStripGap = 30;
+constexpr double kBottom = 55;   // the time axis
+constexpr int kStrips = 4;
+constexpr int kMaxTicks = 40;
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+
+struct Point {
+  double t;
+  double value;
+};
+
+struct Curve {
+  std::vector<Point> points;
+  const char* style;  // the SVG attributes of the line
+};
+
+struct Strip {
+  const char* label;
+  std::vector<Curve> curves;
+};
+
+std::string Number(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  if (std::string(text).find_first_not_of("-0.") == std::string::npos) return "0";  // no "-0.0"
+  return text;
+}
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A tick step of 1, 2 or 5 times a power of ten that gives at most about maxTicks ticks.
+double TickStep(double span, int maxTicks) {
+  if (!(span > 0)) return 1;
+  const double raw = span / maxTicks;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+    if (factor * power >= raw) return factor * power;
+  }
+  return 10 * power;
+}
+
+int DecimalsFor(double step) { return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9)); }
+
+class Svg {
+ public:
+  void Text(double x, double y, std::string_view text, const char* attributes = "") {
+    Append("<text x=\"" + Number(x, 1) + "\" y=\"" + Number(y, 1) + "\" " + attributes + ">" + Escape(text) + "</text>\n");
+  }
+  void Line(double x1, double y1, double x2, double y2, const char* style) {
+    Append("<line x1=\"" + Number(x1, 1) + "\" y1=\"" + Number(y1, 1) + "\" x2=\"" + Number(x2, 1) + "\" y2=\"" +
+           Number(y2, 1) + "\" " + style + "/>\n");
+  }
+  void Append(const std::string& text) { out_ += text; }
+  const std::string& text() const { return out_; }
+
+ private:
+  std::string out_;
+};
+
+// The polyline's points in pixels, at most a lowest and a highest point for each half pixel of
+// width (in the order they come), so that a run of 160 s stays small and looks the same.
+std::string PathOf(const std::vector<Point>& points, const std::function<double(double)>& x,
+                   const std::function<double(double)>& y) {
+  std::string path;
+  std::size_t i = 0;
+  bool first = true;
+  const auto add = [&](double px, double py) {
+    path += first ? "M" : " L";
+    first = false;
+    path += Number(px, 1) + "," + Number(py, 1);
+  };
+  while (i < points.size()) {
+    const double column = std::floor(x(points[i].t) * 2);
+    std::size_t low = i, high = i, end = i;
+    while (end < points.size() && std::floor(x(points[end].t) * 2) == column) {
+      if (points[end].value < points[low].value) low = end;
+      if (points[end].value > points[high].value) high = end;
+      ++end;
+    }
+    std::vector<std::size_t> keep = {i, std::min(low, high), std::max(low, high), end - 1};
+    keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
+    for (const std::size_t k : keep) add(x(points[k].t), y(points[k].value));
+    i = end;
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string PlotSvg(const RunRecord& record) {
+  const std::vector<core::CheckEntry>& checks = record.checks;
+  const double endT = checks.empty() ? 0 : checks.back().t;
+  // The time axis runs to the first round time at or after the end.
+  const double tStep = TickStep(std::max(endT, 0.05), 10);
+  const double spanT = std::max(std::ceil(endT / tStep - 1e-9), 1.0) * tStep;
+  const bool isGame = record.mode == Mode::Game;
+
+  Strip position{"Posizione del carrello (m)", {}};
+  Strip rod1{"Angolo dell'asta 1 dalla verticale (gradi, + verso destra)", {}};
+  Strip rod2{"Angolo dell'asta 2 dalla verticale (gradi, + verso destra)", {}};
+  Strip force{"Forza sul carrello (N)", {}};
+  Curve x1{{}, "stroke=\"#1b3f8b\" stroke-width=\"2\""};
+  Curve a1{{}, "stroke=\"#1b3f8b\" stroke-width=\"2\""};
+  Curve a2{{}, "stroke=\"#1b3f8b\" stroke-width=\"2\""};
+  Curve applied{{}, "stroke=\"#000000\" stroke-width=\"2\""};
+  Curve law{{}, "stroke=\"#e07000\" stroke-width=\"1.6\" stroke-dasharray=\"7,4\""};
+  for (const core::CheckEntry& check : checks) {
+    x1.points.push_back({check.t, check.x[1]});
+    a1.points.push_back({check.t, check.x[3] * kDegreesPerRadian});
+    a2.points.push_back({check.t, check.x[5] * kDegreesPerRadian});
+    // A force is held through the step that follows its check.
+    if (check.hasForce && check.t < endT) {
+      applied.points.push_back({check.t, check.forceN});
+      applied.points.push_back({check.t + 0.05, check.forceN});
+    }
+    if (isGame && check.t < endT) {
+      const float u = core::ControlLaw(core::kLessonGains, check.x);
+      law.points.push_back({check.t, u});
+      law.points.push_back({check.t + 0.05, u});
+    }
+  }
+  position.curves.push_back(std::move(x1));
+  rod1.curves.push_back(std::move(a1));
+  rod2.curves.push_back(std::move(a2));
+  // The law's dashes over the player's line, so that both show where they are the same.
+  force.curves.push_back(std::move(applied));
+  if (isGame) force.curves.push_back(std::move(law));
+  const Strip* strips[kStrips] = {&position, &rod1, &rod2, &force};
+
+  const double height = kTop + kStrips * kStripHeight + (kStrips - 1) * kStripGap + kBottom;
+  const double plotWidth = kWidth - kLeft - kRight;
+  const auto xOf = [plotWidth](double t, double span) { return kLeft + t / span * plotWidth; };
+
+  Svg svg;
+  svg.Append("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(kWidth, 0) + "\" height=\"" +
+             Number(height, 0) + "\" viewBox=\"0 0 " + Number(kWidth, 0) + " " + Number(height, 0) +
+             "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" font-size=\"13\">\n");
+  svg.Append("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
+  std::string title = "Il Palindreto: " + std::string(ModeWord(record.mode));
+  if (!record.player.empty()) title += " di " + record.player;
+  char when[48];
+  std::snprintf(when, sizeof when, ", %04d-%02d-%02d %02d:%02d:%02d", record.when.year, record.when.month,
+                record.when.day, record.when.hour, record.when.minute, record.when.second);
+  svg.Text(kLeft, 24, title + when, "font-size=\"17\" font-weight=\"bold\"");
+  std::string outcome = "Esito: " + DescribeOutcome(record.end, record.fall) + " dopo " + Number(endT, 2) + " s (" +
+                        std::to_string(record.hundredthsCount) + " centesimi, " + std::to_string(checks.size()) +
+                        " controlli)";
+  if (record.points) outcome += ", " + FormatFloat(*record.points) + " punti";
+  svg.Text(kLeft, 46, outcome);
+
+  for (int s = 0; s < kStrips; ++s) {
+    const Strip& strip = *strips[s];
+    const double top = kTop + s * (kStripHeight + kStripGap);
+    const double bottom = top + kStripHeight;
+    double low = 0, high = 0;
+    for (const Curve& curve : strip.curves) {
+      for (const Point& p : curve.points) {
+        low = std::min(low, p.value);
+        high = std::max(high, p.value);
+      }
+    }
+    if (high - low < 1e-6) {
+      low -= 1;
+      high += 1;
+    }
+    const double step = TickStep(high - low, 4);
+    low = std::floor(low / step) * step;
+    high = std::ceil(high / step) * step;
+    const auto yOf = [&](double v) { return bottom - (v - low) / (high - low) * kStripHeight; };
+    svg.Text(kLeft, top - 8, strip.label, "font-weight=\"bold\"");
+    svg.Append("<rect x=\"" + Number(kLeft, 1) + "\" y=\"" + Number(top, 1) + "\" width=\"" + Number(plotWidth, 1) +
+               "\" height=\"" + Number(kStripHeight, 1) + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n");
+    const int decimals = DecimalsFor(step);
+    for (int k = 0; k <= kMaxTicks && low + k * step <= high + step / 2; ++k) {
+      const double v = low + k * step;
+      const double y = yOf(v);
+      svg.Line(kLeft - 5, y, kLeft, y, "stroke=\"#000000\"");
+      const bool zero = std::fabs(v) < step / 2;
+      svg.Line(kLeft, y, kLeft + plotWidth, y,
+               zero ? "stroke=\"#808080\" stroke-width=\"1\"" : "stroke=\"#d0d0d0\" stroke-width=\"0.6\"");
+      svg.Text(kLeft - 8, y + 4, Number(zero ? 0 : v, decimals), "text-anchor=\"end\"");
+    }
+    for (int k = 0; k <= kMaxTicks && k * tStep <= spanT + tStep / 2; ++k) {
+      const double t = k * tStep;
+      svg.Line(xOf(t, spanT), bottom, xOf(t, spanT), bottom + 5, "stroke=\"#000000\"");
+    }
+    for (const Curve& curve : strip.curves) {
+      if (curve.points.empty()) continue;
+      svg.Append("<path fill=\"none\" stroke-linejoin=\"round\" " + std::string(curve.style) + " d=\"" +
+                 PathOf(curve.points, [&](double t) { return xOf(t, spanT); }, yOf) + "\"/>\n");
+    }
+  }
+  // The time axis under the last strip.
+  const double axisY = kTop + kStrips * kStripHeight + (kStrips - 1) * kStripGap;
+  const int tDecimals = DecimalsFor(tStep);
+  for (int k = 0; k <= kMaxTicks && k * tStep <= spanT + tStep / 2; ++k) {
+    const double t = k * tStep;
+    svg.Text(xOf(t, spanT), axisY + 20, Number(t, tDecimals), "text-anchor=\"middle\"");
+  }
+  svg.Text(kLeft + plotWidth / 2, axisY + 42, "Tempo (s)", "text-anchor=\"middle\" font-weight=\"bold\"");
+  // The end of the run across every strip, with its reason.
+  const double endX = xOf(endT, spanT);
+  svg.Line(endX, kTop, endX, axisY, "stroke=\"#000000\" stroke-width=\"1.4\" stroke-dasharray=\"2,3\"");
+  svg.Text(endX - 4, kTop + 14, "fine: " + DescribeOutcome(record.end, record.fall),
+           "text-anchor=\"end\" font-style=\"italic\"");
+  // The legend of the force strip.
+  const double legendY = kTop + 3 * (kStripHeight + kStripGap) - 8;
+  const double legendX = kLeft + plotWidth - 360;
+  svg.Line(legendX, legendY - 4, legendX + 30, legendY - 4, "stroke=\"#000000\" stroke-width=\"2\"");
+  svg.Text(legendX + 36, legendY, isGame ? "del giocatore" : "applicata");
+  if (isGame) {
+    svg.Line(legendX + 140, legendY - 4, legendX + 170, legendY - 4,
+             "stroke=\"#e07000\" stroke-width=\"1.6\" stroke-dasharray=\"7,4\"");
+    svg.Text(legendX + 176, legendY, "della legge della lezione");
+  }
+  svg.Append("</svg>\n");
+  return svg.text();
+}
+
+}  // namespace records

@@ -1,0 +1,53 @@
+// A run on record: which program wrote it and when, the mode, the player, the model and its
+// start, the law's gains, the outcome with its hundredths and points, and every check.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Model.h"
+#include "core/RunLog.h"
+
+namespace records {
+
+// What kind of run a record holds; each has its word in the file.
+enum class Mode { Demo, Game, Lesson, Lab };
+
+// "dimostrazione", "partita", "lezione", "laboratorio".
+std::string_view ModeWord(Mode mode);
+std::optional<Mode> ModeFromWord(std::string_view word);
+// The run mode whose screen and tests a record's run had (the laboratory's are a game's).
+core::RunMode RunModeOf(Mode mode);
+
+struct DateTime {
+  int year = 2000, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+
+struct RunRecord {
+  std::string version;            // of the program that wrote it
+  DateTime when;                  // local date and time it was written
+  Mode mode = Mode::Game;
+  std::string player;             // UTF-8; empty when the run had no player
+  core::SimulationRecord model;   // parameters and start values; gains where a law drove the run
+  bool hasGains = false;          // a law (the feedback gains of model) gave the forces
+  core::RunEnd end = core::RunEnd::None;  // Stabilised, Fallen or TimeLimit
+  core::FallTest fall = core::FallTest::None;
+  int hundredthsCount = 0;
+  std::optional<float> points;    // in a game
+  std::vector<core::CheckEntry> checks;  // typedKgp in UTF-8
+};
+
+// The outcome in words, for people: "stabilizzato", "caduto: ...", "tempo limite (160 s)".
+std::string DescribeOutcome(core::RunEnd end, core::FallTest fall);
+
+// The points of a game: 9000 - t when stabilised, t otherwise (t in hundredths).
+float GamePointsFor(core::RunEnd end, int hundredthsCount);
+
+// The record of a finished run. playerCp437: the player's name as the game keeps it.
+RunRecord RecordOfRun(const core::RunLog& log, Mode mode, std::string_view playerCp437, std::optional<float> points,
+                      const DateTime& when);
+
+}  // namespace records

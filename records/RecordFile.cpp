@@ -1,0 +1,439 @@
+// Writing and reading the record file.
+#include "records/RecordFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+namespace records {
+namespace {
+
+struct FieldName {
+  const char* key;
+  float core::SimulationRecord::*field;
+};
+// The model's parameters and start values, in the order they are written.
+constexpr FieldName kModelFields[] = {
+    {"gravita", &core::SimulationRecord::gravity},
+    {"lunghezza1", &core::SimulationRecord::length1},
+    {"lunghezza2", &core::SimulationRecord::length2},
+    {"massaCarrello", &core::SimulationRecord::cartMass},
+    {"massa1", &core::SimulationRecord::mass1},
+    {"massa2", &core::SimulationRecord::mass2},
+    {"angolo1", &core::SimulationRecord::initialAngle1},
+    {"angolo2", &core::SimulationRecord::initialAngle2},
+    {"posizione", &core::SimulationRecord::initialPosition},
+    {"velocita", &core::SimulationRecord::initialVelocity},
+    {"velocitaAngolare1", &core::SimulationRecord::initialRate1},
+    {"velocitaAngolare2", &core::SimulationRecord::initialRate2},
+};
+
+struct FallName {
+  core::FallTest test;
+  const char* word;
+};
+constexpr FallName kFallNames[] = {{core::FallTest::Rod1, "asta1"},
+                                   {core::FallTest::Track, "binario"},
+                                   {core::FallTest::Rod2, "asta2"},
+                                   {core::FallTest::Ground, "sfera2"}};
+
+constexpr int kColumns = 10;
+
+bool NeedsQuotes(std::string_view field) {
+  if (field.empty()) return false;
+  if (field.front() == ' ' || field.back() == ' ' || field.front() == '#') return true;
+  return field.find_first_of(",\"") != std::string_view::npos;
+}
+
+void AppendField(std::string& out, std::string_view text) {
+  // A field is never more than one line.
+  std::string field;
+  for (const char c : text) {
+    if (c != '\r' && c != '\n') field += c;
+  }
+  if (!NeedsQuotes(field)) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string TwoDigits(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+// The fields of one line; nothing when a quote is left open.
+std::optional<std::vector<std::string>> SplitFields(std::string_view line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c != '"') {
+        fields.back() += c;
+      } else if (i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"' && fields.back().empty()) {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  if (quoted) return std::nullopt;
+  return fields;
+}
+
+std::optional<int> ParseWhole(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::optional<DateTime> ParseDateTime(std::string_view date, std::string_view time) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+  if (time.size() != 8 || time[2] != ':' || time[5] != ':') return std::nullopt;
+  const auto year = ParseWhole(date.substr(0, 4)), month = ParseWhole(date.substr(5, 2)),
+             day = ParseWhole(date.substr(8, 2));
+  const auto hour = ParseWhole(time.substr(0, 2)), minute = ParseWhole(time.substr(3, 2)),
+             second = ParseWhole(time.substr(6, 2));
+  if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+  if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 60) {
+    return std::nullopt;
+  }
+  return DateTime{*year, *month, *day, *hour, *minute, *second};
+}
+
+class Reader {
+ public:
+  Reader(std::string_view bytes, std::string_view fileName, std::string* error)
+      : bytes_(bytes), fileName_(fileName), error_(error) {}
+
+  std::optional<RunRecord> Read();
+
+ private:
+  // The next line without its line end (LF or CR LF); false at the end of the file.
+  bool NextLine(std::string_view* line) {
+    if (position_ >= bytes_.size()) return false;
+    const std::size_t end = bytes_.find('\n', position_);
+    const std::size_t stop = end == std::string_view::npos ? bytes_.size() : end;
+    *line = bytes_.substr(position_, stop - position_);
+    if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+    position_ = end == std::string_view::npos ? bytes_.size() : end + 1;
+    ++lineNumber_;
+    return true;
+  }
+  bool Fail(int line, const std::string& what) {
+    *error_ = "file \"" + std::string(fileName_) + "\": ";
+    if (line > 0) *error_ += "riga " + std::to_string(line) + ": ";
+    *error_ += what;
+    return false;
+  }
+  bool ReadHeader(RunRecord& record);
+  bool ReadChecks(RunRecord& record);
+  bool Number(const std::string& text, int line, const std::string& what, float* value) {
+    const auto parsed = ParseFloat(text);
+    if (!parsed) return Fail(line, what + ": \"" + text + "\" non è un numero");
+    *value = *parsed;
+    return true;
+  }
+
+  struct Item {
+    std::vector<std::string> values;  // the fields after the key
+    int line = 0;
+  };
+
+  std::string_view bytes_;
+  std::string_view fileName_;
+  std::string* error_;
+  std::size_t position_ = 0;
+  int lineNumber_ = 0;
+  std::map<std::string, Item> items_;
+  int headerEndLine_ = 0;
+};
+
+bool Reader::ReadHeader(RunRecord& record) {
+  std::string_view line;
+  if (!NextLine(&line)) return Fail(0, "è vuoto: non è una registrazione di Il Palindreto");
+  const std::string_view signature = "# Il Palindreto,";
+  if (line.substr(0, signature.size()) != signature) {
+    return Fail(1, "non è una registrazione di Il Palindreto (la prima riga non è \"# Il Palindreto,versione\")");
+  }
+  record.version = std::string(line.substr(signature.size()));
+  for (;;) {
+    if (!NextLine(&line)) return Fail(lineNumber_, "finisce prima della riga delle colonne");
+    if (line.empty()) continue;
+    if (line.front() != '#') break;
+    line.remove_prefix(1);
+    if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    auto fields = SplitFields(line);
+    if (!fields) return Fail(lineNumber_, "virgolette aperte e mai chiuse");
+    std::string key = (*fields)[0];
+    fields->erase(fields->begin());
+    if (items_.count(key) != 0) return Fail(lineNumber_, "la voce \"" + key + "\" compare due volte");
+    items_[key] = Item{std::move(*fields), lineNumber_};
+  }
+  headerEndLine_ = lineNumber_;
+  if (line != kColumnsRow) {
+    return Fail(lineNumber_, "qui ci vuole la riga delle colonne \"" + std::string(kColumnsRow) + "\"");
+  }
+  // The items, each with the number of values it takes.
+  const auto item = [this](const char* key, std::size_t count, const Item** found) {
+    const auto at = items_.find(key);
+    if (at == items_.end()) return Fail(headerEndLine_, std::string("manca la voce \"# ") + key + "\"");
+    if (at->second.values.size() != count) {
+      return Fail(at->second.line, std::string("la voce \"") + key + "\" vuole " + std::to_string(count) +
+                                       (count == 1 ? " valore" : " valori"));
+    }
+    *found = &at->second;
+    return true;
+  };
+  const Item* found = nullptr;
+  if (!item("data", 2, &found)) return false;
+  const auto when = ParseDateTime(found->values[0], found->values[1]);
+  if (!when) return Fail(found->line, "la data non è nella forma AAAA-MM-GG,hh:mm:ss");
+  record.when = *when;
+  if (!item("modo", 1, &found)) return false;
+  const auto mode = ModeFromWord(found->values[0]);
+  if (!mode) {
+    return Fail(found->line, "modo \"" + found->values[0] + "\" sconosciuto (dimostrazione, partita, lezione, laboratorio)");
+  }
+  record.mode = *mode;
+  record.model.runMode = RunModeOf(record.mode);
+  if (!item("giocatore", 1, &found)) return false;
+  record.player = found->values[0];
+  for (const FieldName& field : kModelFields) {
+    if (!item(field.key, 1, &found)) return false;
+    if (!Number(found->values[0], found->line, field.key, &(record.model.*field.field))) return false;
+  }
+  if (items_.count("guadagni") != 0) {
+    if (!item("guadagni", 6, &found)) return false;
+    for (int i = 1; i <= 6; ++i) {
+      if (!Number(found->values[i - 1], found->line, "guadagno " + std::to_string(i), &record.model.feedbackGains[i])) {
+        return false;
+      }
+    }
+    record.hasGains = true;
+  }
+  const auto outcome = items_.find("esito");
+  if (outcome == items_.end()) return Fail(headerEndLine_, "manca la voce \"# esito\"");
+  const std::vector<std::string>& words = outcome->second.values;
+  if (words.size() == 1 && words[0] == "stabilizzato") {
+    record.end = core::RunEnd::Stabilised;
+  } else if (words.size() == 1 && words[0] == "tempo limite") {
+    record.end = core::RunEnd::TimeLimit;
+  } else if (words.size() == 2 && words[0] == "caduto") {
+    for (const FallName& name : kFallNames) {
+      if (words[1] == name.word) record.fall = name.test;
+    }
+    if (record.fall == core::FallTest::None) {
+      return Fail(outcome->second.line, "caduto come? (asta1, binario, asta2, sfera2), non \"" + words[1] + "\"");
+    }
+    record.end = core::RunEnd::Fallen;
+  } else {
+    return Fail(outcome->second.line, "esito sconosciuto (stabilizzato, caduto,..., tempo limite)");
+  }
+  if (!item("centesimi", 1, &found)) return false;
+  const auto hundredths = ParseWhole(found->values[0]);
+  if (!hundredths) return Fail(found->line, "centesimi: \"" + found->values[0] + "\" non è un numero intero");
+  record.hundredthsCount = *hundredths;
+  if (items_.count("punti") != 0 || record.mode == Mode::Game) {
+    if (!item("punti", 1, &found)) return false;
+    float points = 0;
+    if (!Number(found->values[0], found->line, "punti", &points)) return false;
+    record.points = points;
+  }
+  return true;
+}
+
+bool Reader::ReadChecks(RunRecord& record) {
+  std::string_view line;
+  const bool typed = record.mode == Mode::Game;
+  while (NextLine(&line)) {
+    if (line.empty()) continue;
+    const auto fields = SplitFields(line);
+    if (!fields) return Fail(lineNumber_, "virgolette aperte e mai chiuse");
+    if (fields->size() != kColumns) {
+      return Fail(lineNumber_, std::to_string(fields->size()) + " colonne invece di " + std::to_string(kColumns));
+    }
+    core::CheckEntry check;
+    const auto number = ParseWhole((*fields)[0]);
+    const int expected = static_cast<int>(record.checks.size()) + 1;
+    if (!number || *number != expected) {
+      return Fail(lineNumber_, "qui ci vuole il controllo " + std::to_string(expected) + ", non \"" + (*fields)[0] + "\"");
+    }
+    check.number = *number;
+    if (!Number((*fields)[1], lineNumber_, "t", &check.t)) return false;
+    for (int i = 1; i <= 6; ++i) {
+      std::string column = "x";
+      column += std::to_string(i);
+      if (!Number((*fields)[1 + i], lineNumber_, column, &check.x[i])) return false;
+    }
+    if (!(*fields)[8].empty()) {
+      if (!Number((*fields)[8], lineNumber_, "forza", &check.forceN)) return false;
+      check.hasForce = true;
+      check.typedKgp = (*fields)[9];
+      if (typed && check.typedKgp.empty()) return Fail(lineNumber_, "la forza senza il testo battuto");
+    } else if (!(*fields)[9].empty()) {
+      return Fail(lineNumber_, "il testo battuto senza la forza");
+    }
+    if (!record.checks.empty() && !record.checks.back().hasForce) {
+      return Fail(lineNumber_, "un controllo dopo quello senza forza, che chiude la corsa");
+    }
+    record.checks.push_back(std::move(check));
+  }
+  if (record.checks.empty()) return Fail(lineNumber_, "nessun controllo dopo la riga delle colonne");
+  const bool lastHasForce = record.checks.back().hasForce;
+  if (lastHasForce != (record.end == core::RunEnd::TimeLimit)) {
+    return Fail(lineNumber_, lastHasForce ? "finisce con una forza da applicare: il file è troncato?"
+                                          : "l'ultimo controllo non ha forza, ma l'esito è il tempo limite");
+  }
+  const std::size_t counted = static_cast<std::size_t>(record.hundredthsCount) / 5;
+  if (record.hundredthsCount % 5 != 0 || counted != record.checks.size()) {
+    return Fail(lineNumber_, "i centesimi (" + std::to_string(record.hundredthsCount) + ") non sono 5 per ognuno dei " +
+                                 std::to_string(record.checks.size()) + " controlli");
+  }
+  return true;
+}
+
+std::optional<RunRecord> Reader::Read() {
+  if (bytes_.size() > kMaxRecordBytes) {
+    Fail(0, "è troppo grande per una registrazione (più di " + std::to_string(kMaxRecordBytes >> 20) + " MiB)");
+    return std::nullopt;
+  }
+  RunRecord record;
+  if (!ReadHeader(record) || !ReadChecks(record)) return std::nullopt;
+  return record;
+}
+
+}  // namespace
+
+std::string FormatFloat(float value) {
+  char text[32];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value || std::isnan(value)) break;
+  }
+  return text;
+}
+
+std::optional<float> ParseFloat(std::string_view text) {
+  // sign, digits with at most one point, an optional exponent: nothing else (no blanks, no
+  // hexadecimal, no infinity), so that a locale or a reader never sees another form.
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  std::size_t digits = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      ++digits;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    std::size_t exponentDigits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++exponentDigits;
+    if (exponentDigits == 0) return std::nullopt;
+  }
+  if (i != text.size() || text.size() > 64) return std::nullopt;
+  const std::string copy(text);
+  const float value = std::strtof(copy.c_str(), nullptr);
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::string OutcomeWords(core::RunEnd end, core::FallTest fall) {
+  switch (end) {
+    case core::RunEnd::Stabilised: return "stabilizzato";
+    case core::RunEnd::TimeLimit: return "tempo limite";
+    case core::RunEnd::Fallen:
+      for (const FallName& name : kFallNames) {
+        if (name.test == fall) return std::string("caduto,") + name.word;
+      }
+      break;
+    case core::RunEnd::None: break;
+  }
+  return "in corso";
+}
+
+std::string FormatRecord(const RunRecord& record) {
+  std::string out;
+  out.reserve(256 + record.checks.size() * 120);
+  const auto item = [&out](std::string_view key, std::string_view value) {
+    out += "# ";
+    out += key;
+    out += ',';
+    out += value;
+    out += '\n';
+  };
+  item(kProgramName, record.version);
+  const DateTime& when = record.when;
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", std::clamp(when.year, 0, 9999));
+  item("data", std::string(year) + "-" + TwoDigits(when.month) + "-" + TwoDigits(when.day) + "," +
+                   TwoDigits(when.hour) + ":" + TwoDigits(when.minute) + ":" + TwoDigits(when.second));
+  item("modo", ModeWord(record.mode));
+  std::string player;
+  AppendField(player, record.player);
+  item("giocatore", player);
+  for (const FieldName& field : kModelFields) item(field.key, FormatFloat(record.model.*field.field));
+  if (record.hasGains) {
+    std::string gains;
+    for (int i = 1; i <= 6; ++i) {
+      if (i > 1) gains += ',';
+      gains += FormatFloat(record.model.feedbackGains[i]);
+    }
+    item("guadagni", gains);
+  }
+  item("esito", OutcomeWords(record.end, record.fall));
+  item("centesimi", std::to_string(record.hundredthsCount));
+  if (record.points) item("punti", FormatFloat(*record.points));
+  out += kColumnsRow;
+  out += '\n';
+  for (const core::CheckEntry& check : record.checks) {
+    out += std::to_string(check.number);
+    out += ',';
+    out += FormatFloat(check.t);
+    for (int i = 1; i <= 6; ++i) {
+      out += ',';
+      out += FormatFloat(check.x[i]);
+    }
+    out += ',';
+    if (check.hasForce) out += FormatFloat(check.forceN);
+    out += ',';
+    AppendField(out, check.typedKgp);
+    out += '\n';
+  }
+  return out;
+}
+
+std::optional<RunRecord> ParseRecord(std::string_view bytes, std::string_view fileName, std::string* error) {
+  return Reader(bytes, fileName, error).Read();
+}
+
+}  // namespace records

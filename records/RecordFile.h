@@ -1,0 +1,39 @@
+// The record file: CSV in UTF-8, "#" lines that say what the run was, a header row and a line
+// per check. Numbers are written so that they read back to the same single-precision value.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/Record.h"
+
+namespace records {
+
+// A file bigger than this is no record (a run of 160 s takes some 300 kB).
+inline constexpr std::size_t kMaxRecordBytes = 8u << 20;
+
+// The first field of a record's first line.
+inline constexpr std::string_view kProgramName = "Il Palindreto";
+// The header row above the checks.
+inline constexpr std::string_view kColumnsRow =
+    "controllo,t (s),x1 (m),x2 (m/s),x3 (rad),x4 (rad/s),x5 (rad),x6 (rad/s),forza (N),testo (kgp)";
+
+std::string FormatRecord(const RunRecord& record);
+
+// Reads a record; on a fault returns nothing, with a message that names the file (as fileName)
+// and the line in *error.
+std::optional<RunRecord> ParseRecord(std::string_view bytes, std::string_view fileName, std::string* error);
+
+// A single-precision number in the shortest plain form that reads back to it, point as decimal
+// separator ("0.05", "-116.718002", "1e-07").
+std::string FormatFloat(float value);
+// A number as FormatFloat writes it (sign, digits, point, exponent); nothing for anything else
+// or for a value out of single precision's range.
+std::optional<float> ParseFloat(std::string_view text);
+
+// The outcome as the file names it: "stabilizzato", "caduto" with the test, "tempo limite".
+std::string OutcomeWords(core::RunEnd end, core::FallTest fall);
+
+}  // namespace records

@@ -1,0 +1,126 @@
+// File names of records and the keeping of the folder.
+#include "records/RecordKeeper.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <set>
+
+#include "platform/Cp437.h"
+#include "records/RecordFile.h"
+
+namespace records {
+namespace {
+
+constexpr std::size_t kNameCharacters = 24;
+constexpr int kMaxSuffix = 999;
+constexpr std::string_view kExtension = ".csv";
+
+// The plain letter of an accented one, or 0.
+char PlainLetter(char32_t c) {
+  struct Letter {
+    std::u32string_view accented;
+    char plain;
+  };
+  constexpr Letter kLetters[] = {{U"àáâäå", 'a'}, {U"èéêë", 'e'}, {U"ìíîï", 'i'}, {U"òóôö", 'o'}, {U"ùúûü", 'u'},
+                                 {U"ÀÁÂÄÅ", 'A'}, {U"ÈÉÊË", 'E'}, {U"ÌÍÎÏ", 'I'}, {U"ÒÓÔÖ", 'O'}, {U"ÙÚÛÜ", 'U'},
+                                 {U"ç", 'c'},     {U"Ç", 'C'},    {U"ñ", 'n'},    {U"Ñ", 'N'}};
+  for (const Letter& letter : kLetters) {
+    if (letter.accented.find(c) != std::u32string_view::npos) return letter.plain;
+  }
+  return 0;
+}
+
+bool IsSafe(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; }
+
+bool Digits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string RecordFileName(const DateTime& when, std::string_view playerUtf8, int suffix) {
+  std::string player;
+  for (const char32_t c : pc::DecodeUtf8(playerUtf8)) {
+    if (player.size() >= kNameCharacters) break;
+    const char plain = c < 0x80 ? static_cast<char>(c) : PlainLetter(c);
+    player += IsSafe(plain) ? plain : '_';
+  }
+  if (player.empty()) player = "senza-nome";
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d.%02d.%02d_", std::clamp(when.year, 0, 9999),
+                std::clamp(when.month, 0, 99), std::clamp(when.day, 0, 99), std::clamp(when.hour, 0, 99),
+                std::clamp(when.minute, 0, 99), std::clamp(when.second, 0, 99));
+  std::string name = stamp + player;
+  if (suffix > 1) {
+    name += '-';
+    name += std::to_string(suffix);
+  }
+  name += kExtension;
+  return name;
+}
+
+bool IsRecordFileName(std::string_view name) {
+  // 0000-00-00_00.00.00_ then safe characters, then .csv
+  constexpr std::size_t kStamp = 20;
+  if (name.size() <= kStamp + kExtension.size() || name.substr(name.size() - kExtension.size()) != kExtension) {
+    return false;
+  }
+  const std::string_view stamp = name.substr(0, kStamp);
+  const bool shape = Digits(stamp.substr(0, 4)) && stamp[4] == '-' && Digits(stamp.substr(5, 2)) && stamp[7] == '-' &&
+                     Digits(stamp.substr(8, 2)) && stamp[10] == '_' && Digits(stamp.substr(11, 2)) &&
+                     stamp[13] == '.' && Digits(stamp.substr(14, 2)) && stamp[16] == '.' &&
+                     Digits(stamp.substr(17, 2)) && stamp[19] == '_';
+  if (!shape) return false;
+  const std::string_view rest = name.substr(kStamp, name.size() - kStamp - kExtension.size());
+  return std::all_of(rest.begin(), rest.end(), [](char c) { return IsSafe(c) || c == '_'; });
+}
+
+std::optional<std::string> RecordKeeper::Keep(const RunRecord& record) {
+  try {
+    std::string error;
+    const auto listed = store_.List(&error);
+    if (!listed) {
+      errors_ << "palindreto: la partita non è stata registrata: " << error << "\n";
+      return std::nullopt;
+    }
+    const std::set<std::string> present(listed->begin(), listed->end());
+    std::string name;
+    for (int suffix = 1; suffix <= kMaxSuffix; ++suffix) {
+      name = RecordFileName(record.when, record.player, suffix);
+      if (present.count(name) == 0) break;
+      if (suffix == kMaxSuffix) {
+        errors_ << "palindreto: la partita non è stata registrata: troppe registrazioni nello stesso secondo\n";
+        return std::nullopt;
+      }
+    }
+    if (!store_.Write(name, FormatRecord(record), &error)) {
+      errors_ << "palindreto: la partita non è stata registrata: " << error << "\n";
+      return std::nullopt;
+    }
+    // The oldest records go first; names begin with the date and time, so they sort by age.
+    std::vector<std::string> kept;
+    for (const std::string& file : present) {
+      if (IsRecordFileName(file)) kept.push_back(file);
+    }
+    kept.push_back(name);
+    std::sort(kept.begin(), kept.end());
+    // The new one stays, even when a clock set back gave it the oldest name.
+    const std::size_t limit = static_cast<std::size_t>(std::max(keptRecords_, 1));
+    std::size_t count = kept.size();
+    for (std::size_t i = 0; i < kept.size() && count > limit; ++i) {
+      if (kept[i] == name) continue;
+      --count;
+      if (!store_.Remove(kept[i], &error)) {
+        errors_ << "palindreto: una registrazione vecchia non si toglie: " << error << "\n";
+        break;
+      }
+    }
+    return name;
+  } catch (const std::exception& failure) {
+    errors_ << "palindreto: la partita non è stata registrata: " << failure.what() << "\n";
+    return std::nullopt;
+  }
+}
+
+}  // namespace records

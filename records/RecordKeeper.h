@@ -1,0 +1,41 @@
+// Keeping the record of every run: its file name from the date, time and player, a suffix for a
+// second record in the same second, the folder held to the newest records.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "records/Record.h"
+#include "records/RecordStore.h"
+
+namespace records {
+
+// The folder keeps the newest records; the oldest go first.
+inline constexpr int kKeptRecords = 500;
+
+// "2026-12-24_15.04.22_Ada.csv": date, time and the player's name in safe characters (accented
+// letters as their plain letter, anything else but letters, digits and "-" as "_", at most 24);
+// suffix 2, 3, ... makes "..._Ada-2.csv".
+std::string RecordFileName(const DateTime& when, std::string_view playerUtf8, int suffix = 1);
+// Whether a name is one RecordFileName gives (a file of the folder that is a record).
+bool IsRecordFileName(std::string_view name);
+
+class RecordKeeper {
+ public:
+  // errors: where a record that cannot be kept is told, on one line.
+  RecordKeeper(RecordStore& store, std::ostream& errors, int keptRecords = kKeptRecords)
+      : store_(store), errors_(errors), keptRecords_(keptRecords) {}
+
+  // Writes the record under a new name and removes the oldest beyond the limit; returns the
+  // name, or nothing after one line on errors. Never throws.
+  std::optional<std::string> Keep(const RunRecord& record);
+
+ private:
+  RecordStore& store_;
+  std::ostream& errors_;
+  int keptRecords_;
+};
+
+}  // namespace records

@@ -1,0 +1,28 @@
+// Where records are kept: a folder of files, each written whole or not at all. The host says
+// what the folder is (a folder of the disk, the browser's store).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace records {
+
+// The folder of records, beside the ranking file.
+inline constexpr const char* kRecordsFolder = "partite";
+
+class RecordStore {
+ public:
+  virtual ~RecordStore() = default;
+  // Writes the file whole: afterwards it holds bytes, or on a failure it is as it was (false,
+  // with the reason in *error).
+  virtual bool Write(const std::string& name, std::string_view bytes, std::string* error) = 0;
+  // The names of the files kept, in no particular order; nothing (with the reason) on a failure.
+  // A folder not made yet holds no files.
+  virtual std::optional<std::vector<std::string>> List(std::string* error) = 0;
+  virtual std::optional<std::string> Read(const std::string& name, std::string* error) = 0;
+  virtual bool Remove(const std::string& name, std::string* error) = 0;
+};
+
+}  // namespace records

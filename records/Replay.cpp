@@ -1,0 +1,218 @@
+// The replay's loop: the classic run screen's own drawing, the recorded forces in the force
+// field, the pace kept on the machine's clock, and the keys read between checks.
+#include "records/Replay.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "game/Pages.h"
+#include "game/Run.h"
+#include "game/Scene.h"
+#include "platform/Cp437.h"
+#include "platform/Errors.h"
+#include "platform/NumberFormat.h"
+
+namespace records {
+namespace {
+
+constexpr double kCheckMs = 50;          // one check every 0.05 s at the normal pace
+constexpr int kCheckToneHz = 300;        // the run screen's tone of every check
+constexpr float kCheckToneTicks = 0.3f;
+constexpr double kShortestToneGapMs = 20;  // faster than this the check's tone is left out
+constexpr int kFallSweeps = 2;
+constexpr int kHelpRow = 1;
+constexpr int kStatusRow = 25;
+constexpr int kPaceColumn = 8;   // columns 8 to 17, between "-80cm" and "0 cm"
+constexpr int kQuitColumn = 24;  // columns 24 to 31, between "0 cm" and "+80cm"
+constexpr int kForceRow = 3;
+constexpr int kForceColumn = 14;
+constexpr int kScreenWidth = 320;
+constexpr int kCartWidth = 17;
+constexpr int kCartLeftOffset = 152;
+constexpr float kMaxAngle = 100;  // rad: far beyond any fall, well inside what the gauges print
+
+constexpr const char* kPaceNames[] = {"x1/8", "x1/4", "x1/2", "x1", "x2", "x4", "x8"};
+constexpr const char* kPaused = "PAUSA";
+
+// The end screen's texts, in UTF-8: PrintCentred puts them on the screen in code page 437.
+constexpr const char* kEndTitle = "Fine della registrazione";
+constexpr const char* kEndAgain = "R la rivede, un altro tasto esce";
+
+enum class Action { Next, Restart, Quit };
+
+struct Pace {
+  int level = kNormalPace;
+  bool paused = false;
+  double shownMs = 0;  // when the last check was shown
+  double intervalMs() const { return kCheckMs / kPaceFactors[level]; }
+};
+
+void ShowStatus(pc::Pc& pc, const Pace& pace) {
+  std::string text = pace.paused ? std::string(kPaused) + " " : std::string();
+  text += kPaceNames[pace.level];
+  text.resize(10, ' ');
+  game::PrintAt(pc, kStatusRow, kPaceColumn, text);
+}
+
+void ShowKeys(pc::Pc& pc, const Pace& pace) {
+  game::PrintAt(pc, kHelpRow, 1, kReplayHelp);
+  game::PrintAt(pc, kStatusRow, kQuitColumn, kReplayQuit);
+  ShowStatus(pc, pace);
+}
+
+// What a key does to the replay; Next for none that moves it on.
+std::optional<Action> HandleKey(pc::Pc& pc, const std::string& key, Pace& pace) {
+  const bool extended = key.size() == 2 && key[0] == '\0';
+  const char c = extended ? '\0' : key[0];
+  const char scan = extended ? key[1] : '\0';
+  if (c == 27 || c == 'q' || c == 'Q') return Action::Quit;
+  if (c == 'r' || c == 'R') return Action::Restart;
+  if (c == ' ') {
+    pace.paused = !pace.paused;
+    pace.shownMs = pc.NowMs();
+  } else if ((c == '+' || c == '=' || scan == 'H') && pace.level + 1 < static_cast<int>(std::size(kPaceFactors))) {
+    ++pace.level;
+  } else if ((c == '-' || scan == 'P') && pace.level > 0) {
+    --pace.level;
+  } else if (c == 'p' || c == 'P' || scan == 'M') {
+    pace.paused = true;
+    ShowStatus(pc, pace);
+    return Action::Next;
+  }
+  ShowStatus(pc, pace);
+  return std::nullopt;
+}
+
+// Reads keys until the next check is due (or, paused, until a key moves the replay on).
+Action WaitForNextCheck(pc::Pc& pc, Pace& pace) {
+  for (;;) {
+    const std::string key = pc.Inkey();
+    if (!key.empty()) {
+      if (const auto action = HandleKey(pc, key, pace)) return *action;
+    }
+    if (!pace.paused) {
+      const double now = pc.NowMs();
+      const double due = pace.shownMs + pace.intervalMs();
+      if (now >= due) {
+        // The pace holds on average; a replay that fell behind a whole check starts afresh.
+        pace.shownMs = now - due < pace.intervalMs() ? due : now;
+        return Action::Next;
+      }
+      // Busy keeping the pace, not waiting for a key: the frontend gives a millisecond a poll.
+      pc.Touch();
+    }
+  }
+}
+
+// A record whose cart would leave the screen, or whose rods turn absurdly, cannot be drawn.
+void CheckDrawable(const game::Scene& scene, const RunRecord& record, const std::string& fileName) {
+  for (const core::CheckEntry& check : record.checks) {
+    if (!check.hasForce) break;  // the check that ends a run is not drawn
+    const float left = scene.pixelsPerMetre * check.x[1] + kCartLeftOffset;
+    const bool cartOnScreen = left >= 0 && left <= kScreenWidth - kCartWidth;
+    const bool anglesInRange = std::fabs(check.x[3]) <= kMaxAngle && std::fabs(check.x[5]) <= kMaxAngle;
+    if (!cartOnScreen || !anglesInRange) {
+      throw pc::PlatformError("file \"" + fileName + "\": controllo " + std::to_string(check.number) + ": " +
+                              (cartOnScreen ? "un angolo fuori misura" : "il carrello fuori dallo schermo") +
+                              ", la corsa non si può mostrare");
+    }
+  }
+}
+
+void ShowForce(pc::Pc& pc, const std::string& typedUtf8) {
+  game::PrintAt(pc, kForceRow, kForceColumn, "______");
+  game::PrintAt(pc, kForceRow, kForceColumn, pc::Utf8ToCp437(typedUtf8).substr(0, 6));
+}
+
+// A number in the plain print form without the blank of its sign.
+std::string Plain(float value) {
+  std::string text = pc::PlainNumber(value);
+  if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  if (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void PrintCentred(pc::Pc& pc, int row, std::string_view utf8) {
+  std::string text = pc::Utf8ToCp437(utf8);
+  if (text.size() > 40) text.resize(40);
+  game::PrintAt(pc, row, 1 + static_cast<int>(40 - text.size()) / 2, text);
+}
+
+// The end: what the run came to, and its points in a game. True to see it again.
+bool ShowEnd(pc::Pc& pc, const RunRecord& record) {
+  game::StartTextPage(pc, game::colour::kLightCyan);
+  PrintCentred(pc, 4, kEndTitle);
+  std::string who = std::string(ModeWord(record.mode));
+  if (!record.player.empty()) who += " di " + record.player;
+  PrintCentred(pc, 7, who);
+  char when[48];
+  std::snprintf(when, sizeof when, "del %04d-%02d-%02d alle %02d:%02d:%02d", record.when.year, record.when.month,
+                record.when.day, record.when.hour, record.when.minute, record.when.second);
+  PrintCentred(pc, 8, when);
+  pc.SetTextColours(game::colour::kYellow, game::colour::kBlack, 0);
+  std::string outcome = DescribeOutcome(record.end, record.fall);
+  const std::size_t colon = outcome.find(": ");
+  if (colon != std::string::npos) {
+    PrintCentred(pc, 11, "Il pendolo è caduto:");
+    PrintCentred(pc, 12, outcome.substr(colon + 2));
+  } else if (record.end == core::RunEnd::Stabilised) {
+    PrintCentred(pc, 11, "Il pendolo è stabilizzato!");
+  } else {
+    PrintCentred(pc, 11, "Tempo scaduto: 160 secondi");
+  }
+  const float t = record.checks.empty() ? 0 : record.checks.back().t;
+  PrintCentred(pc, 15, "Tempo: " + Plain(std::round(t * 100) / 100) + " s (" +
+                           std::to_string(record.hundredthsCount) + " centesimi)");
+  if (record.points) PrintCentred(pc, 17, "Punti: " + Plain(*record.points));
+  pc.SetTextColours(game::colour::kLightCyan, game::colour::kBlack, 0);
+  PrintCentred(pc, 22, kEndAgain);
+  pc.Locate(22, 1, pc::Cursor::Hidden);
+  pc.FlushKeyboard();
+  std::string key;
+  while ((key = pc.Inkey()).empty()) {
+  }
+  return key == "r" || key == "R";
+}
+
+// One showing of the run, from its first check; what ended it.
+Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pace& pace) {
+  const core::RunMode mode = RunModeOf(record.mode);
+  game::Scene scene;
+  game::DrawScene(pc, mode, scene);
+  CheckDrawable(scene, record, fileName);
+  const std::vector<core::CheckEntry>& checks = record.checks;
+  game::DrawPendulum(pc, scene, checks.front().x);
+  ShowKeys(pc, pace);
+  core::State previous = checks.front().x;
+  pace.shownMs = pc.NowMs();
+  for (const core::CheckEntry& check : checks) {
+    // The check that ends a run stabilised or fallen draws nothing, as in the run itself.
+    if (!check.hasForce) break;
+    game::RedrawScene(pc, scene, previous[1], check.x);
+    if (pace.intervalMs() >= kShortestToneGapMs) pc.Sound(kCheckToneHz, kCheckToneTicks);
+    game::ShowTime(pc, check.t);
+    game::ShowGauges(pc, scene, previous[3], previous[5], check.x);
+    previous = check.x;
+    if (mode == core::RunMode::Game) ShowForce(pc, check.typedKgp);
+    const Action action = WaitForNextCheck(pc, pace);
+    if (action != Action::Next) return action;
+  }
+  if (record.end == core::RunEnd::Fallen) game::PlayFallingSweeps(pc, kFallSweeps);
+  return Action::Next;
+}
+
+}  // namespace
+
+void Replay(pc::Pc& pc, const RunRecord& record, const std::string& fileName) {
+  if (record.checks.empty()) throw pc::PlatformError("file \"" + fileName + "\": nessun controllo da mostrare");
+  Pace pace;
+  for (;;) {
+    pace.paused = false;
+    const Action action = Play(pc, record, fileName, pace);
+    if (action == Action::Quit) return;
+    if (action == Action::Restart) continue;
+    if (!ShowEnd(pc, record)) return;
+  }
+}
+
+}  // namespace records

@@ -1,0 +1,25 @@
+// A record shown again in real time on the classic run screen, one check every 0.05 s, with
+// keys to pause, change the pace, step, start again and quit.
+#pragma once
+
+#include <string>
+
+#include "platform/Pc.h"
+#include "records/Record.h"
+
+namespace records {
+
+// The keys, on the screen's free top row: the run screen leaves row 1 empty.
+inline constexpr const char* kReplayHelp = "Spazio pausa -/+ ritmo P passo R da capo";
+// Between the track labels of row 25: how to quit, and the pace.
+inline constexpr const char* kReplayQuit = "Esc fine";
+
+// The paces, as factors of real time.
+inline constexpr double kPaceFactors[] = {0.125, 0.25, 0.5, 1, 2, 4, 8};
+inline constexpr int kNormalPace = 3;
+
+// Shows the record; returns once the player quits or leaves the end screen. fileName names the
+// record in the error report of a record whose cart or rods cannot be drawn.
+void Replay(pc::Pc& pc, const RunRecord& record, const std::string& fileName);
+
+}  // namespace records

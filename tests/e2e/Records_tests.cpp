@@ -1,0 +1,146 @@
+// The program's records, end to end: a record of every game beside the ranking, that verifies
+// and plots; none with --no-records; a folder that cannot be written never stops a game; the
+// record commands on files that are not records, or were edited, end with status 1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/ProgramRun.h"
+
+namespace app {
+namespace {
+
+using testing_support::ProgramRun;
+
+std::string FullSession() {
+  std::ifstream in(std::string(PALINDRETO_SOURCE_DIR) + "/tests/golden/cases/full-session.keys", std::ios::binary);
+  EXPECT_TRUE(in);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Records(const ProgramRun& run) {
+  std::vector<std::string> names;
+  const auto folder = run.folder.path() / "partite";
+  if (!std::filesystem::is_directory(folder)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The record of the session's game with the law typed by hand.
+std::string StabilisedRecord(const ProgramRun& run) {
+  for (const std::string& name : Records(run)) {
+    if (run.folder.Read("partite/" + name).find("# esito,stabilizzato\n") != std::string::npos) return "partite/" + name;
+  }
+  ADD_FAILURE() << "no stabilised game on record";
+  return "";
+}
+
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(Records, EveryGameOfASessionIsOnRecordAndVerifies) {
+  ProgramRun run;
+  ASSERT_EQ(run.Run(FullSession(), "15:04:22"), 0) << run.folder.Read("stderr.txt");
+  EXPECT_EQ(run.folder.Read("stderr.txt"), "");
+  const std::vector<std::string> names = Records(run);
+  ASSERT_EQ(names.size(), 4u);  // the session's four games
+  std::vector<std::string> outcomes;
+  for (const std::string& name : names) {
+    EXPECT_NE(name.find("_Ada"), std::string::npos) << name;
+    ASSERT_EQ(run.Command("--verify 'partite/" + name + "'"), 0) << run.folder.Read("stdout.txt");
+    const std::string said = run.folder.Read("stdout.txt");
+    EXPECT_EQ(said.rfind("partite/" + name + ": la registrazione torna: ", 0), 0u) << said;
+    outcomes.push_back(said.substr(said.find("torna: ") + 7));
+    ASSERT_EQ(run.Command("--plot 'partite/" + name + "' plot.svg"), 0) << run.folder.Read("stderr.txt");
+    EXPECT_EQ(run.folder.Read("plot.svg").rfind("<svg ", 0), 0u);
+  }
+  std::sort(outcomes.begin(), outcomes.end());
+  // The game with the law typed by hand, the time limit, a fall off the track and a fall.
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"caduto: il carrello fuori dal binario, 135 centesimi, 135 punti\n",
+                                                "caduto: l'asta 1 oltre l'orizzontale, 60 centesimi, 60 punti\n",
+                                                "stabilizzato, 295 centesimi, 8705 punti\n",
+                                                "tempo limite (160 s), 16010 centesimi, 16010 punti\n"}));
+}
+
+TEST(Records, NoRecordsKeepsNone) {
+  ProgramRun run;
+  ASSERT_EQ(run.Run(FullSession(), "15:04:22", "--no-records"), 0);
+  EXPECT_TRUE(Records(run).empty());
+  EXPECT_FALSE(std::filesystem::exists(run.folder.path() / "partite"));
+}
+
+TEST(Records, AFolderThatCannotBeWrittenNeverStopsTheGame) {
+  ProgramRun normal;
+  ASSERT_EQ(normal.Run(FullSession(), "15:04:22", "--no-records"), 0);
+  ProgramRun blocked;
+  blocked.folder.Write("partite", "un file al posto della cartella");
+  ASSERT_EQ(blocked.Run(FullSession(), "15:04:22"), 0);
+  // One line for each game; the screens, tones and ranking as without records.
+  const std::string errors = blocked.folder.Read("stderr.txt");
+  EXPECT_EQ(Lines(errors), 4) << errors;
+  EXPECT_EQ(errors.rfind("palindreto: la partita non è stata registrata: ", 0), 0u) << errors;
+  EXPECT_EQ(blocked.ScreenCount(), normal.ScreenCount());
+  EXPECT_EQ(blocked.folder.Read("sound.log"), normal.folder.Read("sound.log"));
+  EXPECT_EQ(blocked.folder.Read("classgio"), normal.folder.Read("classgio"));
+  for (int n = 1; n <= normal.ScreenCount(); ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "screens/%04d.bin", n);
+    EXPECT_EQ(blocked.folder.Read(name), normal.folder.Read(name)) << n;
+  }
+}
+
+TEST(Records, TheCommandsRefuseWhatIsNotARecordWithStatusOne) {
+  ProgramRun run;
+  ASSERT_EQ(run.Run(FullSession(), "15:04:22"), 0);
+  const std::string name = StabilisedRecord(run);
+  std::string record = run.folder.Read(name);
+  // One digit of the first typed force changed: -12.01 is now -12.02.
+  const std::size_t at = record.find(",-12.01\n");
+  ASSERT_NE(at, std::string::npos);
+  record.replace(at, 8, ",-12.02\n");
+  run.folder.Write("edited.csv", record);
+  struct Case {
+    std::string arguments;
+    const char* stream;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--verify edited.csv", "stdout.txt",
+       "edited.csv: la registrazione non torna: controllo 1: il testo \"-12.02\" dà una forza di -117.796005 N, nel file "
+       "-117.698006 N\n"},
+      {"--verify classgio", "stderr.txt",
+       "palindreto: file \"classgio\": riga 1: non è una registrazione di Il Palindreto"},
+      {"--plot classgio out.svg", "stderr.txt", "palindreto: file \"classgio\": riga 1: non è una registrazione"},
+      {"--headless --replay classgio", "stderr.txt", "palindreto: file \"classgio\": riga 1: non è una registrazione"},
+      {"--verify nessuno.csv", "stderr.txt", "palindreto: file \"nessuno.csv\": non esiste"},
+      {"--plot " + name + " cartella/che/non/c/e.svg", "stderr.txt", "palindreto: cartella/che/non/c: la cartella non esiste"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run.Command(c.arguments), 1) << c.arguments;
+    const std::string said = run.folder.Read(c.stream);
+    EXPECT_EQ(said.rfind(c.message, 0), 0u) << c.arguments << ": " << said;
+  }
+  EXPECT_FALSE(std::filesystem::exists(run.folder.path() / "out.svg"));
+}
+
+TEST(Records, AReplayHeadlessWritesItsScreensAndEndsAtItsEndScreen) {
+  ProgramRun run;
+  ASSERT_EQ(run.Run(FullSession(), "15:04:22"), 0);
+  const std::string stabilised = StabilisedRecord(run);
+  run.folder.Write("replay.keys", "@1000 {Space}\n{Space}\nx\n");
+  EXPECT_EQ(run.Command("--headless --keys replay.keys --screens replay --sound-log replay.log --replay '" +
+                        stabilised + "'"),
+            0)
+      << run.folder.Read("stderr.txt");
+  // At 1 s, at the pause, at the end screen, and at the end.
+  EXPECT_TRUE(std::filesystem::exists(run.folder.path() / "replay" / "0004.png"));
+  EXPECT_FALSE(std::filesystem::exists(run.folder.path() / "replay" / "0005.png"));
+  // Without keys for its end screen the runner stops there, as at any key wait.
+  EXPECT_EQ(run.Command("--headless --replay '" + stabilised + "'"), 3);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,153 @@
+// The plot: an SVG with the four strips, their scales and units, the end and its reason, the
+// law's force dashed beside the player's; rendered to pixels, the curves are where they belong.
+#include "records/Plot.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/support/RecordFixtures.h"
+#include "tests/support/TempFolder.h"
+
+namespace records {
+namespace {
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(Plot, HasTheStripsTheirUnitsTheEndAndTheLawsForce) {
+  const std::string svg = PlotSvg(testing_support::ParsedFixture("stabilised.csv"));
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  for (const char* label : {"Posizione del carrello (m)", "Angolo dell'asta 1 dalla verticale (gradi, + verso destra)",
+                            "Angolo dell'asta 2 dalla verticale (gradi, + verso destra)", "Forza sul carrello (N)",
+                            "Tempo (s)", "fine: stabilizzato", "del giocatore", "della legge della lezione",
+                            "Il Palindreto: partita di Ada, 2026-12-24 11:57:32",
+                            "Esito: stabilizzato dopo 2.90 s (295 centesimi, 59 controlli), 8705 punti"}) {
+    EXPECT_EQ(Count(svg, ">" + std::string(label) + "<"), 1) << label;
+  }
+  // Five curves: the position, two angles, the player's force and the law's, which is dashed.
+  EXPECT_EQ(Count(svg, "<path "), 5);
+  EXPECT_EQ(Count(svg, "stroke-dasharray=\"7,4\""), 2);  // the curve and its legend
+  EXPECT_EQ(Count(svg, "<text"), Count(svg, "</text>"));
+}
+
+TEST(Plot, ARunOfTheLawHasNoLawBesideItAndNamesAreEscaped) {
+  RunRecord record = testing_support::ParsedFixture("fallen.csv");
+  record.mode = Mode::Lesson;
+  record.player = "<Ada & \"Bea\">";
+  const std::string svg = PlotSvg(record);
+  EXPECT_EQ(Count(svg, "<path "), 4);
+  EXPECT_EQ(Count(svg, "della legge della lezione"), 0);
+  EXPECT_NE(svg.find("lezione di &lt;Ada &amp; &quot;Bea&quot;&gt;"), std::string::npos);
+  EXPECT_EQ(svg.find("<Ada"), std::string::npos);
+}
+
+TEST(Plot, ALongRunStaysSmall) {
+  RunRecord record = testing_support::ParsedFixture("stabilised.csv");
+  // 3201 checks of a slow swing.
+  record.checks.clear();
+  for (int i = 0; i <= 3200; ++i) {
+    core::CheckEntry check;
+    check.number = i + 1;
+    check.t = static_cast<float>(i) * 0.05f;
+    check.x[1] = 0.5f * std::sin(check.t);
+    check.x[3] = 0.1f * std::cos(check.t * 3);
+    check.x[5] = -0.1f * std::sin(check.t * 2);
+    check.hasForce = true;
+    check.forceN = 10 * std::sin(check.t * 7);
+    check.typedKgp = "1";
+    record.checks.push_back(check);
+  }
+  record.end = core::RunEnd::TimeLimit;
+  const std::string svg = PlotSvg(record);
+  EXPECT_LT(svg.size(), 300u * 1024u);
+  EXPECT_EQ(Count(svg, "<path "), 5);
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+  bool Near(int x, int y, int r, int g, int b, int tolerance = 60) const {
+    const std::uint8_t* p = At(x, y);
+    return std::abs(p[0] - r) < tolerance && std::abs(p[1] - g) < tolerance && std::abs(p[2] - b) < tolerance;
+  }
+};
+
+bool ReadPicture(const std::string& path, Picture* picture) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  png.format = PNG_FORMAT_RGB;
+  picture->width = static_cast<int>(png.width);
+  picture->height = static_cast<int>(png.height);
+  picture->rgb.resize(PNG_IMAGE_SIZE(png));
+  return png_image_finish_read(&png, nullptr, picture->rgb.data(), 0, nullptr) != 0;
+}
+
+// The share of the columns from x0 to x1 that have a pixel of the colour between y0 and y1.
+double ColumnsWith(const Picture& p, int x0, int x1, int y0, int y1, int r, int g, int b, int tolerance = 60) {
+  int hit = 0;
+  for (int x = x0; x <= x1; ++x) {
+    for (int y = y0; y <= y1; ++y) {
+      if (p.Near(x, y, r, g, b, tolerance)) {
+        ++hit;
+        break;
+      }
+    }
+  }
+  return static_cast<double>(hit) / (x1 - x0 + 1);
+}
+
+TEST(Plot, RenderedItShowsEachCurveInItsStripAndTheEnd) {
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "rsvg-convert is not installed";
+  testing_support::TempFolder folder;
+  folder.Write("plot.svg", PlotSvg(testing_support::ParsedFixture("stabilised.csv")));
+  const std::string command = "rsvg-convert '" + (folder / "plot.svg").string() + "' -o '" +
+                              (folder / "plot.png").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  Picture picture;
+  ASSERT_TRUE(ReadPicture((folder / "plot.png").string(), &picture));
+  ASSERT_EQ(picture.width, 900);
+  // Strips of 115 pixels from y = 70, 30 apart; the plot from x = 90 to 870; the run ends at
+  // 2.9 s of an axis of 3 s.
+  const int endX = 90 + static_cast<int>(2.9 / 3.0 * 780);
+  for (int strip = 0; strip < 3; ++strip) {
+    const int top = 70 + strip * 145;
+    EXPECT_GT(ColumnsWith(picture, 92, endX - 4, top + 1, top + 114, 0x1b, 0x3f, 0x8b), 0.95) << strip;
+    // Nothing of the curve after the end.
+    EXPECT_EQ(ColumnsWith(picture, endX + 4, 868, top + 1, top + 114, 0x1b, 0x3f, 0x8b), 0) << strip;
+  }
+  // The player typed the law's forces: its line shows between the law's dashes.
+  const int forceTop = 70 + 3 * 145;
+  const double solid = ColumnsWith(picture, 92, endX - 4, forceTop + 1, forceTop + 114, 0, 0, 0);
+  const double dashed = ColumnsWith(picture, 92, endX - 4, forceTop + 1, forceTop + 114, 0xe0, 0x70, 0x00);
+  EXPECT_GT(solid, 0.2);
+  EXPECT_GT(dashed, 0.4);
+  EXPECT_LT(dashed, 0.9);  // dashes, not a line
+  int either = 0;
+  for (int x = 92; x <= endX - 4; ++x) {
+    for (int y = forceTop + 1; y <= forceTop + 114; ++y) {
+      if (picture.Near(x, y, 0, 0, 0, 110) || picture.Near(x, y, 0xe0, 0x70, 0x00, 100)) {
+        ++either;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(either, 0.95 * (endX - 4 - 92 + 1));
+  // The end's mark crosses the gaps between the strips, where nothing else is drawn.
+  for (int gap = 0; gap < 3; ++gap) {
+    const int y0 = 70 + gap * 145 + 115 + 6;
+    EXPECT_GT(ColumnsWith(picture, endX - 2, endX + 2, y0, y0 + 4, 0, 0, 0, 150), 0) << gap;
+    EXPECT_EQ(ColumnsWith(picture, 600, endX - 4, y0, y0 + 4, 0, 0, 0, 150), 0) << gap;
+  }
+}
+
+}  // namespace
+}  // namespace records

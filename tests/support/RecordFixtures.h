@@ -1,0 +1,46 @@
+// The record files kept as fixtures, and edits of a record's text as a hand would make them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "records/RecordFile.h"
+
+namespace testing_support {
+
+// A file of tests/records/fixtures: stabilised.csv (a game of 59 checks ended stabilised, the
+// lesson's law typed by hand), fallen.csv (0 typed at every check, fallen at the 12th).
+inline std::string RecordFixture(const std::string& name) {
+  std::ifstream in(std::string(PALINDRETO_RECORD_FIXTURES) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline records::RunRecord ParsedFixture(const std::string& name) {
+  std::string error;
+  auto record = records::ParseRecord(RecordFixture(name), name, &error);
+  EXPECT_TRUE(record) << error;
+  return record.value_or(records::RunRecord{});
+}
+
+// Line number (from 1) of text replaced by line.
+inline std::string WithLine(const std::string& text, int number, const std::string& line) {
+  std::size_t start = 0;
+  for (int i = 1; i < number; ++i) start = text.find('\n', start) + 1;
+  const std::size_t end = text.find('\n', start);
+  return text.substr(0, start) + line + text.substr(end);
+}
+
+inline std::string LineOf(const std::string& text, int number) {
+  std::size_t start = 0;
+  for (int i = 1; i < number; ++i) start = text.find('\n', start) + 1;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// The record's line for check n: the header takes 20 lines, the columns row the 20th.
+inline int CheckLine(int check) { return 20 + check; }
+
+}  // namespace testing_support
