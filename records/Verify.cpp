@@ -12,7 +12,7 @@ constexpr std::size_t kFieldCharacters = 6;
 
 std::string AtCheck(int number) { return "controllo " + std::to_string(number) + ": "; }
 
-Verdict Disagree(int check, std::string what) { return Verdict{false, check, "la registrazione non torna: " + what}; }
+Verdict Disagree(int check, const std::string& what) { return Verdict{false, check, "la registrazione non torna: " + what}; }
 
 std::string Summary(core::RunEnd end, core::FallTest fall, int hundredths, const std::optional<float>& points) {
   std::string text = DescribeOutcome(end, fall) + ", " + std::to_string(hundredths) + " centesimi";
