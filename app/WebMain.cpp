@@ -112,7 +112,11 @@ void PlotWrittenRecord(pc::FileStore& files, const std::string& name) {
 
 }  // namespace
 
-int main() {
+// The page starts the program with --lab for the laboratory (its "Laboratorio" button, or the
+// address ending in #laboratorio); with nothing for the game.
+int main(int argc, char** argv) {
+  bool laboratory = false;
+  for (int i = 1; i < argc; ++i) laboratory = laboratory || std::string_view(argv[i]) == "--lab";
   pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
   // The first ranking is copied into the storage when the player has none there.
   const app::DataFolders folders{kFolder, {kPackage}};
@@ -123,5 +127,6 @@ int main() {
   // each write as the ranking is.
   app::FolderRecordStore recordFolder(files, records::kRecordsFolder,
                                       [&files](const std::string& name) { PlotWrittenRecord(files, name); });
+  if (laboratory) return app::RunLaboratoryProgram(frontend, files, &recordFolder, true, problem);
   return app::RunProgram(frontend, files, &recordFolder, problem);
 }
