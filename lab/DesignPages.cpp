@@ -33,7 +33,7 @@ void ShowGainsAndPoles(pc::Pc& pc, const core::lab::Vector6& gains, const core::
 }
 
 // The offer after a design: back to the menu, the poles on their plane, the trial of the law,
-// or the gains rounded to whole numbers as the lesson gives them ("a conti fatti").
+// or the gains cut to whole numbers as the lesson gives them ("a conti fatti").
 void OfferNext(pc::Pc& pc, LabState& state, const LabServices& services) {
   Say(pc, kOfferRow, 2, "0 il menu   1 poli sul piano complesso", kQuestionColour);
   Say(pc, kOfferRow + 1, 2, "2 prova la legge   3 guadagni interi", kQuestionColour);
@@ -43,13 +43,14 @@ void OfferNext(pc::Pc& pc, LabState& state, const LabServices& services) {
     if (*choice == 1) ShowPolePlane(pc, state.parameters, state.gains);
     if (*choice == 2) TryLaw(pc, state, services);
     if (*choice == 3) {
-      for (int i = 0; i < 6; ++i) state.gains(i) = std::round(state.gains(i));
+      // The lesson's gains are the design's cut to their whole part: -994.96 gives -994.
+      for (int i = 0; i < 6; ++i) state.gains(i) = std::trunc(state.gains(i));
       state.lawName += " (interi)";
       for (int i = 0; i < 6; ++i) {
         Say(pc, kFirstRow + i, kGainColumn, "k" + std::to_string(i + 1) + " " + Signed(state.gains(i)) + " ",
             kValueColour);
       }
-      SayMessage(pc, "guadagni arrotondati all'unità, come nella lezione");
+      SayMessage(pc, "guadagni troncati all'unità, come nella lezione");
       continue;
     }
     return;

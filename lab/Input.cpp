@@ -92,8 +92,13 @@ Reading ReadNumber(std::string_view text) {
   return {value == 0 ? 0.0 : value, {}};
 }
 
-PoleReading ReadPole(std::string_view text) {
-  text = Trim(text);
+PoleReading ReadPole(std::string_view typed) {
+  // Blanks may stand around the sign of the imaginary part: "-2 + 1i".
+  std::string compact;
+  for (const char c : typed) {
+    if (c != ' ') compact += c;
+  }
+  const std::string_view text = compact;
   if (text.empty()) return {std::nullopt, "scrivi un polo, ad esempio -4.8 o -1+2i"};
   const char last = text.back();
   if (last != 'i' && last != 'j' && last != 'I' && last != 'J') {

@@ -105,7 +105,7 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
       case kTraining: Train(pc, state, services); break;
       case kPlot:
         if (!state.lastRun) {
-          message = "nessuna corsa ancora: prima prova la legge";
+          message = "nessuna corsa ancora: prova la legge";
           break;
         }
         ShowPlot(pc, *state.lastRun);

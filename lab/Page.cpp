@@ -49,7 +49,7 @@ void SayMessage(pc::Pc& pc, std::string_view utf8) {
   // Two rows at most, broken at a blank.
   if (text.size() > static_cast<std::size_t>(kColumns)) {
     std::size_t cut = text.rfind(' ', kColumns);
-    if (cut == std::string::npos || cut == 0) cut = kColumns;
+    if (cut == std::string::npos || cut < kColumns / 2) cut = kColumns;
     SayCp437(pc, kMessageRow + 1, 1, text.substr(cut + (text[cut] == ' ' ? 1 : 0)), kMessageColour);
     text.resize(cut);
   }

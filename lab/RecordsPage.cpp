@@ -59,9 +59,13 @@ bool ShowRecord(pc::Pc& pc, const LabServices& services, const std::string& name
   std::string error;
   const auto bytes = services.store->Read(name, &error);
   std::optional<records::RunRecord> record;
-  if (bytes) record = records::ParseRecord(*bytes, std::string(records::kRecordsFolder) + "/" + name, &error);
+  const std::string path = std::string(records::kRecordsFolder) + "/" + name;
+  if (bytes) record = records::ParseRecord(*bytes, path, &error);
   if (!record) {
-    SayMessage(pc, error);
+    // The list names the file already: the message says what is wrong with it.
+    const std::string prefix = "file \"" + path + "\": ";
+    if (error.rfind(prefix, 0) == 0) error.erase(0, prefix.size());
+    SayMessage(pc, ListedName(name) + ": " + error);
     return false;
   }
   for (;;) {

@@ -153,7 +153,8 @@ void ShowOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string
   if (record.end == core::RunEnd::Stabilised) {
     SayCentred(pc, row, "Il pendolo è stabilizzato", kTitleColour);
   } else if (colon != std::string::npos) {
-    SayCentred(pc, row, "Il pendolo è caduto: " + outcome.substr(colon + 2), kTitleColour);
+    SayCentred(pc, row, "Il pendolo è caduto:", kTitleColour);
+    SayCentred(pc, ++row, outcome.substr(colon + 2), kTitleColour);
   } else {
     SayCentred(pc, row, "Tempo scaduto: 160 secondi", kTitleColour);
   }

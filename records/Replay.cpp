@@ -183,7 +183,7 @@ bool ShowEnd(pc::Pc& pc, const RunRecord& record) {
 }
 
 // One showing of the run, from its first check; what ended it.
-Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pace& pace) {
+Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pace& pace, bool settle) {
   const core::RunMode mode = RunModeOf(record.mode);
   game::Scene scene;
   game::DrawScene(pc, mode, scene);
@@ -192,6 +192,9 @@ Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pa
   game::DrawPendulum(pc, scene, checks.front().x);
   ShowKeys(pc, pace);
   core::State previous = checks.front().x;
+  // Settled: the scene's beep sounds to its end first, or the first checks' tones would wait
+  // for it and the first checks be shown late and then bunched.
+  if (settle) pc.WaitForSound();
   pace.shownMs = pc.NowMs();
   for (const core::CheckEntry& check : checks) {
     // The check that ends a run stabilised or fallen draws nothing, as in the run itself.
@@ -219,7 +222,7 @@ double ReplayPace::intervalMs() const { return kCheckMs / kPaceFactors[level]; }
 ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileName, ReplayPace& pace) {
   if (record.checks.empty()) throw pc::PlatformError("file \"" + fileName + "\": nessun controllo da mostrare");
   pace.paused = false;
-  switch (Play(pc, record, fileName, pace)) {
+  switch (Play(pc, record, fileName, pace, true)) {
     case Action::Quit: return ShowingEnd::Quit;
     case Action::Restart: return ShowingEnd::Restart;
     case Action::Next: break;
@@ -228,11 +231,13 @@ ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileN
 }
 
 void Replay(pc::Pc& pc, const RunRecord& record, const std::string& fileName) {
+  if (record.checks.empty()) throw pc::PlatformError("file \"" + fileName + "\": nessun controllo da mostrare");
   Pace pace;
   for (;;) {
-    const ShowingEnd end = ShowRun(pc, record, fileName, pace);
-    if (end == ShowingEnd::Quit) return;
-    if (end == ShowingEnd::Restart) continue;
+    pace.paused = false;
+    const Action action = Play(pc, record, fileName, pace, false);
+    if (action == Action::Quit) return;
+    if (action == Action::Restart) continue;
     if (!ShowEnd(pc, record)) return;
   }
 }

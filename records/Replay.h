@@ -34,8 +34,9 @@ struct ReplayPace {
 enum class ShowingEnd { Finished, Restart, Quit };
 
 // One showing of the run on the classic run screen, from its first check, one check every
-// 0.05 s at the normal pace, with the replay's keys; the falling sweeps after a fall. Without an
-// end screen: the caller says what follows. The force field shows the text typed at each check
+// 0.05 s at the normal pace from the first on (the scene's beep has ended before it), with the
+// replay's keys; the falling sweeps after a fall. Without an end screen: the caller says what
+// follows. The force field shows the text typed at each check
 // or, in a laboratory run driven by a law, the force applied in kgp.
 ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileName, ReplayPace& pace);
 
