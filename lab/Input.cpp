@@ -2,10 +2,10 @@
 #include "lab/Input.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <system_error>
+#include <cstdlib>
 
 #include "lab/Page.h"
 #include "platform/Cp437.h"
@@ -83,12 +83,14 @@ Reading ReadNumber(std::string_view text) {
   }
   std::string_view digits = plain;
   if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-' && digits[1] != '+') digits.remove_prefix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error == std::errc::result_out_of_range) return {std::nullopt, Quoted(text) + ": numero fuori misura"};
-  if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
-    return {std::nullopt, Quoted(text) + " non è un numero"};
-  }
+  // Only digits, signs, a point and exponents are left, so strtod reads no names ("nan") and no
+  // hexadecimal; the program keeps the C locale, whose decimal point is the point.
+  const std::string number(digits);
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(number.c_str(), &end);
+  if (end != number.c_str() + number.size() || number.empty()) return {std::nullopt, Quoted(text) + " non è un numero"};
+  if (errno == ERANGE || !std::isfinite(value)) return {std::nullopt, Quoted(text) + ": numero fuori misura"};
   return {value == 0 ? 0.0 : value, {}};
 }
 

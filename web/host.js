@@ -18,6 +18,10 @@
   const frame = $('frame');
   const stage = $('stage');
   const startButton = $('start');
+  // The laboratory: its button beside the start, or the page's address ending in #laboratorio.
+  const labButton = $('lab-start');
+  const LAB_HASH = '#laboratorio';
+  const wantsLab = () => location.hash === LAB_HASH;
   const statusLine = $('status');
   const picture = canvas.getContext('2d', { alpha: false });
   const muteButton = $('mute');
@@ -26,6 +30,7 @@
   // What the page has done, for the tests and the measurements.
   const stats = {
     state: 'loading',      // loading, ready, running, ended
+    program: null,         // 'gioco' or 'laboratorio' once started
     readyMs: null,         // page time when the program could start
     startMs: null,         // page time of the start gesture's run
     firstFrameMs: null,    // page time of the program's first frame
@@ -234,9 +239,11 @@
   let startAsked = false;
   function startProgram() {
     startButton.hidden = true;
+    labButton.hidden = true;
     stats.state = 'running';
     stats.startMs = performance.now();
-    Module.callMain([]);
+    stats.program = wantsLab() ? 'laboratorio' : 'gioco';
+    Module.callMain(wantsLab() ? ['--lab'] : []);
   }
 
   // The first click or key press passes the start button: browsers let a page sound only after
@@ -261,13 +268,22 @@
   }, true);
   window.addEventListener('keydown', onStartGesture, true);
   startButton.addEventListener('click', onStartGesture);
+  // The laboratory's button starts the laboratory, and its address stays in the page's (a reload
+  // or "Ricomincia" starts it again).
+  labButton.addEventListener('click', (event) => {
+    if (startAsked) return;
+    if (!wantsLab()) history.replaceState(null, '', LAB_HASH);
+    onStartGesture(event);
+  });
 
   function whenReady() {
     stats.state = 'ready';
     stats.readyMs = performance.now();
-    startButton.textContent = matchMedia('(pointer: coarse)').matches
-      ? 'Tocca lo schermo per iniziare' : 'Premi un tasto o fai clic per iniziare';
+    startButton.textContent = (matchMedia('(pointer: coarse)').matches
+      ? 'Tocca lo schermo per iniziare' : 'Premi un tasto o fai clic per iniziare') + (wantsLab() ? ' il laboratorio' : '');
     startButton.disabled = false;
+    labButton.disabled = false;
+    labButton.hidden = wantsLab();
     showRanking();
     keepOffline();
     if (startAsked) setTimeout(startProgram, 0);
