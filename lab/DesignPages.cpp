@@ -21,14 +21,60 @@ constexpr int kOfferRow = 18;       // what may follow a design
 // The units of the gains k1..k6: newtons per unit of x1..x6.
 constexpr const char* kGainUnits[] = {"N/m", "N s/m", "N/rad", "N s/rad", "N/rad", "N s/rad"};
 
-void ShowGainsAndPoles(pc::Pc& pc, const core::lab::Vector6& gains, const core::lab::Poles& poles) {
+// The values a page shows are drawn out of line: in the browser only the code that waits for
+// keys is made able to wait, and these never wait.
+[[gnu::noinline]] void ShowGainsAndPoles(pc::Pc& pc, const core::lab::Vector6& gains, const core::lab::Poles& poles) {
   for (int i = 0; i < 6; ++i) {
     Say(pc, kFirstRow + i, kGainColumn, std::string(kColumns - kGainColumn + 1, ' '));
-  }
-  for (int i = 0; i < 6; ++i) {
     Say(pc, kFirstRow + i, kGainColumn, "k" + std::to_string(i + 1) + " " + Signed(gains(i)), kValueColour);
-    Say(pc, kFirstRow + i, kCheckColumn, PoleText(poles[static_cast<std::size_t>(i)], 3),
+    Say(pc, kFirstRow + i, kCheckColumn, PoleText(poles[static_cast<std::size_t>(i)], 3), kValueColour);
+  }
+}
+
+[[gnu::noinline]] void ShowPoleColumn(pc::Pc& pc, const core::lab::Poles& poles) {
+  for (int i = 0; i < 6; ++i) {
+    ClearRows(pc, kFirstRow + i, kFirstRow + i);
+    Say(pc, kFirstRow + i, 2, "p" + std::to_string(i + 1) + " " + PoleText(poles[static_cast<std::size_t>(i)]),
         kValueColour);
+  }
+}
+
+[[gnu::noinline]] void ShowWeights(pc::Pc& pc, const core::lab::LqrWeights& weights) {
+  for (int i = 0; i < 6; ++i) {
+    Say(pc, kFirstRow + i, 2, std::string(kGainColumn - 2, ' '));
+    Say(pc, kFirstRow + i, 2, "q" + std::to_string(i + 1) + " " + Short(weights.state[static_cast<std::size_t>(i)]),
+        kValueColour);
+  }
+  ClearRows(pc, kFirstRow + 6, kFirstRow + 6);
+  Say(pc, kFirstRow + 6, 2, "r  " + Short(weights.force), kValueColour);
+}
+
+[[gnu::noinline]] void ShowTypedGains(pc::Pc& pc, const core::lab::Vector6& gains) {
+  for (int i = 0; i < 6; ++i) {
+    Say(pc, kFirstRow + i, 2, std::string(kCheckColumn - 2, ' '));
+    Say(pc, kFirstRow + i, 2, "k" + std::to_string(i + 1) + " " + Signed(gains(i)) + " " + kGainUnits[i], kValueColour);
+  }
+}
+
+[[gnu::noinline]] void ShowClosedLoop(pc::Pc& pc, const core::lab::Poles& poles) {
+  bool stable = true;
+  for (int i = 0; i < 6; ++i) {
+    const std::complex<double> pole = poles[static_cast<std::size_t>(i)];
+    stable = stable && pole.real() < 0;
+    Say(pc, kFirstRow + i, kCheckColumn, PoleText(pole, 3), kValueColour);
+  }
+  if (stable) {
+    Say(pc, kNoteRow, 2, "Autovalori a parte reale negativa:");
+    Say(pc, kNoteRow + 1, 2, "il sistema lineare è stabile.");
+  } else {
+    Say(pc, kNoteRow, 2, "Un autovalore a parte reale >= 0:", kMessageColour);
+    Say(pc, kNoteRow + 1, 2, "il sistema lineare è instabile.", kMessageColour);
+  }
+}
+
+[[gnu::noinline]] void ShowWholeGains(pc::Pc& pc, const core::lab::Vector6& gains) {
+  for (int i = 0; i < 6; ++i) {
+    Say(pc, kFirstRow + i, kGainColumn, "k" + std::to_string(i + 1) + " " + Signed(gains(i)) + " ", kValueColour);
   }
 }
 
@@ -46,22 +92,11 @@ void OfferNext(pc::Pc& pc, LabState& state, const LabServices& services) {
       // The lesson's gains are the design's cut to their whole part: -994.96 gives -994.
       for (int i = 0; i < 6; ++i) state.gains(i) = std::trunc(state.gains(i));
       state.lawName += " (interi)";
-      for (int i = 0; i < 6; ++i) {
-        Say(pc, kFirstRow + i, kGainColumn, "k" + std::to_string(i + 1) + " " + Signed(state.gains(i)) + " ",
-            kValueColour);
-      }
+      ShowWholeGains(pc, state.gains);
       SayMessage(pc, "guadagni troncati all'unità, come nella lezione");
       continue;
     }
     return;
-  }
-}
-
-void ShowPoleColumn(pc::Pc& pc, const core::lab::Poles& poles) {
-  for (int i = 0; i < 6; ++i) {
-    ClearRows(pc, kFirstRow + i, kFirstRow + i);
-    Say(pc, kFirstRow + i, 2, "p" + std::to_string(i + 1) + " " + PoleText(poles[static_cast<std::size_t>(i)]),
-        kValueColour);
   }
 }
 
@@ -123,28 +158,19 @@ void DesignLqr(pc::Pc& pc, LabState& state, const LabServices& services) {
   Say(pc, 7, kGainColumn, "guadagni", kTitleColour);
   Say(pc, 7, kCheckColumn, "autovalori", kTitleColour);
   core::lab::LqrWeights weights = state.weights;
-  const auto showWeights = [&]() {
-    for (int i = 0; i < 6; ++i) {
-      ClearRows(pc, kFirstRow + i, kFirstRow + i);
-      Say(pc, kFirstRow + i, 2, "q" + std::to_string(i + 1) + " " + Short(weights.state[static_cast<std::size_t>(i)]),
-          kValueColour);
-    }
-    ClearRows(pc, kFirstRow + 6, kFirstRow + 6);
-    Say(pc, kFirstRow + 6, 2, "r  " + Short(weights.force), kValueColour);
-  };
   for (;;) {
-    showWeights();
+    ShowWeights(pc, weights);
     for (int i = 0; i < 6; ++i) {
       const auto at = static_cast<std::size_t>(i);
       const auto weight = AskNumber(pc, "Peso q" + std::to_string(i + 1), weights.state[at], Bounds{0, 1e9});
       if (!weight) return;
       weights.state[at] = *weight;
-      showWeights();
+      ShowWeights(pc, weights);
     }
     const auto force = AskNumber(pc, "Peso r della forza", weights.force, Bounds{0, 1e9, true});
     if (!force) return;
     weights.force = *force;
-    showWeights();
+    ShowWeights(pc, weights);
     state.weights = weights;
     const core::lab::LqrDesign design = core::lab::DesignLqr(state.parameters, weights);
     if (!design.Ok()) {
@@ -153,12 +179,7 @@ void DesignLqr(pc::Pc& pc, LabState& state, const LabServices& services) {
     }
     state.gains = design.gains;
     state.lawName = "ottima (LQR)";
-    for (int i = 0; i < 6; ++i) {
-      Say(pc, kFirstRow + i, kGainColumn, "k" + std::to_string(i + 1) + " " + Signed(design.gains(i)), kValueColour);
-      const std::complex<double> pole = design.closedLoop[static_cast<std::size_t>(i)];
-      Say(pc, kFirstRow + i, kCheckColumn, PoleText(pole, 3),
-          kValueColour);
-    }
+    ShowGainsAndPoles(pc, design.gains, design.closedLoop);
     OfferNext(pc, state, services);
     return;
   }
@@ -171,37 +192,16 @@ void TypeGains(pc::Pc& pc, LabState& state, const LabServices& services) {
   Say(pc, 7, 2, "guadagni", kTitleColour);
   Say(pc, 7, kCheckColumn, "autovalori", kTitleColour);
   core::lab::Vector6 gains = state.gains;
-  const auto showGains = [&]() {
-    for (int i = 0; i < 6; ++i) {
-      ClearRows(pc, kFirstRow + i, kFirstRow + i);
-      Say(pc, kFirstRow + i, 2, "k" + std::to_string(i + 1) + " " + Signed(gains(i)) + " " + kGainUnits[i],
-          kValueColour);
-    }
-  };
-  showGains();
+  ShowTypedGains(pc, gains);
   for (int i = 0; i < 6; ++i) {
     const auto gain = AskNumber(pc, "Guadagno k" + std::to_string(i + 1), std::stod(Signed(gains(i))), Bounds{-1e5, 1e5});
     if (!gain) return;
     gains(i) = *gain;
-    showGains();
+    ShowTypedGains(pc, gains);
   }
   state.gains = gains;
   state.lawName = "dai guadagni scritti";
-  const core::lab::Poles poles = core::lab::ClosedLoopPoles(core::lab::Linearise(state.parameters), gains);
-  bool stable = true;
-  for (int i = 0; i < 6; ++i) {
-    const std::complex<double> pole = poles[static_cast<std::size_t>(i)];
-    stable = stable && pole.real() < 0;
-    Say(pc, kFirstRow + i, kCheckColumn, PoleText(pole, 3),
-        kValueColour);
-  }
-  if (stable) {
-    Say(pc, kNoteRow, 2, "Autovalori a parte reale negativa:");
-    Say(pc, kNoteRow + 1, 2, "il sistema lineare è stabile.");
-  } else {
-    Say(pc, kNoteRow, 2, "Un autovalore a parte reale >= 0:", kMessageColour);
-    Say(pc, kNoteRow + 1, 2, "il sistema lineare è instabile.", kMessageColour);
-  }
+  ShowClosedLoop(pc, core::lab::ClosedLoopPoles(core::lab::Linearise(state.parameters), gains));
   OfferNext(pc, state, services);
 }
 

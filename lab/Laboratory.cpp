@@ -42,7 +42,7 @@ constexpr const char* kMenuLines[] = {
     " 0  Fine",
 };
 
-void ShowMenu(pc::Pc& pc, const LabState& state) {
+[[gnu::noinline]] void ShowMenu(pc::Pc& pc, const LabState& state) {
   StartPage(pc, "LABORATORIO");
   Say(pc, 3, 1, " Progetta una legge u = k1x1+...+k6x6,");
   Say(pc, 4, 1, " guardala tenere su il palindreto e");

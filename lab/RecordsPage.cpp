@@ -40,7 +40,7 @@ NameParts PartsOf(const std::string& name) {
   return parts;
 }
 
-void ShowList(pc::Pc& pc, const std::vector<std::string>& names, int page, int pages) {
+[[gnu::noinline]] void ShowList(pc::Pc& pc, const std::vector<std::string>& names, int page, int pages) {
   ClearRows(pc, kFirstRow, kFirstRow + kRecordsPerPage + 1);
   const int first = page * kRecordsPerPage;
   for (int i = 0; i < kRecordsPerPage && first + i < static_cast<int>(names.size()); ++i) {

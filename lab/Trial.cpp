@@ -27,7 +27,7 @@ std::string ModelText(core::lab::ModelKind model) {
 
 std::string YesNo(bool value) { return value ? "sì" : "no"; }
 
-void ShowSettings(pc::Pc& pc, const TrialSettings& s) {
+[[gnu::noinline]] void ShowSettings(pc::Pc& pc, const TrialSettings& s) {
   ClearRows(pc, kSettingsRow, kSettingsRow + 5);
   const std::string rows[][2] = {
       {"Modello", ModelText(s.model)},
@@ -138,7 +138,10 @@ RunFigures FiguresOf(const records::RunRecord& record) {
   return figures;
 }
 
-void ShowOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string& lawName) {
+namespace {
+
+// The outcome page's text, out of line: it never waits (see DesignPages.cpp).
+[[gnu::noinline]] void DrawOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string& lawName) {
   StartPage(pc, "ESITO DELLA CORSA");
   int row = 3;
   if (record.hasGains) {
@@ -163,6 +166,12 @@ void ShowOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string
   Say(pc, row + 3, 2, "Forza più grande: " + Short(figures.largestForceN / 9.8) + " kgp (" +
                           Short(figures.largestForceN) + " N)");
   Say(pc, row + 4, 2, "Carrello al più a " + Short(figures.largestDistance, 3) + " m dal centro");
+}
+
+}  // namespace
+
+void ShowOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string& lawName) {
+  DrawOutcome(pc, record, lawName);
   WaitOnPage(pc, "Un tasto: il grafico della corsa");
 }
 

@@ -270,10 +270,16 @@
   startButton.addEventListener('click', onStartGesture);
   // The laboratory's button starts the laboratory, and its address stays in the page's (a reload
   // or "Ricomincia" starts it again).
+  // The laboratory is a program of its own: its button opens the page at #laboratorio, which
+  // loads it (a game downloads no laboratory).
   labButton.addEventListener('click', (event) => {
+    event.preventDefault();
+    event.stopPropagation();
     if (startAsked) return;
-    if (!wantsLab()) history.replaceState(null, '', LAB_HASH);
-    onStartGesture(event);
+    location.hash = LAB_HASH;
+  });
+  window.addEventListener('hashchange', () => {
+    if (stats.state !== 'running' && stats.state !== 'ended') location.reload();
   });
 
   function whenReady() {
@@ -468,4 +474,8 @@
     printErr: (text) => console.error(text),
     onAbort: (what) => say('Il programma si è fermato per un errore interno: ' + what),
   };
+  const program = document.createElement('script');
+  program.src = wantsLab() ? 'palindreto-lab.js' : 'palindreto.js';
+  program.async = true;
+  document.body.appendChild(program);
 })();

@@ -1,7 +1,8 @@
-// The laboratory in headless Chromium: the page's "Laboratorio" button starts the program with
-// --lab, the default law is designed and tried with key presses, each screen the headless
-// runner's; the run's record is under "Ultima partita" and verifies on the desktop program. The
-// address ending in #laboratorio opens the laboratory directly.
+// The laboratory in headless Chromium: the page's "Laboratorio" button opens the page at
+// #laboratorio, which loads the laboratory's program (a game's page loads none of it) and starts
+// it with --lab; the default law is designed and tried with key presses, each screen the
+// headless runner's; the run's record is under "Ultima partita" and verifies on the desktop
+// program. The address ending in #laboratorio opens the laboratory directly.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
@@ -61,11 +62,17 @@ test('the Laboratorio button opens the laboratory, which designs the default law
   assert.equal((await page.textContent('#lab-start')).trim(), 'Laboratorio');
   await screenshot(page, 'web-lab-start.png');
 
-  await page.click('#lab-start');
+  // The button opens the page at #laboratorio, which loads the laboratory's program; a click
+  // starts it, as the game's start button starts the game.
+  await Promise.all([page.waitForEvent('load'), page.click('#lab-start')]);
+  assert.equal(new URL(page.url()).hash, '#laboratorio');
+  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  assert.equal(await page.isVisible('#lab-start'), false);
+  const loaded = await page.evaluate(() => [...document.scripts].map((script) => script.src.split('/').pop()));
+  assert.ok(loaded.includes('palindreto-lab.js') && !loaded.includes('palindreto.js'), JSON.stringify(loaded));
+  await page.click('#start');
   await page.waitForFunction(() => window.palindretoStats.state === 'running');
   assert.equal((await stats(page)).program, 'laboratorio');
-  assert.equal(new URL(page.url()).hash, '#laboratorio');
-  assert.equal(await page.isVisible('#lab-start'), false);
 
   await playComparing(page, headless, DESIGN_AND_TRIAL, async (line) => {
     for (const key of keysOf(line)) await press(page, key);
