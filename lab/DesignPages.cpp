@@ -12,11 +12,11 @@
 namespace lab {
 namespace {
 
-constexpr int kFirstRow = 8;        // the rows of the six values
+constexpr int kFirstRow = 8;  // the rows of the six values
 constexpr int kGainColumn = 17;
 constexpr int kCheckColumn = 30;
-constexpr int kNoteRow = 15;        // a line or two on the design
-constexpr int kOfferRow = 18;       // what may follow a design
+constexpr int kNoteRow = 15;   // a line or two on the design
+constexpr int kOfferRow = 18;  // what may follow a design
 
 // The units of the gains k1..k6: newtons per unit of x1..x6.
 constexpr const char* kGainUnits[] = {"N/m", "N s/m", "N/rad", "N s/rad", "N/rad", "N s/rad"};
@@ -194,7 +194,8 @@ void TypeGains(pc::Pc& pc, LabState& state, const LabServices& services) {
   core::lab::Vector6 gains = state.gains;
   ShowTypedGains(pc, gains);
   for (int i = 0; i < 6; ++i) {
-    const auto gain = AskNumber(pc, "Guadagno k" + std::to_string(i + 1), std::stod(Signed(gains(i))), Bounds{-1e5, 1e5});
+    const auto gain =
+        AskNumber(pc, "Guadagno k" + std::to_string(i + 1), std::stod(Signed(gains(i))), Bounds{-1e5, 1e5});
     if (!gain) return;
     gains(i) = *gain;
     ShowTypedGains(pc, gains);

@@ -181,8 +181,8 @@ std::optional<bool> AskYesNo(pc::Pc& pc, std::string_view questionUtf8, bool def
 std::optional<int> AskChoice(pc::Pc& pc, std::string_view questionUtf8, int first, int last,
                              std::optional<int> defaultValue) {
   for (;;) {
-    const std::string prompt = defaultValue ? WithDefault(questionUtf8, std::to_string(*defaultValue))
-                                            : std::string(questionUtf8) + "? ";
+    const std::string prompt =
+        defaultValue ? WithDefault(questionUtf8, std::to_string(*defaultValue)) : std::string(questionUtf8) + "? ";
     const Answer answer = Ask(pc, prompt, defaultValue ? kDefaultHint : kChoiceHint);
     if (answer.back) return std::nullopt;
     if (answer.text.empty() && defaultValue) return *defaultValue;

@@ -41,8 +41,7 @@ struct Bounds {
 };
 
 // Asks on the question row; Enter on an empty line gives the default shown in brackets.
-std::optional<double> AskNumber(pc::Pc& pc, std::string_view questionUtf8, double defaultValue,
-                                const Bounds& bounds);
+std::optional<double> AskNumber(pc::Pc& pc, std::string_view questionUtf8, double defaultValue, const Bounds& bounds);
 // The same for a number that may also be "nessuno" (or an empty line when that is the default).
 struct MaybeNumber {
   std::optional<double> value;  // none: "nessuno"

@@ -97,12 +97,23 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
     const auto choice = AskChoice(pc, "Scelta", 0, 9);
     if (!choice) continue;  // "M" on the menu: the menu again
     switch (*choice) {
-      case kEnd: game::EndProgram(pc);
-      case kPoles: DesignByPoles(pc, state, services); break;
-      case kLqr: DesignLqr(pc, state, services); break;
-      case kGains: TypeGains(pc, state, services); break;
-      case kTrial: TryLaw(pc, state, services); break;
-      case kTraining: Train(pc, state, services); break;
+      case kEnd:
+        game::EndProgram(pc);
+      case kPoles:
+        DesignByPoles(pc, state, services);
+        break;
+      case kLqr:
+        DesignLqr(pc, state, services);
+        break;
+      case kGains:
+        TypeGains(pc, state, services);
+        break;
+      case kTrial:
+        TryLaw(pc, state, services);
+        break;
+      case kTraining:
+        Train(pc, state, services);
+        break;
       case kPlot:
         if (!state.lastRun) {
           message = "nessuna corsa ancora: prova la legge";
@@ -111,14 +122,18 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
         ShowPlot(pc, *state.lastRun);
         WaitOnPlot(pc, "Un tasto: il menu");
         break;
-      case kReview: ReviewRecords(pc, services); break;
-      case kPlane: ShowPolePlane(pc, state.parameters, state.gains); break;
-      case kMap:
-        ShowRecoveryMap(pc, state.parameters, state.gains, [&](const core::lab::LabRunOptions& options) {
-          RunCell(pc, state, services, options);
-        });
+      case kReview:
+        ReviewRecords(pc, services);
         break;
-      default: break;
+      case kPlane:
+        ShowPolePlane(pc, state.parameters, state.gains);
+        break;
+      case kMap:
+        ShowRecoveryMap(pc, state.parameters, state.gains,
+                        [&](const core::lab::LabRunOptions& options) { RunCell(pc, state, services, options); });
+        break;
+      default:
+        break;
     }
   }
 }

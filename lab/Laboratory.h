@@ -20,30 +20,30 @@ namespace lab {
 
 // What the laboratory is given by whoever starts it.
 struct LabServices {
-  records::RecordKeeper* keeper = nullptr;   // keeps a record of every run; none: no records
-  records::RecordStore* store = nullptr;     // the records' folder, for "Rivedi una partita"
-  std::function<records::DateTime()> now;    // the local date and time, for the records
+  records::RecordKeeper* keeper = nullptr;  // keeps a record of every run; none: no records
+  records::RecordStore* store = nullptr;    // the records' folder, for "Rivedi una partita"
+  std::function<records::DateTime()> now;   // the local date and time, for the records
 };
 
 // How the law is tried: the model, the start and the law's limits.
 struct TrialSettings {
   core::lab::ModelKind model = core::lab::ModelKind::Linear;
-  double angle1 = -5;                  // rod 1 at the start, degrees
-  double angle2 = 5;                   // rod 2 at the start, degrees
-  std::optional<double> forceLimitKgp; // none: no limit
+  double angle1 = -5;                   // rod 1 at the start, degrees
+  double angle2 = 5;                    // rod 2 at the start, degrees
+  std::optional<double> forceLimitKgp;  // none: no limit
   bool roundAsTyped = false;
   bool delayOneCheck = false;
 };
 
 // What the laboratory keeps from page to page.
 struct LabState {
-  core::lab::ModelParameters parameters;                 // the game's pendulum
-  core::lab::Vector6 gains = core::lab::LessonGains();   // the law designed last
-  std::string lawName = "della lezione";                 // how the law was made, for the pages
-  core::lab::Poles poles{};                              // the poles typed last
+  core::lab::ModelParameters parameters;                // the game's pendulum
+  core::lab::Vector6 gains = core::lab::LessonGains();  // the law designed last
+  std::string lawName = "della lezione";                // how the law was made, for the pages
+  core::lab::Poles poles{};                             // the poles typed last
   core::lab::LqrWeights weights = core::lab::DefaultLqrWeights();
   TrialSettings trial;
-  std::optional<records::RunRecord> lastRun;             // the last run, for the plot page
+  std::optional<records::RunRecord> lastRun;  // the last run, for the plot page
 };
 
 // The lesson's six poles, -4.8 to -5.3.

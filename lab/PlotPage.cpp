@@ -33,10 +33,14 @@ int ZeroY(int strip) { return StripTop(strip) + 20; }
 
 double StripValue(int strip, const core::CheckEntry& check) {
   switch (strip) {
-    case 0: return check.x[1];
-    case 1: return check.x[3] * kDegreesPerRadian;
-    case 2: return check.x[5] * kDegreesPerRadian;
-    default: return check.forceN / kNewtonsPerKgp;
+    case 0:
+      return check.x[1];
+    case 1:
+      return check.x[3] * kDegreesPerRadian;
+    case 2:
+      return check.x[5] * kDegreesPerRadian;
+    default:
+      return check.forceN / kNewtonsPerKgp;
   }
 }
 
@@ -240,8 +244,8 @@ void ShowPlot(pc::Pc& pc, const records::RunRecord& record) {
   // The legend.
   const int legendY = (kLegendRow - 1) * 8 + 4;
   pc.Line(8, legendY, 32, legendY, kCurveColour);
-  const bool typed = record.mode == records::Mode::Game ||
-                     (!record.checks.empty() && !record.checks.front().typedKgp.empty());
+  const bool typed =
+      record.mode == records::Mode::Game || (!record.checks.empty() && !record.checks.front().typedKgp.empty());
   Text(pc, kLegendRow, 6, typed ? "forza battuta" : "forza applicata");
   if (law) {
     StepPath sample(pc, kLawColour, true);
@@ -257,8 +261,7 @@ std::string WaitOnPlot(pc::Pc& pc, std::string_view hintUtf8) {
   pc.Locate(25, 1, pc::Cursor::Hidden);
   pc.FlushKeyboard();
   std::string key;
-  while ((key = pc.Inkey()).empty()) {
-  }
+  while ((key = pc.Inkey()).empty()) {}
   return key;
 }
 

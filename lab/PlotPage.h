@@ -11,15 +11,15 @@ namespace lab {
 
 // Where the plot puts things, for the page and for whoever checks its pixels.
 namespace plot {
-inline constexpr int kStrips = 4;           // x1 (m), x3 (degrees), x5 (degrees), u (kgp)
-inline constexpr int kLeftX = 44;           // x of time 0
-inline constexpr int kWidth = 270;          // pixels from time 0 to the run's end
+inline constexpr int kStrips = 4;   // x1 (m), x3 (degrees), x5 (degrees), u (kgp)
+inline constexpr int kLeftX = 44;   // x of time 0
+inline constexpr int kWidth = 270;  // pixels from time 0 to the run's end
 inline constexpr int kStripHeight = 40;
-inline constexpr int kFirstStripY = 8;      // the top of the first strip
-inline constexpr int kHalfHeight = 16;      // pixels from the zero line to the scale's value
-inline constexpr int kCurveColour = 1;      // green in palette 0
-inline constexpr int kLawColour = 2;        // red, dashed
-inline constexpr int kFrameColour = 3;      // brown, as the text
+inline constexpr int kFirstStripY = 8;  // the top of the first strip
+inline constexpr int kHalfHeight = 16;  // pixels from the zero line to the scale's value
+inline constexpr int kCurveColour = 1;  // green in palette 0
+inline constexpr int kLawColour = 2;    // red, dashed
+inline constexpr int kFrameColour = 3;  // brown, as the text
 
 // The value of a strip at a check: x1 in m, x3 and x5 in degrees, the force applied in kgp.
 double StripValue(int strip, const core::CheckEntry& check);

@@ -28,10 +28,12 @@ struct NameParts {
 NameParts PartsOf(const std::string& name) {
   NameParts parts;
   parts.stamp = name.substr(0, kStampLength);
-  std::string rest = name.size() > kStampLength + 5 ? name.substr(kStampLength + 1, name.size() - kStampLength - 5) : "";
+  std::string rest =
+      name.size() > kStampLength + 5 ? name.substr(kStampLength + 1, name.size() - kStampLength - 5) : "";
   const std::size_t dash = rest.rfind('-');
   if (dash != std::string::npos && dash + 1 < rest.size() &&
-      std::all_of(rest.begin() + static_cast<long>(dash) + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+      std::all_of(rest.begin() + static_cast<long>(dash) + 1, rest.end(),
+                  [](char c) { return c >= '0' && c <= '9'; }) &&
       rest.size() - dash <= 6) {
     parts.suffix = std::stoi(rest.substr(dash + 1));
     rest.resize(dash);
@@ -45,8 +47,8 @@ NameParts PartsOf(const std::string& name) {
   const int first = page * kRecordsPerPage;
   for (int i = 0; i < kRecordsPerPage && first + i < static_cast<int>(names.size()); ++i) {
     const std::string number = std::to_string(i + 1);
-    Say(pc, kFirstRow + i, 1, std::string(3 - number.size(), ' ') + number + "  " +
-                                  ListedName(names[static_cast<std::size_t>(first + i)]),
+    Say(pc, kFirstRow + i, 1,
+        std::string(3 - number.size(), ' ') + number + "  " + ListedName(names[static_cast<std::size_t>(first + i)]),
         kValueColour);
   }
   Say(pc, kFirstRow + kRecordsPerPage + 1, 2,
@@ -127,7 +129,8 @@ void ReviewRecords(pc::Pc& pc, const LabServices& services) {
     while (!shown) {
       ShowList(pc, names, page, pages);
       const int onPage = std::min(kRecordsPerPage, static_cast<int>(names.size()) - page * kRecordsPerPage);
-      const auto choice = AskChoice(pc, pages > 1 ? "Partita (0: pagina seguente)" : "Partita (0: il menu)", 0, onPage, 0);
+      const auto choice =
+          AskChoice(pc, pages > 1 ? "Partita (0: pagina seguente)" : "Partita (0: il menu)", 0, onPage, 0);
       if (!choice || (*choice == 0 && pages == 1)) return;
       if (*choice == 0) {
         page = (page + 1) % pages;

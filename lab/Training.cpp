@@ -48,7 +48,8 @@ class TrainingModel {
     if (run_.t - core::kTimeLimitSeconds >= 0) return core::RunEnd::TimeLimit;
     core::lab::AdvanceCheck(options_.parameters, full_, u);
     // The time as the game's step accumulates it, so that both models reach 160 s together.
-    for (int j = 1; j <= 4; ++j) run_.t = run_.t + core::kCoefficients[static_cast<std::size_t>(j)] * core::kStepSeconds;
+    for (int j = 1; j <= 4; ++j)
+      run_.t = run_.t + core::kCoefficients[static_cast<std::size_t>(j)] * core::kStepSeconds;
     run_.x = GameState();
     return core::RunEnd::None;
   }
@@ -146,8 +147,8 @@ void Train(pc::Pc& pc, LabState& state, const LabServices& services) {
   Say(pc, 7, 1, " La partita non entra in classifica.");
   ShowGains(pc, 9, state.gains);
   TrialSettings s = state.trial;
-  const auto model = AskChoice(pc, "Modello: 1 lineare, 2 completo", 1, 2,
-                               s.model == core::lab::ModelKind::Linear ? 1 : 2);
+  const auto model =
+      AskChoice(pc, "Modello: 1 lineare, 2 completo", 1, 2, s.model == core::lab::ModelKind::Linear ? 1 : 2);
   if (!model) return;
   s.model = *model == 1 ? core::lab::ModelKind::Linear : core::lab::ModelKind::Nonlinear;
   const auto angle1 = AskNumber(pc, "Asta 1 alla partenza, gradi", s.angle1, Bounds{-89, 89});
@@ -166,8 +167,8 @@ void Train(pc::Pc& pc, LabState& state, const LabServices& services) {
 
   core::RunLog log;
   PlayTraining(pc, options, log);
-  records::RunRecord record =
-      records::RecordOfRun(log, records::Mode::Lab, "", std::nullopt, services.now ? services.now() : records::DateTime{});
+  records::RunRecord record = records::RecordOfRun(log, records::Mode::Lab, "", std::nullopt,
+                                                   services.now ? services.now() : records::DateTime{});
   record.hasGains = true;
   record.model.feedbackGains = log.start.feedbackGains;
   records::LabConditions lab;

@@ -51,8 +51,8 @@ std::vector<std::string> ConditionLines(const records::RunRecord& record) {
   lines.push_back("Partenza: asta 1 " + Degrees(record.model.initialAngle1) + ", asta 2 " +
                   Degrees(record.model.initialAngle2));
   if (record.lab) {
-    std::string force = record.lab->forceLimitKgp ? "Forza al più " + Short(*record.lab->forceLimitKgp) + " kgp"
-                                                  : "Forza senza limite";
+    std::string force =
+        record.lab->forceLimitKgp ? "Forza al più " + Short(*record.lab->forceLimitKgp) + " kgp" : "Forza senza limite";
     if (record.lab->roundAsTyped) force += ", al centesimo";
     lines.push_back(force);
     if (record.lab->delayOneCheck) lines.push_back("Forza in ritardo di un controllo");
@@ -163,8 +163,8 @@ namespace {
   }
   SayCentred(pc, row + 1, AtTime(record), kTitleColour);
   const RunFigures figures = FiguresOf(record);
-  Say(pc, row + 3, 2, "Forza più grande: " + Short(figures.largestForceN / 9.8) + " kgp (" +
-                          Short(figures.largestForceN) + " N)");
+  Say(pc, row + 3, 2,
+      "Forza più grande: " + Short(figures.largestForceN / 9.8) + " kgp (" + Short(figures.largestForceN) + " N)");
   Say(pc, row + 4, 2, "Carrello al più a " + Short(figures.largestDistance, 3) + " m dal centro");
 }
 
@@ -181,8 +181,7 @@ void RunAndShow(pc::Pc& pc, LabState& state, const LabServices& services, const 
   KeepRecord(services, record);
   state.lastRun = record;
   records::ReplayPace pace;
-  while (records::ShowRun(pc, record, "laboratorio", pace) == records::ShowingEnd::Restart) {
-  }
+  while (records::ShowRun(pc, record, "laboratorio", pace) == records::ShowingEnd::Restart) {}
   ShowOutcome(pc, record, state.lawName);
   ShowPlot(pc, record);
   WaitOnPlot(pc, "Un tasto: il menu");
@@ -198,8 +197,8 @@ void TryLaw(pc::Pc& pc, LabState& state, const LabServices& services) {
   Say(pc, 17, 1, " in ritardo, arriva al controllo dopo.");
   TrialSettings s = state.trial;
   ShowSettings(pc, s);
-  const auto model = AskChoice(pc, "Modello: 1 lineare, 2 completo", 1, 2,
-                               s.model == core::lab::ModelKind::Linear ? 1 : 2);
+  const auto model =
+      AskChoice(pc, "Modello: 1 lineare, 2 completo", 1, 2, s.model == core::lab::ModelKind::Linear ? 1 : 2);
   if (!model) return;
   s.model = *model == 1 ? core::lab::ModelKind::Linear : core::lab::ModelKind::Nonlinear;
   ShowSettings(pc, s);

@@ -1,9 +1,8 @@
 // The laboratory end to end: the binary with --headless --lab and a key script, in a folder of
 // its own with no ranking file; its runs on record beside it, verified by --verify.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "tests/support/GraphicsText.h"
 #include "tests/support/ProgramRun.h"
@@ -106,8 +105,8 @@ TEST(Laboratory, TheTrainingGameAndTheLawsTrialAreReviewedFromTheirRecords) {
   bool plotted = false;
   for (int n = 1; n <= run.ScreenCount(); ++n) {
     const pc::Screen screen = run.ScreenAt(n);
-    plotted = plotted || (screen.mode() == pc::ScreenMode::Graphics &&
-                          GraphicsTextAt(screen, 23, 6, 13) == "forza battuta");
+    plotted =
+        plotted || (screen.mode() == pc::ScreenMode::Graphics && GraphicsTextAt(screen, 23, 6, 13) == "forza battuta");
   }
   EXPECT_TRUE(plotted);
 }

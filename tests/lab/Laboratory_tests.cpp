@@ -2,10 +2,9 @@
 // its poles, by LQR or by its gains typed; its trial at the true pace with its outcome, record
 // and plot; the training game with the law's advice; the records reviewed; every wrong answer
 // met with a message and the question again.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <complex>
+#include <gtest/gtest.h>
 
 #include "core/PolePlacement.h"
 #include "lab/Input.h"
@@ -82,10 +81,10 @@ TEST(LabReading, PolesAreRealOrComplexWithTheirImaginaryPart) {
     std::optional<C> value;
   };
   const Case cases[] = {
-      {"-4.8", C(-4.8, 0)},    {"-1+2i", C(-1, 2)},     {"-1-2.5j", C(-1, -2.5)}, {"-3+i", C(-3, 1)},
-      {"-3-i", C(-3, -1)},     {" -2 + 1i ", C(-2, 1)}, {"-1e-1+1e1i", C(-0.1, 10)}, {"2i", C(0, 2)},
-      {"-1+0i", C(-1, 0)},     {"i", C(0, 1)},          {"abc", std::nullopt},    {"-1+xi", std::nullopt},
-      {"nan", std::nullopt},   {"1e999i", std::nullopt}, {"", std::nullopt},
+      {"-4.8", C(-4.8, 0)},  {"-1+2i", C(-1, 2)},      {"-1-2.5j", C(-1, -2.5)},    {"-3+i", C(-3, 1)},
+      {"-3-i", C(-3, -1)},   {" -2 + 1i ", C(-2, 1)},  {"-1e-1+1e1i", C(-0.1, 10)}, {"2i", C(0, 2)},
+      {"-1+0i", C(-1, 0)},   {"i", C(0, 1)},           {"abc", std::nullopt},       {"-1+xi", std::nullopt},
+      {"nan", std::nullopt}, {"1e999i", std::nullopt}, {"", std::nullopt},
   };
   for (const Case& c : cases) {
     const PoleReading reading = ReadPole(c.text);
@@ -101,23 +100,34 @@ TEST(LabReading, PolesAreRealOrComplexWithTheirImaginaryPart) {
 // Every question, every wrong answer: the message on the page, the same question again, and
 // the way back still open. Nothing else on the page changes.
 TEST(LabQuestions, AWrongAnswerGetsAMessageAndTheQuestionAgain) {
-  const std::string bad[] = {"abc", "99999999999", std::string(255, '7'), std::string(255, 'x'), "1e999", "nan",
-                             "-inf", "1,2,3", "--", "S5"};
+  const std::string bad[] = {
+      "abc", "99999999999", std::string(255, '7'), std::string(255, 'x'), "1e999", "nan", "-inf", "1,2,3", "--", "S5"};
   struct Question {
     const char* name;
-    const char* prompt;  // the start of the question row
+    const char* prompt;                // the start of the question row
     std::function<bool(pc::Pc&)> ask;  // true when the answer was the way back
+    bool emptyIsWrong = false;         // no value proposed: an empty line is no answer
   };
   const Question questions[] = {
-      {"number", "Valore [1]:", [](pc::Pc& pc) { return !AskNumber(pc, "Valore", 1, Bounds{-10, 10}); }},
+      {"number", "Valore [1]:",
+       [](pc::Pc& pc) {
+         return !AskNumber(pc, "Valore", 1, Bounds{-10, 10});
+       }},
       {"number or none", "Limite [nessuno]:",
-       [](pc::Pc& pc) { return !AskNumberOrNone(pc, "Limite", std::nullopt, Bounds{0, 100}); }},
-      {"pole", "Polo 1 [-4.8]:", [](pc::Pc& pc) { return !AskPole(pc, "Polo 1", {-4.8, 0}); }},
+       [](pc::Pc& pc) {
+         return !AskNumberOrNone(pc, "Limite", std::nullopt, Bounds{0, 100});
+       }},
+      {"pole", "Polo 1 [-4.8]:",
+       [](pc::Pc& pc) {
+         return !AskPole(pc, "Polo 1", {-4.8, 0});
+       }},
       {"yes or no", "Ritardo (S/N) [N]:", [](pc::Pc& pc) { return !AskYesNo(pc, "Ritardo", false); }},
-      {"choice", "Scelta?", [](pc::Pc& pc) { return !AskChoice(pc, "Scelta", 0, 9); }},
+      {"choice", "Scelta?", [](pc::Pc& pc) { return !AskChoice(pc, "Scelta", 0, 9); }, true},
   };
   for (const Question& q : questions) {
-    for (const std::string& answer : bad) {
+    std::vector<std::string> answers(std::begin(bad), std::end(bad));
+    if (q.emptyIsWrong) answers.push_back("");
+    for (const std::string& answer : answers) {
       LabMachine machine(answer + "{Enter}\nM{Enter}\n");
       StartPage(machine.pc, "PROVA");
       Say(machine.pc, 5, 1, "resta com'era");
@@ -180,8 +190,9 @@ TEST(LabDesign, AComplexPoleBringsItsConjugateAndTheLawHasBoth) {
   const core::lab::Poles poles =
       core::lab::ClosedLoopPoles(core::lab::Linearise(machine.state.parameters), machine.state.gains);
   int found = 0;
-  for (const auto& pole : poles) found += std::abs(pole - std::complex<double>(-2, 1)) < 1e-6 ||
-                                          std::abs(pole - std::complex<double>(-2, -1)) < 1e-6;
+  for (const auto& pole : poles)
+    found +=
+        std::abs(pole - std::complex<double>(-2, 1)) < 1e-6 || std::abs(pole - std::complex<double>(-2, -1)) < 1e-6;
   EXPECT_EQ(found, 2);
 }
 
@@ -202,8 +213,8 @@ TEST(LabDesign, RefusedPolesGetTheirReasonAndTheQuestionsAgain) {
     LabMachine machine(c.script);
     DesignByPoles(machine.pc, machine.state, machine.services);
     const std::size_t last = machine.frontend.typed.size() - 1;
-    EXPECT_EQ(machine.RowAt(last, kMessageRow).rfind(c.message, 0), 0u) << machine.RowAt(last, kMessageRow) << "|"
-                                                                          << machine.RowAt(last, kQuestionRow);
+    EXPECT_EQ(machine.RowAt(last, kMessageRow).rfind(c.message, 0), 0u)
+        << machine.RowAt(last, kMessageRow) << "|" << machine.RowAt(last, kQuestionRow);
     EXPECT_NE(machine.RowAt(last, kQuestionRow).find("Polo"), std::string::npos);
     // No law was made: the lesson's stays.
     EXPECT_EQ(machine.state.lawName, "della lezione");
@@ -218,7 +229,8 @@ TEST(LabDesign, TheDefaultLqrWeightsGiveAStableLawWithItsPolesShown) {
   ASSERT_TRUE(design.Ok());
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(machine.state.gains(i), design.gains(i));
-    EXPECT_NE(machine.RowAt(7, 8 + i).find("k" + std::to_string(i + 1) + " " + Signed(design.gains(i))), std::string::npos);
+    EXPECT_NE(machine.RowAt(7, 8 + i).find("k" + std::to_string(i + 1) + " " + Signed(design.gains(i))),
+              std::string::npos);
     EXPECT_LT(design.closedLoop[static_cast<std::size_t>(i)].real(), 0);
   }
   EXPECT_EQ(machine.RowAt(7, 14), " r  0.02");
@@ -237,14 +249,16 @@ TEST(LabDesign, GainsTypedShowTheirClosedLoopAndWhetherItIsStable) {
     std::string gains;
     bool stable;
   };
-  const Case cases[] = {{Repeat("-86{Enter}", 1) + "-102{Enter}\n355{Enter}\n-72{Enter}\n-994{Enter}\n-263{Enter}\n", true},
-                        {"86{Enter}\n102{Enter}\n-355{Enter}\n72{Enter}\n994{Enter}\n263{Enter}\n", false}};
+  const Case cases[] = {
+      {Repeat("-86{Enter}", 1) + "-102{Enter}\n355{Enter}\n-72{Enter}\n-994{Enter}\n-263{Enter}\n", true},
+      {"86{Enter}\n102{Enter}\n-355{Enter}\n72{Enter}\n994{Enter}\n263{Enter}\n", false}};
   for (const Case& c : cases) {
     LabMachine machine(c.gains + "0{Enter}\n");
     TypeGains(machine.pc, machine.state, machine.services);
     EXPECT_EQ(machine.state.lawName, "dai guadagni scritti");
     EXPECT_EQ(machine.state.gains(2), c.stable ? 355 : -355);
-    EXPECT_EQ(machine.RowAt(6, 16), c.stable ? " il sistema lineare \x8a stabile." : " il sistema lineare \x8a instabile.");
+    EXPECT_EQ(machine.RowAt(6, 16),
+              c.stable ? " il sistema lineare \x8a stabile." : " il sistema lineare \x8a instabile.");
     if (c.stable) testing_support::SaveShot(machine.frontend.typed[6].screen, "gains-typed");
   }
 }
@@ -501,8 +515,11 @@ TEST(LabTraining, TheAdviceIsTheLawsForceInKgpToTheHundredth) {
     float newtons;
     const char* text;
   };
-  const Case cases[] = {{34.496f, "Consiglio: +3.52"}, {-117.698f, "Consiglio: -12.01"}, {0, "Consiglio: +0.00"},
-                        {-0.01f, "Consiglio: +0.00"}, {98000, "Consiglio: +10000.00"}};
+  const Case cases[] = {{34.496f, "Consiglio: +3.52"},
+                        {-117.698f, "Consiglio: -12.01"},
+                        {0, "Consiglio: +0.00"},
+                        {-0.01f, "Consiglio: +0.00"},
+                        {98000, "Consiglio: +10000.00"}};
   for (const Case& c : cases) EXPECT_EQ(AdviceText(c.newtons), c.text);
 }
 
@@ -522,9 +539,9 @@ TEST(LabTraining, ItsRecordHoldsTheTypedForcesAndTheLawAndVerifies) {
 // ---- The records and the menu ----
 
 TEST(LabRecords, NewestFirstByTheirNamesAndOtherFilesLeftOut) {
-  const std::vector<std::string> names = {"2026-12-24_15.04.22_Ada.csv", "note.txt", "2026-12-24_15.04.22_Ada-2.csv",
-                                          "2025-01-01_00.00.00_Bo.csv", "2026-12-24_15.04.22_Ada-10.csv",
-                                          "2026-12-25_09.00.00_senza-nome.csv"};
+  const std::vector<std::string> names = {"2026-12-24_15.04.22_Ada.csv",    "note.txt",
+                                          "2026-12-24_15.04.22_Ada-2.csv",  "2025-01-01_00.00.00_Bo.csv",
+                                          "2026-12-24_15.04.22_Ada-10.csv", "2026-12-25_09.00.00_senza-nome.csv"};
   const std::vector<std::string> expected = {"2026-12-25_09.00.00_senza-nome.csv", "2026-12-24_15.04.22_Ada-10.csv",
                                              "2026-12-24_15.04.22_Ada-2.csv", "2026-12-24_15.04.22_Ada.csv",
                                              "2025-01-01_00.00.00_Bo.csv"};
