@@ -34,7 +34,7 @@ constexpr std::string_view kClosedLoopLegend = "anello chiuso";
 constexpr std::string_view kStableLegend = "stabile: parte reale negativa";
 constexpr std::string_view kOffScale = "fuori scala:";
 constexpr std::string_view kInvalidParameters = "parametri del modello non validi";
-constexpr std::string_view kInvalidGains = "guadagni non validi: niente anello chiuso";
+constexpr std::string_view kInvalidGains = "guadagni non validi: solo anello aperto";
 constexpr std::string_view kNotComputable = "alcuni poli non sono calcolabili";
 
 constexpr int kTickAcrossPx = 36;
@@ -292,18 +292,22 @@ int PlaneScale::Y(double imaginary) const {
 }
 
 PlaneScale ChoosePlaneScale(std::span<const std::complex<double>> poles) {
-  // How far from the origin most poles are: the median of the distances that are not zero.
+  // One pole or two (a pair) more than kOutlierFactor times as far from the origin as any other
+  // are left out of the fit, unless the others are all at the origin and crowd nothing.
   std::vector<double> sizes;
   for (const Complex& p : poles) {
-    if (IsFinite(p) && std::abs(p) > kTiny) sizes.push_back(std::abs(p));
+    if (IsFinite(p)) sizes.push_back(std::abs(p));
   }
   std::sort(sizes.begin(), sizes.end());
-  double median = 0;
-  if (!sizes.empty()) {
-    const std::size_t n = sizes.size();
-    median = n % 2 == 1 ? sizes[n / 2] : (sizes[n / 2 - 1] + sizes[n / 2]) / 2;
+  double outlierSize = INFINITY;
+  for (const std::size_t far : {std::size_t{2}, std::size_t{1}}) {
+    if (sizes.size() <= far) continue;
+    const double nearest = sizes[sizes.size() - far - 1];
+    if (nearest > kTiny && sizes[sizes.size() - far] > kOutlierFactor * nearest) {
+      outlierSize = kOutlierFactor * nearest;
+      break;
+    }
   }
-  const double outlierSize = kOutlierFactor * median;
 
   double low = 0, high = 0, tallest = 0;
   for (const Complex& p : poles) {
@@ -354,16 +358,13 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
   pc.ClearScreen();
   game::PrintAt(pc, 1, kTitleColumn, kTitle);
 
-  // Six open-loop poles first, then six of the closed loop; none when they cannot be computed.
+  // Six closed-loop poles first, then six of the open loop, whose x is drawn over an o at the
+  // same place; none when they cannot be computed.
   std::vector<Complex> poles;
   std::vector<bool> closedLoop;
   std::string_view message;
   if (core::lab::ParametersAreValid(parameters)) {
     const core::lab::LinearModel model = core::lab::Linearise(parameters);
-    for (const Complex& p : core::lab::OpenLoopPoles(model)) {
-      poles.push_back(p);
-      closedLoop.push_back(false);
-    }
     if (gains.allFinite()) {
       for (const Complex& p : core::lab::ClosedLoopPoles(model, gains)) {
         poles.push_back(p);
@@ -371,6 +372,10 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
       }
     } else {
       message = kInvalidGains;
+    }
+    for (const Complex& p : core::lab::OpenLoopPoles(model)) {
+      poles.push_back(p);
+      closedLoop.push_back(false);
     }
   } else {
     message = kInvalidParameters;

@@ -38,10 +38,10 @@ inline constexpr int kPlotRight = 311;
 inline constexpr int kPlotTop = 16;
 inline constexpr int kPlotBottom = 159;
 
-// The scale that shows every pole given, and the origin, at least 8 pixels inside the frame.
-// Only a pole more than 20 times as far from the origin as the median of them all (or one
-// beyond a scale of 1000/s a tick) is left off, to be drawn at the edge; poles that are not
-// finite are off the scale too.
+// The scale that shows every pole given, and the origin, at least 8 pixels inside the frame, with
+// the smallest tick that does. Only one pole or two (a pair) more than 20 times as far from the
+// origin as any other, so far that the others would crowd at the origin, are left off, to be
+// drawn at the edge; so are poles beyond a tick of 1000/s, and those that are not finite.
 PlaneScale ChoosePlaneScale(std::span<const std::complex<double>> poles);
 
 }  // namespace lab

@@ -42,15 +42,16 @@ constexpr std::string_view kFormText[] = {
     " Ogni cella della mappa e' una corsa",   // 3
     " della legge scelta: parte con le aste",  // 4
     " inclinate degli angoli della cella,",    // 5
-    " ferme, e il carrello fermo al centro.",  // 6
-    " Il colore dice come finisce la corsa.",  // 7
-    "",                                        // 8
-    " Sulla mappa: frecce per scegliere una",  // 9
-    " cella, Invio per rivederne la corsa,",   // 10
-    " Esc per uscire.",                        // 11
-    "",                                        // 12
-    " Angoli in gradi, + verso destra.",       // 13
-    " Invio: il valore tra parentesi.",        // 14
+    " ferme, e il carrello fermo al centro;",  // 6
+    " il colore dice come finisce. Anche il",  // 7
+    " carrello fuori dal binario e' caduto.",  // 8
+    "",                                        // 9
+    " Sulla mappa: frecce per scegliere una",  // 10
+    " cella, Invio per rivederne la corsa,",   // 11
+    " Esc per uscire.",                        // 12
+    "",                                        // 13
+    " Angoli in gradi, + verso destra;",       // 14
+    " Invio: il valore tra parentesi.",        // 15
 };
 constexpr int kFormTextRow = 3;
 constexpr std::string_view kModelLines[] = {
