@@ -39,16 +39,16 @@ constexpr std::string_view kNotComputable = "alcuni poli non sono calcolabili";
 
 constexpr int kTickAcrossPx = 36;
 constexpr int kTickDownPx = 30;
-constexpr int kZeroY = 84;            // the real axis, on the middle pixel row of text row 11
-constexpr int kFitMarginPx = 8;       // a pole on the scale lies at least this far inside the frame
-constexpr int kEdgeMarginPx = 3;      // nearer the frame than this it is drawn at the edge instead
-constexpr int kEdgeSymbolPx = 9;      // where a pole off the scale is drawn, inside the frame
+constexpr int kZeroY = 84;        // the real axis, on the middle pixel row of text row 11
+constexpr int kFitMarginPx = 8;   // a pole on the scale lies at least this far inside the frame
+constexpr int kEdgeMarginPx = 3;  // nearer the frame than this it is drawn at the edge instead
+constexpr int kEdgeSymbolPx = 9;  // where a pole off the scale is drawn, inside the frame
 constexpr double kOutlierFactor = 20;
 constexpr double kLargestTick = 1000;
 constexpr double kTiny = 1e-9;
 
-constexpr int kLabelRow = 21;         // the real axis's numbers, just below the frame
-constexpr int kLabelEndColumn = 5;    // the imaginary axis's numbers end here, by the frame
+constexpr int kLabelRow = 21;       // the real axis's numbers, just below the frame
+constexpr int kLabelEndColumn = 5;  // the imaginary axis's numbers end here, by the frame
 constexpr int kStableWordRow = 4;
 constexpr int kLegendRow = 23;
 constexpr int kStableLegendRow = 24;

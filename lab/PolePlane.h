@@ -20,9 +20,9 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
 // Where the page puts the plane: the same length on the screen for a unit of either axis (a tick
 // is 36 pixels across and 30 down, the screen's pixels being 6/5 as tall as wide).
 struct PlaneScale {
-  double tick = 1;   // 1/s between two labelled ticks: 1, 2, 2.5 or 5 times a power of ten
-  int zeroX = 0;     // pixel x of the imaginary axis (may lie off the plot)
-  int zeroY = 0;     // pixel y of the real axis
+  double tick = 1;             // 1/s between two labelled ticks: 1, 2, 2.5 or 5 times a power of ten
+  int zeroX = 0;               // pixel x of the imaginary axis (may lie off the plot)
+  int zeroY = 0;               // pixel y of the real axis
   std::vector<bool> offScale;  // for each pole given, true when it lies off the plot
 
   double PixelsPerUnitAcross() const;

@@ -39,7 +39,7 @@ constexpr double kTolerance = 1e-9;
 constexpr std::string_view kFormTitle = "MAPPA DI RECUPERO";
 constexpr int kFormTitleColumn = 12;
 constexpr std::string_view kFormText[] = {
-    " Ogni cella della mappa e' una corsa",   // 3
+    " Ogni cella della mappa e' una corsa",    // 3
     " della legge scelta: parte con le aste",  // 4
     " inclinate degli angoli della cella,",    // 5
     " ferme, e il carrello fermo al centro;",  // 6
@@ -232,7 +232,8 @@ std::optional<core::lab::ModelKind> AskModel(pc::Pc& pc) {
   const auto check = [](const std::string& typed, std::string* shown,
                         std::string* message) -> std::optional<core::lab::ModelKind> {
     const std::size_t first = typed.find_first_not_of(' ');
-    const std::string word = first == std::string::npos ? "" : typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+    const std::string word =
+        first == std::string::npos ? "" : typed.substr(first, typed.find_last_not_of(' ') - first + 1);
     if (word.empty() || word == "1") {
       *shown = "1";
       return core::lab::ModelKind::Linear;
@@ -267,9 +268,11 @@ bool AskRangeAndModel(pc::Pc& pc, RecoveryMapSettings& settings) {
   double* const ends[4] = {&settings.angle1From, &settings.angle1To, &settings.angle2From, &settings.angle2To};
   for (int rod = 0; rod < 2; ++rod) {
     const double limit = limits[rod];
-    const std::optional<double> from = AskAngle(pc, kAngleFields[2 * rod], kDefaultFrom, -limit, limit - kNarrowestRange);
+    const std::optional<double> from =
+        AskAngle(pc, kAngleFields[2 * rod], kDefaultFrom, -limit, limit - kNarrowestRange);
     if (!from) return false;
-    const std::optional<double> to = AskAngle(pc, kAngleFields[2 * rod + 1], kDefaultTo, *from + kNarrowestRange, limit);
+    const std::optional<double> to =
+        AskAngle(pc, kAngleFields[2 * rod + 1], kDefaultTo, *from + kNarrowestRange, limit);
     if (!to) return false;
     *ends[2 * rod] = *from;
     *ends[2 * rod + 1] = *to;
@@ -401,7 +404,8 @@ void DrawCells(pc::Pc& pc, const std::vector<RunOutcome>& cells, int row, int fr
   while (column <= toColumn) {
     const int colour = OutcomeColour(cells[static_cast<std::size_t>(row * kMapColumns + column)].end);
     int end = column;
-    while (end < toColumn && OutcomeColour(cells[static_cast<std::size_t>(row * kMapColumns + end + 1)].end) == colour) {
+    while (end < toColumn &&
+           OutcomeColour(cells[static_cast<std::size_t>(row * kMapColumns + end + 1)].end) == colour) {
       ++end;
     }
     pc.FilledBox(CellLeft(column), top, CellLeft(end + 1) - 1, top + kCellHeight - 1, colour);
@@ -441,18 +445,26 @@ std::string OutcomeText(const RunOutcome& o) {
   char time[32];
   std::snprintf(time, sizeof time, " a %.2f s", (o.checks - 1) * static_cast<double>(core::kStepSeconds));
   switch (o.end) {
-    case core::RunEnd::Stabilised: return std::string("stabilizzato") + time;
-    case core::RunEnd::TimeLimit: return "tempo limite (160 s)";
+    case core::RunEnd::Stabilised:
+      return std::string("stabilizzato") + time;
+    case core::RunEnd::TimeLimit:
+      return "tempo limite (160 s)";
     case core::RunEnd::Fallen:
       switch (o.fall) {
-        case core::FallTest::Rod1: return std::string("caduto (asta 1)") + time;
-        case core::FallTest::Track: return std::string("caduto (binario)") + time;
-        case core::FallTest::Rod2: return std::string("caduto (asta 2)") + time;
-        case core::FallTest::Ground: return std::string("caduto (a terra)") + time;
-        case core::FallTest::None: break;
+        case core::FallTest::Rod1:
+          return std::string("caduto (asta 1)") + time;
+        case core::FallTest::Track:
+          return std::string("caduto (binario)") + time;
+        case core::FallTest::Rod2:
+          return std::string("caduto (asta 2)") + time;
+        case core::FallTest::Ground:
+          return std::string("caduto (a terra)") + time;
+        case core::FallTest::None:
+          break;
       }
       return std::string("caduto") + time;
-    case core::RunEnd::None: break;
+    case core::RunEnd::None:
+      break;
   }
   return "";
 }
@@ -541,7 +553,8 @@ class RowScheduler {
 
   void ComputeRow(int row) {
     for (int column = 0; column < settings_.columns && !stop_; ++column) {
-      cells_[static_cast<std::size_t>(row * settings_.columns + column)] = core::lab::CellOutcome(settings_, column, row);
+      cells_[static_cast<std::size_t>(row * settings_.columns + column)] =
+          core::lab::CellOutcome(settings_, column, row);
     }
     {
 #ifdef PALINDRETO_PAGE_THREADS
@@ -632,10 +645,14 @@ void ShowInvalidLaw(pc::Pc& pc) {
 
 int OutcomeColour(core::RunEnd end) {
   switch (end) {
-    case core::RunEnd::Stabilised: return kStabilisedColour;
-    case core::RunEnd::Fallen: return kFallenColour;
-    case core::RunEnd::TimeLimit: return kTimeLimitColour;
-    case core::RunEnd::None: break;
+    case core::RunEnd::Stabilised:
+      return kStabilisedColour;
+    case core::RunEnd::Fallen:
+      return kFallenColour;
+    case core::RunEnd::TimeLimit:
+      return kTimeLimitColour;
+    case core::RunEnd::None:
+      break;
   }
   return 0;
 }
@@ -711,11 +728,20 @@ void ShowRecoveryMap(pc::Pc& pc, const core::lab::ModelParameters& parameters, c
     }
     Cell next = cursor;
     switch (static_cast<std::uint8_t>(key[1])) {
-      case pc::scan::kLeft: next.column = std::max(0, cursor.column - 1); break;
-      case pc::scan::kRight: next.column = std::min(kMapColumns - 1, cursor.column + 1); break;
-      case pc::scan::kUp: next.row = std::min(kMapRows - 1, cursor.row + 1); break;
-      case pc::scan::kDown: next.row = std::max(0, cursor.row - 1); break;
-      default: continue;
+      case pc::scan::kLeft:
+        next.column = std::max(0, cursor.column - 1);
+        break;
+      case pc::scan::kRight:
+        next.column = std::min(kMapColumns - 1, cursor.column + 1);
+        break;
+      case pc::scan::kUp:
+        next.row = std::min(kMapRows - 1, cursor.row + 1);
+        break;
+      case pc::scan::kDown:
+        next.row = std::max(0, cursor.row - 1);
+        break;
+      default:
+        continue;
     }
     if (next.column == cursor.column && next.row == cursor.row) continue;
     EraseCursor(pc, settings, cells, cursor);

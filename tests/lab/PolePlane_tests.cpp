@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,7 +98,8 @@ ReadScale ReadTheScale(const pc::Screen& s) {
   std::vector<int> ticksAcross;
   for (int x = kPlotLeft; x <= kPlotRight; ++x) {
     bool tick = true;
-    for (int d = 0; d <= 3; ++d) tick = tick && s.Pixel(x, kPlotTop + d) == kWhite && s.Pixel(x, kPlotBottom - d) == kWhite;
+    for (int d = 0; d <= 3; ++d)
+      tick = tick && s.Pixel(x, kPlotTop + d) == kWhite && s.Pixel(x, kPlotBottom - d) == kWhite;
     if (tick && x != kPlotLeft && x != kPlotRight) ticksAcross.push_back(x);
   }
   // Each number across belongs to the long tick nearest its middle.
@@ -118,7 +119,8 @@ ReadScale ReadTheScale(const pc::Screen& s) {
   std::vector<std::pair<double, double>> down;  // tick y, value
   for (int y = kPlotTop; y <= kPlotBottom; ++y) {
     bool tick = true;
-    for (int d = 0; d <= 3; ++d) tick = tick && s.Pixel(kPlotLeft + d, y) == kWhite && s.Pixel(kPlotRight - d, y) == kWhite;
+    for (int d = 0; d <= 3; ++d)
+      tick = tick && s.Pixel(kPlotLeft + d, y) == kWhite && s.Pixel(kPlotRight - d, y) == kWhite;
     if (!tick || y == kPlotTop || y == kPlotBottom) continue;
     const std::string word = GraphicsTextAt(s, y / 8 + 1, 1, 5);
     const std::size_t first = word.find_first_not_of(' ');
@@ -337,11 +339,13 @@ TEST(PlaneScale, FitsEveryPoleButTheFarOnesWithTheOriginInside) {
     std::vector<bool> off;
   } cases[] = {
       {"the game and the lesson", GameAndLessonPoles(), 2.5, std::vector<bool>(12, false)},
-      {"one far pole", With<Complex>(GameAndLessonPoles(), {{-300, 0}}), 2.5, With<bool>(std::vector<bool>(12, false), {true})},
+      {"one far pole", With<Complex>(GameAndLessonPoles(), {{-300, 0}}), 2.5,
+       With<bool>(std::vector<bool>(12, false), {true})},
       {"not finite", With<Complex>(GameAndLessonPoles(), {{nan, 0}, {0, inf}}), 2.5,
        With<bool>(std::vector<bool>(12, false), {true, true})},
       {"all at the origin", std::vector<Complex>(6, 0.0), 1, std::vector<bool>(6, false)},
-      {"all fast", With<Complex>(GameAndLessonPoles(), {{-500, 0}, {-501, 0}, {-502, 0}, {-503, 0}, {-504, 0}, {-505, 0}}), 100,
+      {"all fast",
+       With<Complex>(GameAndLessonPoles(), {{-500, 0}, {-501, 0}, {-502, 0}, {-503, 0}, {-504, 0}, {-505, 0}}), 100,
        std::vector<bool>(18, false)},
       {"a far pair", With<Complex>(GameAndLessonPoles(), {{-200, 300}, {-200, -300}}), 2.5,
        With<bool>(std::vector<bool>(12, false), {true, true})},

@@ -107,7 +107,8 @@ int StabilisedOnScreen(const pc::Screen& screen, const RecoveryMapSettings& s, b
   int count = 0;
   for (int row = 0; row < kMapRows; ++row) {
     for (int column = 0; column < kMapColumns; ++column) {
-      const bool large = std::fabs(core::lab::ColumnAngle(s, column)) > 15 || std::fabs(core::lab::RowAngle(s, row)) > 15;
+      const bool large =
+          std::fabs(core::lab::ColumnAngle(s, column)) > 15 || std::fabs(core::lab::RowAngle(s, row)) > 15;
       if (onlyLargeStarts && !large) continue;
       count += CellPixel(screen, column, row) == kStabilisedColour;
     }
@@ -117,7 +118,8 @@ int StabilisedOnScreen(const pc::Screen& screen, const RecoveryMapSettings& s, b
 
 std::string CellText(const RecoveryMapSettings& s, int column, int row) {
   char text[64];
-  std::snprintf(text, sizeof text, "%+.1f\xF8 %+.1f\xF8", core::lab::ColumnAngle(s, column), core::lab::RowAngle(s, row));
+  std::snprintf(text, sizeof text, "%+.1f\xF8 %+.1f\xF8", core::lab::ColumnAngle(s, column),
+                core::lab::RowAngle(s, row));
   return text;
 }
 
@@ -128,12 +130,33 @@ TEST(RecoveryMapPage, ReadsNumbersAsAStudentTypesThem) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"-12.5", -12.5}, {"+3", 3},          {"7", 7},         {"  7  ", 7},      {"2,5", 2.5},       {",5", 0.5},
-      {"-.25", -0.25},  {"5.", 5},          {"0", 0},         {"-0", 0},         {"", std::nullopt}, {"   ", std::nullopt},
-      {"-", std::nullopt}, {".", std::nullopt}, {"+-1", std::nullopt}, {"--1", std::nullopt}, {"1.2.3", std::nullopt},
-      {"1,2.3", std::nullopt}, {"1 2", std::nullopt}, {"1e3", std::nullopt}, {"nan", std::nullopt},
-      {"inf", std::nullopt}, {"-inf", std::nullopt}, {"0x10", std::nullopt}, {"abc", std::nullopt},
-      {"12a", std::nullopt}, {"\xF8", std::nullopt},
+      {"-12.5", -12.5},
+      {"+3", 3},
+      {"7", 7},
+      {"  7  ", 7},
+      {"2,5", 2.5},
+      {",5", 0.5},
+      {"-.25", -0.25},
+      {"5.", 5},
+      {"0", 0},
+      {"-0", 0},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"+-1", std::nullopt},
+      {"--1", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1,2.3", std::nullopt},
+      {"1 2", std::nullopt},
+      {"1e3", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {"-inf", std::nullopt},
+      {"0x10", std::nullopt},
+      {"abc", std::nullopt},
+      {"12a", std::nullopt},
+      {"\xF8", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadNumber(c.text), c.value) << '"' << c.text << '"';
   // Very many digits are still a number: the prompt's range refuses it.
@@ -155,8 +178,8 @@ TEST(RecoveryMapPage, EveryPromptRefusesBadInputWithAMessageAndAsksAgain) {
       {0, "-91", "Scrivi un angolo da -90 a 89.9 gradi"},
       {0, "90", "Scrivi un angolo da -90 a 89.9 gradi"},
       {1, "inf", notANumber},
-      {1, "-15", "Scrivi un angolo da -14.9 a 90 gradi"},    // a range of zero
-      {1, "-20", "Scrivi un angolo da -14.9 a 90 gradi"},    // the wrong way round
+      {1, "-15", "Scrivi un angolo da -14.9 a 90 gradi"},     // a range of zero
+      {1, "-20", "Scrivi un angolo da -14.9 a 90 gradi"},     // the wrong way round
       {1, "-14.95", "Scrivi un angolo da -14.9 a 90 gradi"},  // narrower than a tenth of a degree
       {1, "1000", "Scrivi un angolo da -14.9 a 90 gradi"},
       {1, "99999999999", "Scrivi un angolo da -14.9 a 90 gradi"},  // cut at ten characters
