@@ -227,8 +227,16 @@ TEST(PolePlane, EveryPoleIsDrawnWhereItsValueLiesOnThePrintedScale) {
       const double x = scale.zeroX + p.real() * scale.pixelsAcross, y = scale.zeroY - p.imag() * scale.pixelsDown;
       EXPECT_TRUE(NearPixel(s, x, y, RingAt)) << "closed-loop pole " << p << " at " << x << "," << y;
     }
-    // And no x anywhere else (the double pole at the origin is one x, with its small 2).
+    // And no x anywhere else: the double pole at the origin is one x, with a small 2 up to its
+    // right (the lesson's superscript: a bar, a diagonal down to the left, a bar).
     EXPECT_EQ(CrossesOnThePlot(s), static_cast<int>(crossPixels.size()));
+    const int x0 = *scale.imaginaryAxisX, y0 = *scale.realAxisY;
+    for (int dx = 5; dx <= 8; ++dx) {
+      EXPECT_EQ(s.Pixel(x0 + dx, y0 - 8), kMagenta) << dx;
+      EXPECT_EQ(s.Pixel(x0 + dx, y0 - 4), kMagenta) << dx;
+    }
+    EXPECT_EQ(s.Pixel(x0 + 7, y0 - 6), kMagenta);
+    EXPECT_NE(s.Pixel(x0 + 5, y0 - 6), kMagenta);
   }
 }
 

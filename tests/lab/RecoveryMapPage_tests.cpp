@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PolePlacement.h"
 #include "frontends/headless/Png.h"
 #include "tests/support/GameMachine.h"
 #include "tests/support/GraphicsText.h"
@@ -86,6 +87,21 @@ RecoveryMapSettings SettingsFor(ModelKind model, double a1From = -15, double a1T
   return s;
 }
 
+// The colours of the legend: cyan, magenta and white of palette 1.
+int ColourOf(core::RunEnd end) {
+  switch (end) {
+    case core::RunEnd::Stabilised:
+      return 1;
+    case core::RunEnd::Fallen:
+      return 2;
+    case core::RunEnd::TimeLimit:
+      return 3;
+    case core::RunEnd::None:
+      break;
+  }
+  return -1;
+}
+
 // The pixel in the middle of a cell, rod 2's row 0 at the bottom.
 int CellPixel(const pc::Screen& s, int column, int row) {
   return s.Pixel(kMapLeft + column * kCellWidth + 1, kMapTop + (kMapRows - 1 - row) * kCellHeight + 1);
@@ -110,7 +126,7 @@ int StabilisedOnScreen(const pc::Screen& screen, const RecoveryMapSettings& s, b
       const bool large =
           std::fabs(core::lab::ColumnAngle(s, column)) > 15 || std::fabs(core::lab::RowAngle(s, row)) > 15;
       if (onlyLargeStarts && !large) continue;
-      count += CellPixel(screen, column, row) == kStabilisedColour;
+      count += CellPixel(screen, column, row) == ColourOf(core::RunEnd::Stabilised);
     }
   }
   return count;
@@ -291,31 +307,59 @@ TEST(RecoveryMapPage, TypedAnswersSetTheRangeTheModelAndTheAxes) {
 
 // --- The map ---
 
+// A law with a slow mode, -0.02 +- 2i: its map has cells of all three ends.
+core::lab::Vector6 SlowLaw() {
+  const core::lab::PolePlacement p =
+      core::lab::PlacePoles({}, {{{-0.02, -2}, {-0.02, 2}, {-3, 0}, {-4, 0}, {-5, -1}, {-5, 1}}});
+  EXPECT_TRUE(p.Ok());
+  return p.gains;
+}
+
 TEST(RecoveryMapPage, TheMapOnTheScreenIsTheCoreMapCellForCellWhateverTheThreads) {
-  const RecoveryMapSettings s = SettingsFor(ModelKind::Linear, -40, 40, -30, 30);
-  core::lab::RecoveryMap expected(s);
-  expected.ComputeRest(1);
-  std::vector<pc::Screen> screens;
-  for (const int threads : {1, 4, 0}) {
-    SCOPED_TRACE("threads " + std::to_string(threads));
-    MapRun run(Answers({"-40", "40", "-30", "30", "1"}) + "{Esc}\n");
-    run.Show(core::lab::LessonGains(), threads);
-    const pc::Screen& map = run.At(5);
-    int mismatches = 0;
-    for (int row = 0; row < kMapRows; ++row) {
-      for (int column = 0; column < kMapColumns; ++column) {
-        if (UnderTheMark(s, column, row)) continue;
-        mismatches += CellPixel(map, column, row) != OutcomeColour(expected.At(column, row).end);
+  const struct {
+    const char* name;
+    core::lab::Vector6 gains;
+    std::vector<std::string> answers;
+    RecoveryMapSettings settings;
+  } cases[] = {
+      {"lesson", core::lab::LessonGains(), {"-40", "40", "-30", "30", "1"},
+       SettingsFor(ModelKind::Linear, -40, 40, -30, 30)},
+      {"slow", SlowLaw(), {"", "", "", "", ""}, SettingsFor(ModelKind::Linear)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecoveryMapSettings s = c.settings;
+    s.run.gains = c.gains;
+    core::lab::RecoveryMap expected(s);
+    expected.ComputeRest(1);
+    int ends[4] = {};
+    std::vector<pc::Screen> screens;
+    for (const int threads : {1, 4, 0}) {
+      SCOPED_TRACE("threads " + std::to_string(threads));
+      MapRun run(Answers(c.answers) + "{Esc}\n");
+      run.Show(c.gains, threads);
+      const pc::Screen& map = run.At(5);
+      KeepShot(map, std::string("map-") + c.name);
+      int mismatches = 0;
+      for (int row = 0; row < kMapRows; ++row) {
+        for (int column = 0; column < kMapColumns; ++column) {
+          if (threads == 1) ++ends[static_cast<int>(expected.At(column, row).end)];
+          if (UnderTheMark(s, column, row)) continue;
+          mismatches += CellPixel(map, column, row) != ColourOf(expected.At(column, row).end);
+        }
       }
+      EXPECT_EQ(mismatches, 0);
+      screens.push_back(map);
     }
-    EXPECT_EQ(mismatches, 0);
-    screens.push_back(map);
-  }
-  // Several kinds of cell, so that the comparison means something.
-  EXPECT_GT(expected.StabilisedCount(), 100);
-  EXPECT_LT(expected.StabilisedCount(), kMapColumns * kMapRows - 100);
-  for (std::size_t i = 1; i < screens.size(); ++i) {
-    EXPECT_TRUE(std::equal(screens[0].memory().begin(), screens[0].memory().end(), screens[i].memory().begin()));
+    // Cells of several ends, so that the comparison means something.
+    EXPECT_GT(ends[static_cast<int>(core::RunEnd::Stabilised)], 100);
+    EXPECT_GT(ends[static_cast<int>(core::RunEnd::Fallen)], 100);
+    if (std::string(c.name) == "slow") {
+      EXPECT_GT(ends[static_cast<int>(core::RunEnd::TimeLimit)], 100);
+    }
+    for (std::size_t i = 1; i < screens.size(); ++i) {
+      EXPECT_TRUE(std::equal(screens[0].memory().begin(), screens[0].memory().end(), screens[i].memory().begin()));
+    }
   }
 }
 
