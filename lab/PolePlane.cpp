@@ -37,6 +37,11 @@ constexpr std::string_view kInvalidParameters = "parametri del modello non valid
 constexpr std::string_view kInvalidGains = "guadagni non validi: solo anello aperto";
 constexpr std::string_view kNotComputable = "alcuni poli non sono calcolabili";
 
+// The lesson's superscript 2 in each loop's colour.
+constexpr std::string_view kOpenLoopTwo = "C2 D1 U1 R3 D1 G3 R3";
+constexpr std::string_view kClosedLoopTwo = "C3 D1 U1 R3 D1 G3 R3";
+static_assert(kOpenLoopColour == 2 && kClosedLoopColour == 3);
+
 constexpr int kTickAcrossPx = 36;
 constexpr int kTickDownPx = 30;
 constexpr int kZeroY = 84;        // the real axis, on the middle pixel row of text row 11
@@ -279,7 +284,7 @@ void DrawSuperscriptTwo(pc::Pc& pc, bool closedLoop, int x, int y) {
   const int colour = closedLoop ? kClosedLoopColour : kOpenLoopColour;
   const int left = x + 5, top = y - 8;
   pc.Line(left, top, left, top, colour);
-  pc.Draw("C" + std::to_string(colour) + " D1 U1 R3 D1 G3 R3");
+  pc.Draw(closedLoop ? kClosedLoopTwo : kOpenLoopTwo);
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ constexpr double kDefaultTo = 15;
 
 constexpr std::string_view kNotANumber = "Scrivi un numero, per esempio -7.5";
 constexpr std::string_view kNotAModel = "Scrivi 1 o 2";
+constexpr std::string_view kLinearChoice = "1";
+constexpr std::string_view kFullChoice = "2";
 
 constexpr int kFormTitleColour = game::colour::kYellow;
 constexpr int kFormTextColour = game::colour::kCyan;
@@ -232,14 +234,15 @@ std::optional<core::lab::ModelKind> AskModel(pc::Pc& pc) {
   const auto check = [](const std::string& typed, std::string* shown,
                         std::string* message) -> std::optional<core::lab::ModelKind> {
     const std::size_t first = typed.find_first_not_of(' ');
-    const std::string word =
-        first == std::string::npos ? "" : typed.substr(first, typed.find_last_not_of(' ') - first + 1);
-    if (word.empty() || word == "1") {
-      *shown = "1";
+    const std::string_view word = first == std::string::npos
+                                      ? std::string_view()
+                                      : std::string_view(typed).substr(first, typed.find_last_not_of(' ') - first + 1);
+    if (word.empty() || word == kLinearChoice) {
+      shown->assign(kLinearChoice);
       return core::lab::ModelKind::Linear;
     }
-    if (word == "2") {
-      *shown = "2";
+    if (word == kFullChoice) {
+      shown->assign(kFullChoice);
       return core::lab::ModelKind::Nonlinear;
     }
     *message = kNotAModel;

@@ -321,20 +321,25 @@ TEST(RecoveryMapPage, TheMapOnTheScreenIsTheCoreMapCellForCellWhateverTheThreads
     core::lab::Vector6 gains;
     std::vector<std::string> answers;
     RecoveryMapSettings settings;
+    std::vector<int> threads;
   } cases[] = {
       {"lesson", core::lab::LessonGains(), {"-40", "40", "-30", "30", "1"},
-       SettingsFor(ModelKind::Linear, -40, 40, -30, 30)},
-      {"slow", SlowLaw(), {"", "", "", "", ""}, SettingsFor(ModelKind::Linear)},
+       SettingsFor(ModelKind::Linear, -40, 40, -30, 30), {1, 4, 0}},
+      // Its runs to the time limit are long: on as many threads as there are.
+      {"slow", SlowLaw(), {"", "", "", "", ""}, SettingsFor(ModelKind::Linear), {0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RecoveryMapSettings s = c.settings;
     s.run.gains = c.gains;
     core::lab::RecoveryMap expected(s);
-    expected.ComputeRest(1);
+    expected.ComputeRest(0);
     int ends[4] = {};
+    for (int row = 0; row < kMapRows; ++row) {
+      for (int column = 0; column < kMapColumns; ++column) ++ends[static_cast<int>(expected.At(column, row).end)];
+    }
     std::vector<pc::Screen> screens;
-    for (const int threads : {1, 4, 0}) {
+    for (const int threads : c.threads) {
       SCOPED_TRACE("threads " + std::to_string(threads));
       MapRun run(Answers(c.answers) + "{Esc}\n");
       run.Show(c.gains, threads);
@@ -343,7 +348,6 @@ TEST(RecoveryMapPage, TheMapOnTheScreenIsTheCoreMapCellForCellWhateverTheThreads
       int mismatches = 0;
       for (int row = 0; row < kMapRows; ++row) {
         for (int column = 0; column < kMapColumns; ++column) {
-          if (threads == 1) ++ends[static_cast<int>(expected.At(column, row).end)];
           if (UnderTheMark(s, column, row)) continue;
           mismatches += CellPixel(map, column, row) != ColourOf(expected.At(column, row).end);
         }
