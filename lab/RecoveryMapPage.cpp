@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -127,9 +128,9 @@ constexpr int kBarRight = 311;
 constexpr int kBarTop = (kStatusRow - 1) * 8 + 1;
 constexpr int kBarBottom = kStatusRow * 8 - 2;
 
-// The game's own start.
-constexpr double kGameAngle1 = -5;
-constexpr double kGameAngle2 = 5;
+// The game's own start: rod 1 at -5 degrees, rod 2 at +5.
+constexpr double kGameAngle1 = core::lab::StartState{}.angle1;
+constexpr double kGameAngle2 = core::lab::StartState{}.angle2;
 
 void SetColour(pc::Pc& pc, int foreground) { pc.SetTextColours(foreground, game::colour::kBlack, 0); }
 
@@ -324,7 +325,7 @@ void DrawAxes(pc::Pc& pc, const RecoveryMapSettings& s) {
 
   // Rod 1 across: ticks under the frame, their numbers centred under them, every second one
   // when they would touch.
-  const double stepAcross = TickStep(s.angle1To - s.angle1From, 6);
+  const double stepAcross = TickStep(s.angle1To - s.angle1From, 8);
   const int decimalsAcross = DecimalsOf(stepAcross);
   struct Label {
     long k;
@@ -444,42 +445,58 @@ void EraseCursor(pc::Pc& pc, const RecoveryMapSettings& s, const std::vector<Run
   DrawStartMark(pc, s);
 }
 
-std::string OutcomeText(const RunOutcome& o) {
+// How a cell's run ends, in words: in full ("caduto (binario) a 0.95 s"), or without the
+// reason of a fall.
+std::string OutcomeText(const RunOutcome& o, bool full) {
   char time[32];
-  std::snprintf(time, sizeof time, " a %.2f s", (o.checks - 1) * static_cast<double>(core::kStepSeconds));
+  std::snprintf(time, sizeof time, "%.2f s", (o.checks - 1) * static_cast<double>(core::kStepSeconds));
+  const std::string at = std::string(" a ") + time;
   switch (o.end) {
     case core::RunEnd::Stabilised:
-      return std::string("stabilizzato") + time;
+      return "stabilizzato" + at;
     case core::RunEnd::TimeLimit:
-      return "tempo limite (160 s)";
+      return full ? "tempo limite (160 s)" : "tempo limite";
     case core::RunEnd::Fallen:
+      if (!full) return "caduto" + at;
       switch (o.fall) {
         case core::FallTest::Rod1:
-          return std::string("caduto (asta 1)") + time;
+          return "caduto (asta 1)" + at;
         case core::FallTest::Track:
-          return std::string("caduto (binario)") + time;
+          return "caduto (binario)" + at;
         case core::FallTest::Rod2:
-          return std::string("caduto (asta 2)") + time;
+          return "caduto (asta 2)" + at;
         case core::FallTest::Ground:
-          return std::string("caduto (a terra)") + time;
+          return "caduto (a terra)" + at;
         case core::FallTest::None:
           break;
       }
-      return std::string("caduto") + time;
+      return "caduto" + at;
     case core::RunEnd::None:
       break;
   }
   return "";
 }
 
-// The angles of the cell under the cursor and how its run ends.
+// An angle of the status row: a decimal, two where the cells are narrower than a tenth of a
+// degree; the degree sign when asked.
+std::string AngleText(double angle, double cellWidth, bool sign) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%+.*f%s", cellWidth >= 0.1 ? 1 : 2, angle, sign ? "\xF8" : "");
+  return text;
+}
+
+// The angles of the cell under the cursor and how its run ends, as fully as the row allows.
 void ShowCell(pc::Pc& pc, const RecoveryMapSettings& s, const std::vector<RunOutcome>& cells, Cell c) {
-  const double width = std::min((s.angle1To - s.angle1From) / s.columns, (s.angle2To - s.angle2From) / s.rows);
-  const int decimals = width >= 0.1 ? 1 : width >= 0.01 ? 2 : 3;
-  char angles[64];
-  std::snprintf(angles, sizeof angles, "%+.*f\xF8 %+.*f\xF8  ", decimals, core::lab::ColumnAngle(s, c.column), decimals,
-                core::lab::RowAngle(s, c.row));
-  std::string text = angles + OutcomeText(cells[static_cast<std::size_t>(c.row * kMapColumns + c.column)]);
+  const double width1 = (s.angle1To - s.angle1From) / s.columns, width2 = (s.angle2To - s.angle2From) / s.rows;
+  const RunOutcome& o = cells[static_cast<std::size_t>(c.row * kMapColumns + c.column)];
+  const auto compose = [&](bool signs, const char* gap, bool full) {
+    return AngleText(core::lab::ColumnAngle(s, c.column), width1, signs) + " " +
+           AngleText(core::lab::RowAngle(s, c.row), width2, signs) + gap + OutcomeText(o, full);
+  };
+  std::string text = compose(true, "  ", true);
+  if (text.size() > kColumns) text = compose(true, " ", true);
+  if (text.size() > kColumns) text = compose(true, " ", false);
+  if (text.size() > kColumns) text = compose(false, " ", false);
   text.resize(std::min<std::size_t>(text.size(), kColumns));
   ClearRow(pc, kStatusRow);
   game::PrintAt(pc, kStatusRow, 1, text);
@@ -541,8 +558,10 @@ class RowScheduler {
 #ifdef PALINDRETO_PAGE_THREADS
       std::unique_lock<std::mutex> lock(mutex_);
       rowDone_.wait(lock, [&] { return done_[static_cast<std::size_t>(row)] != 0; });
-      return;
+#else
+      assert(false && "alone, the page's thread computes the rows in order");
 #endif
+      return;
     }
   }
 

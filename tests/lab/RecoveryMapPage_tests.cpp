@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -323,8 +324,11 @@ TEST(RecoveryMapPage, TheMapOnTheScreenIsTheCoreMapCellForCellWhateverTheThreads
     RecoveryMapSettings settings;
     std::vector<int> threads;
   } cases[] = {
-      {"lesson", core::lab::LessonGains(), {"-40", "40", "-30", "30", "1"},
-       SettingsFor(ModelKind::Linear, -40, 40, -30, 30), {1, 4, 0}},
+      {"lesson",
+       core::lab::LessonGains(),
+       {"-40", "40", "-30", "30", "1"},
+       SettingsFor(ModelKind::Linear, -40, 40, -30, 30),
+       {1, 4, 0}},
       // Its runs to the time limit are long: on as many threads as there are.
       {"slow", SlowLaw(), {"", "", "", "", ""}, SettingsFor(ModelKind::Linear), {0}},
   };
@@ -415,6 +419,97 @@ TEST(RecoveryMapPage, TheFullModelRecoversFromFewerLargeStartsThanTheLinearOne) 
   EXPECT_GT(large[0], 0);
   EXPECT_LT(large[1], large[0]);
   EXPECT_LT(stabilised[1], stabilised[0]);
+}
+
+TEST(RecoveryMapPage, TheNarrowestAndTheWidestRangesAreLabelledReadablyAndTheStatusRowFits) {
+  const struct {
+    std::vector<std::string> answers;
+    std::string across;  // the numbers under the map
+    std::string status;  // the start of the status row, at the centre cell
+  } cases[] = {
+      // A tenth of a degree across (cells of 0.0016): two decimals; 360 up: 7.5 a cell.
+      {{"89.9", "90", "-180", "180", ""}, "89.9 89.92 89.94 89.96 89.98 90", "+89.95\xF8 +3.8\xF8  caduto (binario)"},
+      // 180 across: every 25; half a degree up: two decimals.
+      {{"-90", "90", "-3", "-2.5", ""}, "-75 -50 -25 0 25 50 75", "+1.4\xF8 -2.74\xF8  stabilizzato a 0.00 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers[0]);
+    MapRun run(Answers(c.answers) + "{Esc}\n");
+    run.Show();
+    const pc::Screen& map = run.At(5);
+    KeepShot(map, "map-range-" + c.answers[0]);
+    std::string across, word;
+    std::istringstream words(GraphicsTextAt(map, 21, 1, 40));
+    while (words >> word) across += (across.empty() ? "" : " ") + word;
+    EXPECT_EQ(across, c.across);
+    const std::string status = GraphicsTextAt(map, 25, 1, 40);
+    EXPECT_EQ(status.substr(0, c.status.size()), c.status);
+  }
+}
+
+// The keys that take the cursor from one cell to another.
+std::string KeysBetween(std::pair<int, int> from, std::pair<int, int> to) {
+  std::string keys;
+  for (int c = from.first; c < to.first; ++c) keys += "{Right}";
+  for (int c = from.first; c > to.first; --c) keys += "{Left}";
+  for (int r = from.second; r < to.second; ++r) keys += "{Up}";
+  for (int r = from.second; r > to.second; --r) keys += "{Down}";
+  return keys;
+}
+
+std::string Seconds(const core::lab::RunOutcome& o) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", (o.checks - 1) * 0.05);
+  return text;
+}
+
+TEST(RecoveryMapPage, TheStatusRowSaysHowTheCellsRunEndsAndWhyItFell) {
+  // The slow law's map has cells of every end; the first cell of each kind, in row order.
+  const core::lab::Vector6 gains = SlowLaw();
+  RecoveryMapSettings s = SettingsFor(ModelKind::Linear);
+  s.run.gains = gains;
+  const std::pair<int, int> start = CellOf(s, -5, 5);
+  struct Wanted {
+    core::RunEnd end;
+    core::FallTest fall;
+    std::string words;
+  } wanted[] = {
+      {core::RunEnd::Stabilised, core::FallTest::None, "stabilizzato a "},
+      {core::RunEnd::Fallen, core::FallTest::Track, "caduto (binario) a "},
+      {core::RunEnd::TimeLimit, core::FallTest::None, "tempo limite (160 s)"},
+  };
+  for (const Wanted& w : wanted) {
+    SCOPED_TRACE(w.words);
+    std::optional<std::pair<int, int>> cell;
+    for (int row = 0; row < kMapRows && !cell; ++row) {
+      for (int column = 0; column < kMapColumns && !cell; ++column) {
+        const core::lab::RunOutcome o = core::lab::CellOutcome(s, column, row);
+        if (o.end == w.end && o.fall == w.fall) cell = std::pair{column, row};
+      }
+    }
+    ASSERT_TRUE(cell.has_value());
+    MapRun run(kDefaults + KeysBetween(start, *cell) + "\n{Esc}\n");
+    run.Show(gains, 0);
+    const core::lab::RunOutcome o = core::lab::CellOutcome(s, cell->first, cell->second);
+    std::string expected = CellText(s, cell->first, cell->second) + "  " + w.words;
+    if (w.end != core::RunEnd::TimeLimit) expected += Seconds(o);
+    EXPECT_EQ(GraphicsTextAt(run.At(6), 25, 1, static_cast<int>(expected.size())), expected);
+  }
+}
+
+TEST(RecoveryMapPage, AStatusTooLongForTheRowLeavesOutWhyTheRunFell) {
+  // Two decimals both ways: the angles take 16 columns, and with the reason of the fall the row
+  // would take more than 40.
+  MapRun run(Answers({"89.9", "90", "179.5", "180", ""}) + "{Esc}\n");
+  run.Show();
+  const RecoveryMapSettings s = SettingsFor(ModelKind::Linear, 89.9, 90, 179.5, 180);
+  const core::lab::RunOutcome o = core::lab::CellOutcome(s, kMapColumns / 2, kMapRows / 2);
+  ASSERT_EQ(o.end, core::RunEnd::Fallen);
+  char angles[64];
+  std::snprintf(angles, sizeof angles, "%+.2f\xF8 %+.2f\xF8", core::lab::ColumnAngle(s, kMapColumns / 2),
+                core::lab::RowAngle(s, kMapRows / 2));
+  const std::string expected = std::string(angles) + " caduto a " + Seconds(o);
+  EXPECT_EQ(GraphicsTextAt(run.At(5), 25, 1, 40), expected + std::string(40 - expected.size(), ' '));
 }
 
 // --- The cursor ---
