@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -704,9 +705,12 @@ std::optional<double> ReadNumber(std::string_view text) {
     }
   }
   if (digits == 0) return std::nullopt;
+  // Read in the classic locale, whatever the host's: the point is the decimal point.
+  std::istringstream in(plain);
+  in.imbue(std::locale::classic());
   double value = 0;
-  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
+  in >> value;
+  if (in.fail() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
