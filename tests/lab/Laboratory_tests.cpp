@@ -585,8 +585,8 @@ TEST(LabMenu, EveryChoiceLeadsToItsPageAndFineEndsTheProgram) {
                         {"4", "PROVA LA LEGGE", "M{Enter}"},
                         {"5", "ALLENAMENTO", "M{Enter}"},
                         {"7", "RIVEDI UNA PARTITA", "x"},
-                        {"8", "POLI SUL PIANO COMPLESSO", "x"},
-                        {"9", "MAPPA DELLE PARTENZE", "x"}};
+                        {"8", "I POLI SUL PIANO COMPLESSO", "x"},
+                        {"9", "MAPPA DI RECUPERO", "{Esc}"}};
   for (const Case& c : cases) {
     LabMachine machine(std::string(c.choice) + "{Enter}\n" + c.leave + "\n0{Enter}\n");
     int status = -1;
@@ -597,7 +597,10 @@ TEST(LabMenu, EveryChoiceLeadsToItsPageAndFineEndsTheProgram) {
     }
     EXPECT_EQ(status, 0) << c.choice;
     ASSERT_EQ(machine.frontend.typed.size(), 3u) << c.choice;
-    std::string title = machine.RowAt(1, 1);
+    // The pole plane is a graphics page; the others are text pages.
+    const pc::Screen& page = machine.frontend.typed[1].screen;
+    std::string title = page.mode() == pc::ScreenMode::Graphics ? GraphicsTextAt(page, 1, 1, 40) : machine.RowAt(1, 1);
+    while (!title.empty() && title.back() == ' ') title.pop_back();
     EXPECT_EQ(title.substr(title.find_first_not_of(' ')), c.title) << c.choice;
     EXPECT_EQ(machine.RowAt(2, 1), "              LABORATORIO") << c.choice;
     if (std::string(c.choice) == "1") testing_support::SaveShot(machine.frontend.typed[0].screen, "menu");
