@@ -10,7 +10,7 @@
 #                                           extra cmake arguments in CMAKE_ARGS)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build/bench}
+build=$(realpath -m "${1:-$top/build/bench}")
 
 bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev \
   googletest libgtest-dev xvfb xdotool evilwm
