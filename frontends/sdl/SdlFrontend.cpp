@@ -118,7 +118,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   }
   SDL_SetWindowMinimumSize(window_, 160, 120);
   if (options_.fullScreen) SDL_ShowCursor(SDL_DISABLE);
-  picture_ = std::make_unique<WindowPicture>(window_);
+  picture_ = std::make_unique<WindowPicture>(window_, options_.scaling);
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 && mode.refresh_rate > 0) {
     frameIntervalMs_ = 1000.0 / mode.refresh_rate;

@@ -11,6 +11,7 @@
 #include "platform/Display.h"
 #include "platform/Frontend.h"
 #include "platform/Keyboard.h"
+#include "frontends/sdl/PictureLayout.h"
 #include "frontends/sdl/SdlAudio.h"
 
 struct SDL_Window;
@@ -24,6 +25,7 @@ struct Options {
   bool fullScreen = true;          // start in desktop full screen; false: in a window
   int startTimeOfDaySeconds = 0;   // what the clock reads at start
   std::string tracePath;           // where the first frame and the first key wait are noted; empty: nowhere
+  Scaling scaling = Scaling::Smooth;  // how the picture fills the window
 };
 
 class SdlFrontend : public Frontend {

@@ -52,10 +52,10 @@ press_until() {
 
 # The first page comes after the tune, about 14 s.
 if within 40 shows 0001.png 000000; then
-  press_until 0002.png AA0000 k &&
+  press_until 0002.png 000000 k &&
     press_until 0003.png 000000 k &&
     press_until 0004.png 000000 k &&
-    press_until 0005.png AA0000 M a r i o Return
+    press_until 0005.png 000000 M a r i o Return
 else
   fail "the window never showed the first page: $(cat "$work/compare.out")"
 fi
