@@ -2,6 +2,7 @@
 #include "frontends/sdl/PictureLayout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -67,6 +68,11 @@ AxisScale::AxisScale(int areaLength, int sourceLength) : sourceLength_(sourceLen
     taps_[static_cast<std::size_t>(x)] =
         areaLength >= sourceLength ? CoverTap(x, areaLength, sourceLength) : NearestTwoTap(x, areaLength, sourceLength);
   }
+  runEnds_.resize(taps_.size());
+  for (int x = areaLength - 1; x >= 0; --x) {
+    const bool runGoesOn = x + 1 < areaLength && taps_[static_cast<std::size_t>(x + 1)] == taps_[static_cast<std::size_t>(x)];
+    runEnds_[static_cast<std::size_t>(x)] = runGoesOn ? runEnds_[static_cast<std::size_t>(x + 1)] : x + 1;
+  }
 }
 
 std::pair<int, int> AxisScale::WindowSpan(int first, int last) const {
@@ -87,28 +93,55 @@ PixelRect WindowRect(const PixelRect& source, const PixelRect& area, const AxisS
   return PixelRect{area.x + x0, area.y + y0, x1 - x0, y1 - y0};
 }
 
-void ScaleLine(const Image& source, const AxisScale& columns, const Tap& row, int x0, int x1, std::uint8_t* out) {
+void LineScaler::Scale(const Image& source, const AxisScale& columns, const Tap& row, int x0, int x1,
+                       std::uint32_t* out) {
   assert(columns.sourceLength() == source.width && x0 >= 0 && x1 <= columns.areaLength());
+  if (x1 <= x0) return;
   const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 3;
   const std::uint8_t* upper = source.rgb.data() + static_cast<std::size_t>(row.first) * rowBytes;
   const std::uint8_t* lower = source.rgb.data() + static_cast<std::size_t>(row.second) * rowBytes;
   const int down = row.secondShare, up = kShareOne - down;
-  for (int x = x0; x < x1; ++x, out += 3) {
+  // Each source pixel of the span once: blended down, and packed as it is shown alone.
+  const int first = columns[x0].first, last = columns[x1 - 1].second;
+  const std::size_t count = static_cast<std::size_t>(last - first + 1);
+  blended_.resize(count * 3);
+  alone_.resize(count);
+  const std::uint8_t* above = upper + static_cast<std::size_t>(first) * 3;
+  const std::uint8_t* below = lower + static_cast<std::size_t>(first) * 3;
+  int* mixed = blended_.data();
+  if (down == 0) {
+    for (std::size_t i = 0; i < count; ++i, above += 3, mixed += 3) {
+      mixed[0] = above[0] * kShareOne, mixed[1] = above[1] * kShareOne, mixed[2] = above[2] * kShareOne;
+      alone_[i] = packing_.Pack(above[0], above[1], above[2]);
+    }
+  } else {
+    // Shares are powers of two apart: the divisions are shifts of values that are never negative.
+    constexpr int kShift = std::countr_zero(static_cast<unsigned>(kShareOne));
+    for (std::size_t i = 0; i < count; ++i, above += 3, below += 3, mixed += 3) {
+      for (int c = 0; c < 3; ++c) mixed[c] = above[c] * up + below[c] * down;
+      alone_[i] = packing_.Pack((mixed[0] + kShareOne / 2) >> kShift, (mixed[1] + kShareOne / 2) >> kShift,
+                                (mixed[2] + kShareOne / 2) >> kShift);
+    }
+  }
+  for (int x = x0; x < x1;) {
     const Tap& tap = columns[x];
-    const std::uint8_t* left = upper + tap.first * 3;
-    if (tap.secondShare == 0 && down == 0) {
-      out[0] = left[0], out[1] = left[1], out[2] = left[2];
+    if (tap.secondShare == 0) {
+      // The run of window pixels that show this source pixel alone.
+      const int end = std::min(x1, columns.RunEnd(x));
+      out = std::fill_n(out, end - x, alone_[static_cast<std::size_t>(tap.first - first)]);
+      x = end;
       continue;
     }
-    const std::uint8_t* right = upper + tap.second * 3;
-    const std::uint8_t* lowerLeft = lower + tap.first * 3;
-    const std::uint8_t* lowerRight = lower + tap.second * 3;
+    const int* left = &blended_[static_cast<std::size_t>(tap.first - first) * 3];
+    const int* right = left + 3;
     const int across = tap.secondShare, back = kShareOne - across;
-    for (int c = 0; c < 3; ++c) {
-      // In 1/(kShareOne * kShareOne), rounded once at the end.
-      const int value = (left[c] * up + lowerLeft[c] * down) * back + (right[c] * up + lowerRight[c] * down) * across;
-      out[c] = static_cast<std::uint8_t>((value + kShareOne * kShareOne / 2) / (kShareOne * kShareOne));
-    }
+    // In 1/(kShareOne * kShareOne), rounded once at the end.
+    constexpr int kHalf = kShareOne * kShareOne / 2;
+    constexpr int kShift = 2 * std::countr_zero(static_cast<unsigned>(kShareOne));
+    *out++ = packing_.Pack((left[0] * back + right[0] * across + kHalf) >> kShift,
+                           (left[1] * back + right[1] * across + kHalf) >> kShift,
+                           (left[2] * back + right[2] * across + kHalf) >> kShift);
+    ++x;
   }
 }
 
@@ -117,9 +150,16 @@ Image ScalePicture(const Image& source, const AxisScale& columns, const AxisScal
   picture.width = columns.areaLength();
   picture.height = rows.areaLength();
   picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+  LineScaler scaler;
+  std::vector<std::uint32_t> line(static_cast<std::size_t>(picture.width));
   for (int y = 0; y < picture.height; ++y) {
-    ScaleLine(source, columns, rows[y], 0, picture.width,
-              picture.rgb.data() + static_cast<std::size_t>(y) * picture.width * 3);
+    scaler.Scale(source, columns, rows[y], 0, picture.width, line.data());
+    std::uint8_t* rgb = picture.rgb.data() + static_cast<std::size_t>(y) * picture.width * 3;
+    for (const std::uint32_t pixel : line) {
+      *rgb++ = static_cast<std::uint8_t>(pixel >> 16);
+      *rgb++ = static_cast<std::uint8_t>(pixel >> 8);
+      *rgb++ = static_cast<std::uint8_t>(pixel);
+    }
   }
   return picture;
 }

@@ -32,7 +32,7 @@ PixelRect FourThirdsArea(int windowWidth, int windowHeight);
 // Where a picture of sourceWidth x sourceHeight goes in the window.
 PixelRect FitPicture(int windowWidth, int windowHeight, int sourceWidth, int sourceHeight, Scaling scaling);
 
-// A share of a window pixel, in 1/kShareOne.
+// A share of a window pixel, in 1/kShareOne (a power of two).
 inline constexpr int kShareOne = 256;
 
 // What one window pixel along an axis shows: source pixel `first`, blended with `second` (the
@@ -58,6 +58,8 @@ class AxisScale {
   int sourceLength() const { return sourceLength_; }
   // Counted from the area's start.
   const Tap& operator[](int windowPixel) const { return taps_[static_cast<std::size_t>(windowPixel)]; }
+  // The window pixel after the run of those with the same taps as windowPixel.
+  int RunEnd(int windowPixel) const { return runEnds_[static_cast<std::size_t>(windowPixel)]; }
   // The window pixels [start, end), from the area's start, that show any of the source pixels
   // first to last, blended or not: a change to those source pixels redraws them all.
   std::pair<int, int> WindowSpan(int first, int last) const;
@@ -65,18 +67,45 @@ class AxisScale {
  private:
   int sourceLength_ = 0;
   std::vector<Tap> taps_;
+  std::vector<int> runEnds_;
 };
 
 // The window pixels to draw again when a rectangle of the source picture changed: every one
 // that shows a changed source pixel, including the blended ones at the rectangle's edges.
 PixelRect WindowRect(const PixelRect& source, const PixelRect& area, const AxisScale& columns, const AxisScale& rows);
 
-// Window pixels [x0, x1) of one row of the area (row: the taps of that row) as RGB into out,
-// 3 bytes a pixel. A blend is rounded to the nearest value; a pixel of one source pixel alone
-// is its colour exactly.
-void ScaleLine(const Image& source, const AxisScale& columns, const Tap& row, int x0, int x1, std::uint8_t* out);
+// How red, green and blue make one pixel of the window: each shifted right by its loss and
+// left by its shift, with the alpha bits set, as SDL lays out a format without a palette. The
+// default is 0xRRGGBB.
+struct PixelPacking {
+  int redShift = 16, greenShift = 8, blueShift = 0;
+  int redLoss = 0, greenLoss = 0, blueLoss = 0;
+  std::uint32_t alphaMask = 0;
+  std::uint32_t Pack(int red, int green, int blue) const {
+    return static_cast<std::uint32_t>(red >> redLoss) << redShift |
+           static_cast<std::uint32_t>(green >> greenLoss) << greenShift |
+           static_cast<std::uint32_t>(blue >> blueLoss) << blueShift | alphaMask;
+  }
+};
 
-// The whole area's picture (columns.areaLength() x rows.areaLength()), as the window shows it.
+// Scales rows of the picture into lines of window pixels.
+class LineScaler {
+ public:
+  explicit LineScaler(PixelPacking packing = {}) : packing_(packing) {}
+  // Window pixels [x0, x1) of one row of the area (row: the taps of that row) into out. A blend
+  // is rounded to the nearest value; a pixel of one source pixel alone is its colour exactly.
+  void Scale(const Image& source, const AxisScale& columns, const Tap& row, int x0, int x1, std::uint32_t* out);
+
+ private:
+  PixelPacking packing_;
+  // The row's source pixels that the span shows, blended down (in 1/kShareOne, three channels
+  // each), and packed for the window pixels that show one of them alone.
+  std::vector<int> blended_;
+  std::vector<std::uint32_t> alone_;
+};
+
+// The whole area's picture (columns.areaLength() x rows.areaLength()) in RGB, as the window
+// shows it.
 Image ScalePicture(const Image& source, const AxisScale& columns, const AxisScale& rows);
 
 }  // namespace pc::sdl

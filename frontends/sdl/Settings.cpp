@@ -53,7 +53,13 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string Quoted(const std::filesystem::path& path) {
+  // Appended piece by piece: "\"" + text + "\"" makes gcc 12 warn of an overlap that is not there.
+  std::string quoted(1, '"');
+  quoted += path.string();
+  quoted += '"';
+  return quoted;
+}
 
 }  // namespace
 

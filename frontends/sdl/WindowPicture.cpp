@@ -33,25 +33,28 @@ void StorePixel(std::uint8_t* at, int bytesPerPixel, Uint32 pixel) {
   }
 }
 
-// A line of RGB pixels in the surface's format.
-void StoreLine(const SDL_PixelFormat& format, const std::uint8_t* rgb, int count, std::uint8_t* line) {
+// How the surface packs a pixel; a format with a palette gets 0xRRGGBB, mapped pixel by pixel.
+PixelPacking PackingOf(const SDL_PixelFormat& format) {
+  if (format.palette != nullptr) return PixelPacking{};
+  return PixelPacking{format.Rshift, format.Gshift, format.Bshift, format.Rloss, format.Gloss, format.Bloss, format.Amask};
+}
+
+// A line of packed pixels into the surface's line.
+void StoreLine(const SDL_PixelFormat& format, const std::uint32_t* pixels, int count, std::uint8_t* line) {
   const int bytesPerPixel = format.BytesPerPixel;
   if (format.palette == nullptr) {
-    // What SDL_MapRGB does for a format without a palette, without a call for every pixel.
-    for (int x = 0; x < count; ++x, rgb += 3, line += bytesPerPixel) {
-      const Uint32 pixel = static_cast<Uint32>(rgb[0] >> format.Rloss) << format.Rshift |
-                           static_cast<Uint32>(rgb[1] >> format.Gloss) << format.Gshift |
-                           static_cast<Uint32>(rgb[2] >> format.Bloss) << format.Bshift | format.Amask;
-      StorePixel(line, bytesPerPixel, pixel);
+    if (bytesPerPixel == 4) {
+      std::memcpy(line, pixels, static_cast<std::size_t>(count) * 4);
+      return;
     }
+    for (int x = 0; x < count; ++x, line += bytesPerPixel) StorePixel(line, bytesPerPixel, pixels[x]);
     return;
   }
   Uint32 lastKey = 0xFFFFFFFF, lastPixel = 0;
-  for (int x = 0; x < count; ++x, rgb += 3, line += bytesPerPixel) {
-    const Uint32 key = static_cast<Uint32>(rgb[0]) << 16 | rgb[1] << 8 | rgb[2];
-    if (key != lastKey) {
-      lastKey = key;
-      lastPixel = SDL_MapRGB(&format, rgb[0], rgb[1], rgb[2]);
+  for (int x = 0; x < count; ++x, line += bytesPerPixel) {
+    if (pixels[x] != lastKey) {
+      lastKey = pixels[x];
+      lastPixel = SDL_MapRGB(&format, (lastKey >> 16) & 0xFF, (lastKey >> 8) & 0xFF, lastKey & 0xFF);
     }
     StorePixel(line, bytesPerPixel, lastPixel);
   }
@@ -96,7 +99,8 @@ void WindowPicture::Draw(SDL_Surface* surface, const Image& image, const PixelRe
   if (target.empty() || image.width <= 0 || image.height <= 0) return;
   const int bytesPerPixel = surface->format->BytesPerPixel;
   const std::size_t lineBytes = static_cast<std::size_t>(target.width) * bytesPerPixel;
-  line_.resize(static_cast<std::size_t>(target.width) * 3);
+  line_.resize(static_cast<std::size_t>(target.width));
+  LineScaler scaler(PackingOf(*surface->format));
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   const int x0 = target.x - area_.x;
   const std::uint8_t* previousLine = nullptr;
@@ -109,7 +113,7 @@ void WindowPicture::Draw(SDL_Surface* surface, const Image& image, const PixelRe
       std::memcpy(line, previousLine, lineBytes);
       continue;
     }
-    ScaleLine(image, columns_, row, x0, x0 + target.width, line_.data());
+    scaler.Scale(image, columns_, row, x0, x0 + target.width, line_.data());
     StoreLine(*surface->format, line_.data(), target.width, line);
     previousRow = row;
     previousLine = line;

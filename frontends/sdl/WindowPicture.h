@@ -31,7 +31,7 @@ class WindowPicture {
   int surfaceWidth_ = 0, surfaceHeight_ = 0;  // of the surface drawn in last; 0: none yet
   PixelRect area_;
   AxisScale columns_, rows_;                  // for area_ and the last picture's size
-  std::vector<std::uint8_t> line_;            // one window line of RGB, before it takes the surface's format
+  std::vector<std::uint32_t> line_;           // one window line, packed, before it goes into the surface
 };
 
 }  // namespace pc::sdl

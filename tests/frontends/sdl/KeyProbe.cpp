@@ -46,7 +46,10 @@ void EchoKeys(pc::Pc& pc) {
     const std::string key = pc.Inkey();
     if (key.empty()) continue;
     std::string codes;
-    for (const char c : key) codes += (codes.empty() ? "" : " ") + std::to_string(static_cast<unsigned char>(c));
+    for (const char c : key) {
+      if (!codes.empty()) codes += ' ';
+      codes += std::to_string(static_cast<unsigned char>(c));
+    }
     Say("key " + codes);
     const bool printable = key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32;
     pc.Print(codes + (printable ? "=" + key : std::string()) + " ");
