@@ -225,7 +225,8 @@ std::string FoldersHelp() {
   if (kBuildResourceFolder[0] != '\0') text += ",\n              altrimenti da " + std::string(kBuildResourceFolder);
   text += ";\n              una copia accanto alla classifica si legge al posto loro\n";
   const auto settings = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  text += "  impostazioni " + (settings ? settings->string() : std::string("$XDG_CONFIG_HOME/palindreto/impostazioni")) +
+  text += "  impostazioni " +
+          (settings ? settings->string() : std::string("$XDG_CONFIG_HOME/palindreto/impostazioni")) +
           "\n              (il volume e l'audio della finestra)\n";
   return text;
 }

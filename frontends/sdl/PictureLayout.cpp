@@ -70,8 +70,9 @@ AxisScale::AxisScale(int areaLength, int sourceLength) : sourceLength_(sourceLen
   }
   runEnds_.resize(taps_.size());
   for (int x = areaLength - 1; x >= 0; --x) {
-    const bool runGoesOn = x + 1 < areaLength && taps_[static_cast<std::size_t>(x + 1)] == taps_[static_cast<std::size_t>(x)];
-    runEnds_[static_cast<std::size_t>(x)] = runGoesOn ? runEnds_[static_cast<std::size_t>(x + 1)] : x + 1;
+    const auto at = static_cast<std::size_t>(x);
+    const bool runGoesOn = x + 1 < areaLength && taps_[at + 1] == taps_[at];
+    runEnds_[at] = runGoesOn ? runEnds_[at + 1] : x + 1;
   }
 }
 

@@ -130,7 +130,8 @@ Settings ParseSettings(std::string_view text, std::string* problem) {
 std::string FormatSettings(const Settings& settings) {
   std::string text(kHeader);
   text += "\n";
-  text += std::string(kVolumeKey) + "=" + std::to_string(std::clamp(settings.sound.volumePercent, 0, kFullVolumePercent)) + "\n";
+  const int volume = std::clamp(settings.sound.volumePercent, 0, kFullVolumePercent);
+  text += std::string(kVolumeKey) + "=" + std::to_string(volume) + "\n";
   text += std::string(kAudioKey) + "=" + std::string(settings.sound.muted ? kAudioOff : kAudioOn) + "\n";
   for (const std::string& line : settings.otherLines) text += line + "\n";
   return text;

@@ -76,7 +76,8 @@ void ScaleCursorChange(benchmark::State& state) {
   for (auto _ : state) {
     const pc::PixelRect target = pc::sdl::WindowRect(pc::PixelRect{104, 182, 8, 2}, area, columns, rows);
     for (int y = target.y; y < target.y + target.height; ++y) {
-      scaler.Scale(picture, columns, rows[y - area.y], target.x - area.x, target.x - area.x + target.width, line.data());
+      const int x0 = target.x - area.x;
+      scaler.Scale(picture, columns, rows[y - area.y], x0, x0 + target.width, line.data());
     }
     benchmark::DoNotOptimize(line.data());
   }

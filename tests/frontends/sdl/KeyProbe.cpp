@@ -178,7 +178,8 @@ int main(int argc, char** argv) {
     } else if (args[i] == "--screens" && i + 1 < args.size()) {
       screensFolder = args[++i];
     } else {
-      std::cerr << "usage: palindreto_key_probe [--window] [--integer-scale] [--settings FILE] [--tones | --report | --sound]"
+      std::cerr << "usage: palindreto_key_probe [--window] [--integer-scale] [--settings FILE]"
+                   " [--tones | --report | --sound]"
                    " | --headless --keys FILE --screens DIR [--report]\n";
       return 2;
     }

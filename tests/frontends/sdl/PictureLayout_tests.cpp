@@ -192,8 +192,8 @@ TEST(PictureLayout, ColoursAreExactInsideASourcePixelAndBlendedInProportionAcros
           auto at = [&](int sx, int sy) { return static_cast<double>(PixelAt(source, sx, sy)[channel]); };
           const double across = column.secondShare / static_cast<double>(kShareOne);
           const double down = row.secondShare / static_cast<double>(kShareOne);
-          const double want = (at(column.first, row.first) * (1 - across) + at(column.second, row.first) * across) * (1 - down) +
-                              (at(column.first, row.second) * (1 - across) + at(column.second, row.second) * across) * down;
+          auto alongRow = [&](int sy) { return at(column.first, sy) * (1 - across) + at(column.second, sy) * across; };
+          const double want = alongRow(row.first) * (1 - down) + alongRow(row.second) * down;
           if (column.secondShare == 0 && row.secondShare == 0) {
             ASSERT_EQ(got[channel], want) << "window pixel " << x << "," << y;
             ++exact;
@@ -213,7 +213,8 @@ TEST(PictureLayout, ColoursAreExactInsideASourcePixelAndBlendedInProportionAcros
           const int y = static_cast<int>((sy + 0.5) * c.areaHeight / 200);
           const std::uint8_t* got = PixelAt(scaled, x, y);
           const std::uint8_t* want = PixelAt(source, sx, sy);
-          ASSERT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2]) << "source pixel " << sx << "," << sy;
+          ASSERT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2])
+              << "source pixel " << sx << "," << sy;
         }
       }
     }
