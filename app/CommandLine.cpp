@@ -60,6 +60,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       }
     } else if (argument == "--no-records") {
       line.noRecords = true;
+    } else if (argument == "--lab") {
+      line.lab = true;
     } else if (argument == "--replay") {
       line.replayPath = arguments[++i];
     } else if (argument == "--verify") {
@@ -94,6 +96,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   const bool onRecordOnly = !line.verifyPath.empty() || !line.plotPath.empty();
   if (onRecordOnly && (line.headless || line.window || line.integerScale || line.noRecords)) {
     *error = "--verify e --plot non vogliono altre opzioni";
+    return std::nullopt;
+  }
+  if (line.lab && commands > 0) {
+    *error = "--lab non va con --replay, --verify o --plot";
     return std::nullopt;
   }
   if (!line.replayPath.empty() && line.noRecords) {

@@ -19,6 +19,7 @@ struct CommandLine {
   std::string soundLogPath;            // headless: where the tones are logged
   std::optional<int> timeOfDaySeconds; // headless: the clock at start, default the real one
   bool noRecords = false;              // no record of the games in partite/
+  bool lab = false;                    // the laboratory instead of the game
   std::string replayPath;              // a record to show again, in the window or headless
   std::string verifyPath;              // a record to compute again and check
   std::string plotPath;                // a record to draw ...
@@ -35,6 +36,7 @@ inline constexpr const char* kUsage =
     "uso: palindreto [--window] [--integer-scale] [--data CARTELLA] [--no-records]\n"
     "     palindreto --headless [--keys FILE] [--screens CARTELLA] [--sound-log FILE]\n"
     "                [--time HH:MM:SS] [--data CARTELLA] [--no-records]\n"
+    "     palindreto --lab [--window | --headless ...] [--data CARTELLA] [--no-records]\n"
     "     palindreto [--window | --headless ...] --replay PARTITA\n"
     "     palindreto --verify PARTITA\n"
     "     palindreto --plot PARTITA GRAFICO.svg\n"
@@ -56,6 +58,8 @@ inline constexpr const char* kOptionsHelp =
     "  --sound-log FILE    (con --headless) scrive in FILE una riga per ogni nota\n"
     "  --time HH:MM:SS     (con --headless) l'ora del giorno alla partenza\n"
     "  --no-records        non registra le partite in partite/\n"
+    "  --lab               il laboratorio: progetta una legge di controllo, provala\n"
+    "                      sul pendolo, allenati con i suoi consigli\n"
     "  --replay PARTITA    rivede una partita registrata, al ritmo vero del pendolo\n"
     "  --verify PARTITA    ricalcola una partita registrata e dice se il punteggio torna\n"
     "  --plot PARTITA GRAFICO.svg  disegna il grafico di una partita registrata\n"

@@ -10,6 +10,7 @@
 #include "game/Game.h"
 #include "app/MainSequence.h"
 #include "app/RecordCommands.h"
+#include "lab/Laboratory.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 
@@ -44,6 +45,36 @@ int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStor
     } catch (const std::exception& error) {
       // A library's failure that no check caught where it arose (memory, the host) ends the
       // program as the error report too, never with an abort.
+      status = pc::exit_status::kErrorReport;
+      Report(machine, std::string("errore imprevisto (") + error.what() + ")");
+    }
+  } catch (const pc::ProgramEnd& end) {
+    if (status == 0) status = end.exitStatus;
+  }
+  frontend.Finish(machine.screen());
+  return status;
+}
+
+int RunLaboratoryProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore,
+                         bool keepRecords, const std::string& startupProblem) {
+  pc::Pc machine(frontend, files);
+  std::optional<records::RecordKeeper> keeper;
+  lab::LabServices services;
+  services.store = recordStore;
+  services.now = LocalDateTime;
+  if (recordStore != nullptr && keepRecords) {
+    keeper.emplace(*recordStore, std::cerr);
+    services.keeper = &*keeper;
+  }
+  int status = 0;
+  try {
+    try {
+      if (!startupProblem.empty()) throw pc::PlatformError(startupProblem);
+      lab::RunLaboratory(machine, services);
+    } catch (const pc::PlatformError& error) {
+      status = pc::exit_status::kErrorReport;
+      Report(machine, error.what());
+    } catch (const std::exception& error) {
       status = pc::exit_status::kErrorReport;
       Report(machine, std::string("errore imprevisto (") + error.what() + ")");
     }

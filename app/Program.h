@@ -16,6 +16,12 @@ namespace app {
 int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore = nullptr,
                const std::string& startupProblem = {});
 
+// Runs the laboratory on a frontend, as RunProgram runs the game: the exit status. recordStore:
+// the folder of records, listed by its "Rivedi una partita" and, when keepRecords, given a
+// record of every run.
+int RunLaboratoryProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore,
+                         bool keepRecords, const std::string& startupProblem = {});
+
 // Seconds since midnight now, local time.
 int LocalTimeOfDaySeconds();
 

@@ -112,7 +112,13 @@ void PlotWrittenRecord(pc::FileStore& files, const std::string& name) {
 
 }  // namespace
 
-int main() {
+// The page starts the laboratory's build (PALINDRETO_WEB_LAB) with --lab (its "Laboratorio"
+// button, or the address ending in #laboratorio), and the game's build with nothing. The game's
+// build has no laboratory, and so none of its mathematics to download.
+int main(int argc, char** argv) {
+  bool laboratory = false;
+  for (int i = 1; i < argc; ++i) laboratory = laboratory || std::string_view(argv[i]) == "--lab";
+  laboratory = laboratory && PALINDRETO_WEB_LAB;
   pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
   // The first ranking is copied into the storage when the player has none there.
   const app::DataFolders folders{kFolder, {kPackage}};
@@ -123,5 +129,9 @@ int main() {
   // each write as the ranking is.
   app::FolderRecordStore recordFolder(files, records::kRecordsFolder,
                                       [&files](const std::string& name) { PlotWrittenRecord(files, name); });
+#if PALINDRETO_WEB_LAB
+  if (laboratory) return app::RunLaboratoryProgram(frontend, files, &recordFolder, true, problem);
+#endif
+  (void)laboratory;
   return app::RunProgram(frontend, files, &recordFolder, problem);
 }

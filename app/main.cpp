@@ -42,6 +42,7 @@ int RunOn(pc::Frontend& frontend, const app::CommandLine& line, const app::DataF
   pc::posix::PosixFileStore files(folders.own, folders.resources, folders.ownOnly);
   if (replay) return app::RunReplay(frontend, files, *replay, line.replayPath);
   app::FolderRecordStore recordFolder(files);
+  if (line.lab) return app::RunLaboratoryProgram(frontend, files, &recordFolder, !line.noRecords, problem);
   return app::RunProgram(frontend, files, line.noRecords ? nullptr : &recordFolder, problem);
 }
 

@@ -99,11 +99,7 @@ struct GameModel {
       : record(RecordFor(o)), gains(ToGameGains(o.gains)), x(core::InitialState(record)) {}
   core::State GameState() const { return x; }
   Vector6 State() const { return FromGameState(x); }
-  float Law() const {
-    float u = 0;
-    for (std::size_t i = 1; i <= 6; ++i) u = gains[i] * x[i] + u;
-    return u;
-  }
+  float Law() const { return core::ControlLaw(gains, x); }
   void Step(float u, float& t) { core::GillStep(record, core::kCoefficients, x, q, t, u); }
 
   core::SimulationRecord record;

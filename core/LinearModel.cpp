@@ -90,10 +90,6 @@ Vector6 FromGameGains(const core::Vector6& gains) {
   return k;
 }
 
-Vector6 LessonGains() {
-  Vector6 k;
-  k << -86, -102, 355, -72, -994, -263;
-  return k;
-}
+Vector6 LessonGains() { return FromGameGains(core::kLessonGains); }
 
 }  // namespace core::lab

@@ -37,10 +37,10 @@ void MultiplyBy(std::array<double, 7>& c, int& degree, double p1, double p0, boo
   for (int i = 0; i <= degree; ++i) {
     r[static_cast<std::size_t>(i)] += p0 * c[static_cast<std::size_t>(i)];
     if (quadratic) {
-      r[static_cast<std::size_t>(i + 1)] += p1 * c[static_cast<std::size_t>(i)];
-      r[static_cast<std::size_t>(i + 2)] += c[static_cast<std::size_t>(i)];
+      r[static_cast<std::size_t>(i) + 1] += p1 * c[static_cast<std::size_t>(i)];
+      r[static_cast<std::size_t>(i) + 2] += c[static_cast<std::size_t>(i)];
     } else {
-      r[static_cast<std::size_t>(i + 1)] += c[static_cast<std::size_t>(i)];
+      r[static_cast<std::size_t>(i) + 1] += c[static_cast<std::size_t>(i)];
     }
   }
   c = r;

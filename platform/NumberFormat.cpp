@@ -104,7 +104,7 @@ std::pair<std::string, std::string> RoundedDigits(float value, int decimals) {
   const std::string digits = SignificantDigits(value, &exponent);
   std::string whole, fraction;
   if (exponent >= 0) {
-    const auto wholeCount = static_cast<std::size_t>(exponent + 1);
+    const std::size_t wholeCount = static_cast<std::size_t>(exponent) + 1;
     whole = digits.substr(0, std::min(wholeCount, digits.size()));
     if (wholeCount > digits.size()) whole += std::string(wholeCount - digits.size(), '0');
     if (wholeCount < digits.size()) fraction = digits.substr(wholeCount);

@@ -26,6 +26,18 @@ struct DateTime {
   int hour = 0, minute = 0, second = 0;
 };
 
+// What a laboratory run had that the game's run does not: the model, and how the law's force was
+// limited, rounded or delayed on its way to the cart.
+struct LabConditions {
+  bool fullModel = false;              // the full equations of motion, in double
+  std::optional<float> forceLimitKgp;  // the force held within +-this; none: no limit
+  bool roundAsTyped = false;           // the force rounded as a player types it
+  bool delayOneCheck = false;          // the force of a check applied at the next
+  bool operator==(const LabConditions&) const = default;
+  // Whether the law's force reached the cart as the law gave it.
+  bool LawAsIs() const { return !forceLimitKgp && !roundAsTyped && !delayOneCheck; }
+};
+
 struct RunRecord {
   std::string version;            // of the program that wrote it
   DateTime when;                  // local date and time it was written
@@ -38,6 +50,7 @@ struct RunRecord {
   int hundredthsCount = 0;
   std::optional<float> points;    // in a game
   std::vector<core::CheckEntry> checks;  // typedKgp in UTF-8
+  std::optional<LabConditions> lab;  // in a laboratory run
 };
 
 // The outcome in words, for people: "stabilizzato", "caduto: ...", "tempo limite (160 s)".

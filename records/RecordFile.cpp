@@ -252,6 +252,31 @@ bool Reader::ReadHeader(RunRecord& record) {
   } else {
     return Fail(outcome->second.line, "esito sconosciuto (stabilizzato, caduto,..., tempo limite)");
   }
+  if (record.mode == Mode::Lab && items_.count("modello") != 0) {
+    LabConditions lab;
+    if (!item("modello", 1, &found)) return false;
+    if (found->values[0] != "lineare" && found->values[0] != "completo") {
+      return Fail(found->line, "modello \"" + found->values[0] + "\" sconosciuto (lineare, completo)");
+    }
+    lab.fullModel = found->values[0] == "completo";
+    if (!item("limiteForza", 1, &found)) return false;
+    if (found->values[0] != "nessuno") {
+      float limit = 0;
+      if (!Number(found->values[0], found->line, "limiteForza", &limit)) return false;
+      if (!(limit >= 0)) return Fail(found->line, "limiteForza negativo");
+      lab.forceLimitKgp = limit;
+    }
+    const auto yesNo = [&](const char* key, bool* value) {
+      if (!item(key, 1, &found)) return false;
+      if (found->values[0] != "si" && found->values[0] != "no") {
+        return Fail(found->line, std::string(key) + ": si o no, non \"" + found->values[0] + "\"");
+      }
+      *value = found->values[0] == "si";
+      return true;
+    };
+    if (!yesNo("arrotondamento", &lab.roundAsTyped) || !yesNo("ritardo", &lab.delayOneCheck)) return false;
+    record.lab = lab;
+  }
   if (!item("centesimi", 1, &found)) return false;
   const auto hundredths = ParseWhole(found->values[0]);
   if (!hundredths) return Fail(found->line, "centesimi: \"" + found->values[0] + "\" non è un numero intero");
@@ -409,6 +434,12 @@ std::string FormatRecord(const RunRecord& record) {
       gains += FormatFloat(record.model.feedbackGains[i]);
     }
     item("guadagni", gains);
+  }
+  if (record.lab) {
+    item("modello", record.lab->fullModel ? "completo" : "lineare");
+    item("limiteForza", record.lab->forceLimitKgp ? FormatFloat(*record.lab->forceLimitKgp) : "nessuno");
+    item("arrotondamento", record.lab->roundAsTyped ? "si" : "no");
+    item("ritardo", record.lab->delayOneCheck ? "si" : "no");
   }
   item("esito", OutcomeWords(record.end, record.fall));
   item("centesimi", std::to_string(record.hundredthsCount));

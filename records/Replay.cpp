@@ -3,6 +3,7 @@
 #include "records/Replay.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 #include "game/Pages.h"
@@ -40,12 +41,7 @@ constexpr const char* kEndAgain = "R la rivede, un altro tasto esce";
 
 enum class Action { Next, Restart, Quit };
 
-struct Pace {
-  int level = kNormalPace;
-  bool paused = false;
-  double shownMs = 0;  // when the last check was shown
-  double intervalMs() const { return kCheckMs / kPaceFactors[level]; }
-};
+using Pace = ReplayPace;
 
 void ShowStatus(pc::Pc& pc, const Pace& pace) {
   std::string text = pace.paused ? std::string(kPaused) + " " : std::string();
@@ -124,6 +120,18 @@ void ShowForce(pc::Pc& pc, const std::string& typedUtf8) {
   game::PrintAt(pc, kForceRow, kForceColumn, pc::Utf8ToCp437(typedUtf8).substr(0, 6));
 }
 
+// A law's force in kgp as it would fit the field: to the hundredth, to fewer decimals when that
+// does not fit six characters.
+std::string LawForceText(float newtons) {
+  const double kgp = newtons / 9.8;
+  char text[32];
+  for (int decimals = 2; decimals >= 0; --decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, kgp);
+    if (std::string_view(text).size() <= 6) return text;
+  }
+  return kgp > 0 ? "999999" : "-99999";
+}
+
 // A number in the plain print form without the blank of its sign.
 std::string Plain(float value) {
   std::string text = pc::PlainNumber(value);
@@ -175,7 +183,7 @@ bool ShowEnd(pc::Pc& pc, const RunRecord& record) {
 }
 
 // One showing of the run, from its first check; what ended it.
-Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pace& pace) {
+Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pace& pace, bool settle) {
   const core::RunMode mode = RunModeOf(record.mode);
   game::Scene scene;
   game::DrawScene(pc, mode, scene);
@@ -184,6 +192,9 @@ Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pa
   game::DrawPendulum(pc, scene, checks.front().x);
   ShowKeys(pc, pace);
   core::State previous = checks.front().x;
+  // Settled: the scene's beep sounds to its end first, or the first checks' tones would wait
+  // for it and the first checks be shown late and then bunched.
+  if (settle) pc.WaitForSound();
   pace.shownMs = pc.NowMs();
   for (const core::CheckEntry& check : checks) {
     // The check that ends a run stabilised or fallen draws nothing, as in the run itself.
@@ -193,7 +204,10 @@ Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pa
     game::ShowTime(pc, check.t);
     game::ShowGauges(pc, scene, previous[3], previous[5], check.x);
     previous = check.x;
-    if (mode == core::RunMode::Game) ShowForce(pc, check.typedKgp);
+    if (mode == core::RunMode::Game) {
+      const bool lawForce = record.mode == Mode::Lab && record.hasGains && check.typedKgp.empty();
+      ShowForce(pc, lawForce ? LawForceText(check.forceN) : check.typedKgp);
+    }
     const Action action = WaitForNextCheck(pc, pace);
     if (action != Action::Next) return action;
   }
@@ -203,12 +217,25 @@ Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pa
 
 }  // namespace
 
+double ReplayPace::intervalMs() const { return kCheckMs / kPaceFactors[level]; }
+
+ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileName, ReplayPace& pace) {
+  if (record.checks.empty()) throw pc::PlatformError("file \"" + fileName + "\": nessun controllo da mostrare");
+  pace.paused = false;
+  switch (Play(pc, record, fileName, pace, true)) {
+    case Action::Quit: return ShowingEnd::Quit;
+    case Action::Restart: return ShowingEnd::Restart;
+    case Action::Next: break;
+  }
+  return ShowingEnd::Finished;
+}
+
 void Replay(pc::Pc& pc, const RunRecord& record, const std::string& fileName) {
   if (record.checks.empty()) throw pc::PlatformError("file \"" + fileName + "\": nessun controllo da mostrare");
   Pace pace;
   for (;;) {
     pace.paused = false;
-    const Action action = Play(pc, record, fileName, pace);
+    const Action action = Play(pc, record, fileName, pace, false);
     if (action == Action::Quit) return;
     if (action == Action::Restart) continue;
     if (!ShowEnd(pc, record)) return;

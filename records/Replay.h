@@ -22,4 +22,22 @@ inline constexpr int kNormalPace = 3;
 // record in the error report of a record whose cart or rods cannot be drawn.
 void Replay(pc::Pc& pc, const RunRecord& record, const std::string& fileName);
 
+// The pace of a showing, kept from one showing to the next.
+struct ReplayPace {
+  int level = kNormalPace;  // index into kPaceFactors
+  bool paused = false;
+  double shownMs = 0;       // when the last check was shown, on the machine's clock
+  double intervalMs() const;
+};
+
+// How one showing ended: at the run's last check, by R (again from the start), or by Esc.
+enum class ShowingEnd { Finished, Restart, Quit };
+
+// One showing of the run on the classic run screen, from its first check, one check every
+// 0.05 s at the normal pace from the first on (the scene's beep has ended before it), with the
+// replay's keys; the falling sweeps after a fall. Without an end screen: the caller says what
+// follows. The force field shows the text typed at each check
+// or, in a laboratory run driven by a law, the force applied in kgp.
+ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileName, ReplayPace& pace);
+
 }  // namespace records

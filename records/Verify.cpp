@@ -1,6 +1,9 @@
 // The run made again check by check and compared with what the record says.
 #include "records/Verify.h"
 
+#include <cmath>
+#include <optional>
+
 #include "core/Run.h"
 #include "platform/NumberFormat.h"
 #include "records/RecordFile.h"
@@ -12,7 +15,7 @@ constexpr std::size_t kFieldCharacters = 6;
 
 std::string AtCheck(int number) { return "controllo " + std::to_string(number) + ": "; }
 
-Verdict Disagree(int check, std::string what) { return Verdict{false, check, "la registrazione non torna: " + what}; }
+Verdict Disagree(int check, const std::string& what) { return Verdict{false, check, "la registrazione non torna: " + what}; }
 
 std::string Summary(core::RunEnd end, core::FallTest fall, int hundredths, const std::optional<float>& points) {
   std::string text = DescribeOutcome(end, fall) + ", " + std::to_string(hundredths) + " centesimi";
@@ -32,6 +35,10 @@ bool IsTypeableForce(std::string_view text) {
 }
 
 Verdict VerifyRecord(const RunRecord& record) {
+  // The full model is the laboratory's, in double: the game's core cannot compute it again.
+  if (record.lab && record.lab->fullModel) {
+    return Verdict{false, 0, "la registrazione non si può ricalcolare: è del modello completo, non di quello del gioco"};
+  }
   core::SimulationRecord model = record.model;
   model.runMode = RunModeOf(record.mode);
   if (!record.hasGains) model.feedbackGains = {};
@@ -65,7 +72,12 @@ Verdict VerifyRecord(const RunRecord& record) {
       return Disagree(number, AtCheck(number) + "il file chiude qui la corsa, che invece va avanti");
     }
     float u = entry.forceN;
-    if (record.mode == Mode::Game) {
+    // In the laboratory a player may type the forces beside a law's advice, and a law's force
+    // may reach the cart limited, rounded or one check late: then the states are computed from
+    // the forces recorded, which must keep within the limit.
+    const bool typedInLab = record.mode == Mode::Lab && !entry.typedKgp.empty();
+    const bool lawAsIs = !record.lab || record.lab->LawAsIs();
+    if (record.mode == Mode::Game || typedInLab) {
       if (!IsTypeableForce(entry.typedKgp)) {
         return Disagree(number, AtCheck(number) + "il testo \"" + entry.typedKgp +
                                     "\" non si può battere nel campo della forza");
@@ -74,6 +86,14 @@ Verdict VerifyRecord(const RunRecord& record) {
       if (u != entry.forceN) {
         return Disagree(number, AtCheck(number) + "il testo \"" + entry.typedKgp + "\" dà una forza di " +
                                     FormatFloat(u) + " N, nel file " + FormatFloat(entry.forceN) + " N");
+      }
+    } else if (record.hasGains && !lawAsIs) {
+      const std::optional<float>& limit = record.lab->forceLimitKgp;
+      // A force rounded as typed may pass the limit by half a hundredth of a kgp.
+      const float marginKgp = record.lab->roundAsTyped ? 0.005f : 0;
+      if (limit && std::fabs(u) > core::KilogramsForceToNewtons(*limit + marginKgp) * (1 + 1e-6f)) {
+        return Disagree(number, AtCheck(number) + "la forza di " + FormatFloat(u) + " N supera il limite di " +
+                                    FormatFloat(*limit) + " kgp");
       }
     } else if (record.hasGains) {
       u = core::ControlLaw(model.feedbackGains, run.x);

@@ -14,6 +14,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from picturelib import formats, png, textscreen  # noqa: E402
+from picturelib.files import read, write  # noqa: E402
 
 SOURCE = "icon.txt"
 TITLE = "disgioco.txt"
@@ -23,18 +24,6 @@ RAIL_PERIOD = 4
 
 class IconError(Exception):
     """A source that does not describe the icon."""
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def write(path, data):
-    temporary = path + ".tmp"
-    with open(temporary, "wb") as f:
-        f.write(data)
-    os.replace(temporary, path)
 
 
 def parse_source(text, source):

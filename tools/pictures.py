@@ -23,20 +23,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from picturelib import formats, png, textscreen  # noqa: E402
+from picturelib.files import read, write  # noqa: E402
 
 MANIFEST = "pictures.txt"
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def write(path, data):
-    temporary = path + ".tmp"
-    with open(temporary, "wb") as f:
-        f.write(data)
-    os.replace(temporary, path)
 
 
 def png_values(path, colours):

@@ -18,6 +18,10 @@
   const frame = $('frame');
   const stage = $('stage');
   const startButton = $('start');
+  // The laboratory: its button beside the start, or the page's address ending in #laboratorio.
+  const labButton = $('lab-start');
+  const LAB_HASH = '#laboratorio';
+  const wantsLab = () => location.hash === LAB_HASH;
   const statusLine = $('status');
   const picture = canvas.getContext('2d', { alpha: false });
   const muteButton = $('mute');
@@ -26,6 +30,7 @@
   // What the page has done, for the tests and the measurements.
   const stats = {
     state: 'loading',      // loading, ready, running, ended
+    program: null,         // 'gioco' or 'laboratorio' once started
     readyMs: null,         // page time when the program could start
     startMs: null,         // page time of the start gesture's run
     firstFrameMs: null,    // page time of the program's first frame
@@ -234,9 +239,11 @@
   let startAsked = false;
   function startProgram() {
     startButton.hidden = true;
+    labButton.hidden = true;
     stats.state = 'running';
     stats.startMs = performance.now();
-    Module.callMain([]);
+    stats.program = wantsLab() ? 'laboratorio' : 'gioco';
+    Module.callMain(wantsLab() ? ['--lab'] : []);
   }
 
   // The first click or key press passes the start button: browsers let a page sound only after
@@ -261,13 +268,28 @@
   }, true);
   window.addEventListener('keydown', onStartGesture, true);
   startButton.addEventListener('click', onStartGesture);
+  // The laboratory's button starts the laboratory, and its address stays in the page's (a reload
+  // or "Ricomincia" starts it again).
+  // The laboratory is a program of its own: its button opens the page at #laboratorio, which
+  // loads it (a game downloads no laboratory).
+  labButton.addEventListener('click', (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    if (startAsked) return;
+    location.hash = LAB_HASH;
+  });
+  window.addEventListener('hashchange', () => {
+    if (stats.state !== 'running' && stats.state !== 'ended') location.reload();
+  });
 
   function whenReady() {
     stats.state = 'ready';
     stats.readyMs = performance.now();
-    startButton.textContent = matchMedia('(pointer: coarse)').matches
-      ? 'Tocca lo schermo per iniziare' : 'Premi un tasto o fai clic per iniziare';
+    startButton.textContent = (matchMedia('(pointer: coarse)').matches
+      ? 'Tocca lo schermo per iniziare' : 'Premi un tasto o fai clic per iniziare') + (wantsLab() ? ' il laboratorio' : '');
     startButton.disabled = false;
+    labButton.disabled = false;
+    labButton.hidden = wantsLab();
     showRanking();
     keepOffline();
     if (startAsked) setTimeout(startProgram, 0);
@@ -452,4 +474,8 @@
     printErr: (text) => console.error(text),
     onAbort: (what) => say('Il programma si è fermato per un errore interno: ' + what),
   };
+  const program = document.createElement('script');
+  program.src = wantsLab() ? 'palindreto-lab.js' : 'palindreto.js';
+  program.async = true;
+  document.body.appendChild(program);
 })();

@@ -135,5 +135,36 @@ TEST(CommandLine, WithoutArgumentsTheWindowRunsFullScreen) {
   EXPECT_FALSE(line->window);
 }
 
+TEST(CommandLine, TakesTheLaboratoryWithEitherFrontendAndNotWithTheRecordCommands) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool lab, headless, window, noRecords;
+  };
+  const Case cases[] = {
+      {{"--lab"}, true, false, false, false},
+      {{"--lab", "--window"}, true, false, true, false},
+      {{"--headless", "--lab", "--keys", "k", "--screens", "s"}, true, true, false, false},
+      {{"--lab", "--no-records", "--data", "d"}, true, false, false, true},
+      {{"--headless"}, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto line = ParseCommandLine(c.arguments, &error);
+    ASSERT_TRUE(line) << c.arguments.front() << ": " << error;
+    EXPECT_EQ(line->lab, c.lab);
+    EXPECT_EQ(line->headless, c.headless);
+    EXPECT_EQ(line->window, c.window);
+    EXPECT_EQ(line->noRecords, c.noRecords);
+  }
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--lab", "--replay", "r.csv"}, {"--lab", "--verify", "r.csv"}, {"--lab", "--plot", "r.csv", "r.svg"}}) {
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(bad, &error)) << bad[1];
+    EXPECT_EQ(error, "--lab non va con --replay, --verify o --plot");
+  }
+  EXPECT_NE(std::string(kUsage).find("palindreto --lab"), std::string::npos);
+  EXPECT_NE(std::string(kOptionsHelp).find("  --lab "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace app

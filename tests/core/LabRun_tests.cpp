@@ -11,12 +11,6 @@
 namespace core::lab {
 namespace {
 
-float GameLaw(const core::Vector6& k, const core::State& x) {
-  float u = 0;
-  for (std::size_t i = 1; i <= 6; ++i) u = k[i] * x[i] + u;
-  return u;
-}
-
 std::uint32_t Bits(float v) {
   std::uint32_t b;
   std::memcpy(&b, &v, sizeof b);
@@ -49,7 +43,7 @@ TEST(RunLaw, OnTheLinearModelIsTheGamesRunBitForBit) {
     std::size_t check = 0;
     for (; !core::IsStabilised(x) && !core::HasFallen(r, x, false); ++check) {
       ASSERT_LT(check + 1, mine.samples.size());
-      const float u = GameLaw(k, x);
+      const float u = core::ControlLaw(k, x);
       const LabSample& s = mine.samples[check];
       EXPECT_EQ(s.t, t) << check;
       EXPECT_EQ(s.force, u) << check;
@@ -297,7 +291,7 @@ TEST(RunLaw, DelayedByOneCheckAppliesTheForceOfThePreviousCheck) {
       if (model == ModelKind::Linear) {
         core::State xf{};
         for (std::size_t j = 1; j <= 6; ++j) xf[j] = static_cast<float>(x(static_cast<int>(j) - 1));
-        EXPECT_EQ(late.samples[i].force, GameLaw(ToGameGains(LessonGains()), xf)) << i;
+        EXPECT_EQ(late.samples[i].force, core::ControlLaw(ToGameGains(LessonGains()), xf)) << i;
       } else {
         double law = 0;
         for (int j = 0; j < 6; ++j) law = LessonGains()(j) * x(j) + law;
@@ -331,7 +325,7 @@ double RelativeDifference(double degrees) {
     double u = 0;
     for (int i = 0; i < 6; ++i) u = LessonGains()(i) * x(i) + u;
     AdvanceCheck({}, x, u);
-    core::GillStep(r, c, xg, q, t, GameLaw(k, xg));
+    core::GillStep(r, c, xg, q, t, core::ControlLaw(k, xg));
     for (int i : {2, 4}) {
       peak = std::max(peak, std::abs(static_cast<double>(xg[static_cast<std::size_t>(i + 1)])));
       difference = std::max(difference, std::abs(x(i) - xg[static_cast<std::size_t>(i + 1)]));

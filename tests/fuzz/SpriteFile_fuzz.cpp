@@ -11,6 +11,7 @@
 #include "game/Resources.h"
 #include "platform/Errors.h"
 #include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace {
 
@@ -25,14 +26,15 @@ std::filesystem::path Folder() {
 }
 
 struct Machine {
-  Machine() : folder(Folder()) {
+  Machine() : folder(Folder()), files(folder) {
     std::filesystem::create_directories(folder);
     std::string error;
     if (!frontend.Open({}, &error)) std::abort();
-    pc = std::make_unique<pc::Pc>(frontend, folder);
+    pc = std::make_unique<pc::Pc>(frontend, files);
     pc->SelectGraphicsScreen();
   }
   std::filesystem::path folder;
+  pc::posix::PosixFileStore files;
   pc::headless::HeadlessFrontend frontend;
   std::unique_ptr<pc::Pc> pc;
 };

@@ -19,8 +19,9 @@
 #include "platform/MusicMacro.h"
 #include "platform/NumberFormat.h"
 #include "platform/Pc.h"
-#include "platform/frontends/headless/HeadlessFrontend.h"
-#include "platform/frontends/headless/KeyScript.h"
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/headless/KeyScript.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ struct Machine {
     if (!frontend.Open({}, &error)) Fault("the headless frontend does not open");
   }
   CheckingFrontend frontend;
-  pc::Pc pc{frontend};
+  pc::posix::PosixFileStore files;
+  pc::Pc pc{frontend, files};
 };
 
 void FuzzMusic(std::string_view macro) {

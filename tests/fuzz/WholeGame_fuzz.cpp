@@ -18,8 +18,9 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Keyboard.h"
-#include "platform/frontends/headless/HeadlessFrontend.h"
-#include "ranking/Ranking.h"
+#include "frontends/headless/HeadlessFrontend.h"
+#include "game/Ranking.h"
+#include "frontends/posix/PosixFileStore.h"
 
 namespace {
 
@@ -128,12 +129,12 @@ std::vector<pc::headless::ScriptLine> ScriptOf(const std::uint8_t* data, std::si
 // The headless frontend that stops a run at the cap on virtual time.
 class CappedFrontend : public pc::headless::HeadlessFrontend {
  public:
-  void IdlePoll(bool waiting) override {
+  void IdlePoll(bool waiting, const pc::Screen& screen, pc::Keyboard& keyboard) override {
     CheckTime();
-    HeadlessFrontend::IdlePoll(waiting);
+    HeadlessFrontend::IdlePoll(waiting, screen, keyboard);
   }
-  void WaitUntil(double untilMs) override {
-    HeadlessFrontend::WaitUntil(untilMs);
+  void WaitUntil(double untilMs, const pc::Screen& screen, pc::Keyboard& keyboard) override {
+    HeadlessFrontend::WaitUntil(untilMs, screen, keyboard);
     CheckTime();
   }
 
@@ -160,14 +161,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the program says goes to a buffer, shown only with a fault.
   std::ostringstream said;
   std::streambuf* const standardError = std::cerr.rdbuf(said.rdbuf());
-  const int status = game::RunProgram(frontend, folder);
+  pc::posix::PosixFileStore programFiles(folder);
+  const int status = app::RunProgram(frontend, programFiles);
   std::cerr.rdbuf(standardError);
 
   if (status != 0 && status != 3 && status != kOutOfTime) {
     Fault("the program ended with status " + std::to_string(status), said.str());
   }
   // The ranking file is always a ranking, best first.
-  pc::Files files(folder);
+  pc::Files files(programFiles);
   game::RankingTable table;
   try {
     table = game::ReadRankingFile(files, "classgio");

@@ -84,7 +84,7 @@ std::string Repeat(const std::string& line, int times) {
   return out;
 }
 
-const core::Vector6 kLessonGains = {0, -86, -102, 355, -72, -994, -263};
+using core::kLessonGains;
 
 // The two falling sweeps: 2000 Hz down to 100 Hz in steps of 25 Hz, twice, 0.1 ticks each.
 void ExpectFallSweepsAtTheEnd(const RecordingFrontend& frontend) {

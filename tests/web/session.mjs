@@ -138,15 +138,16 @@ function headlessBinary() {
 // Runs the headless program on the package's files with a key script; returns the folder
 // that holds its screens (NNNN.png, one before each line is typed, and one at the end) and its
 // files. With linesRunOut the script stops short of the program's end: the runner stops at the
-// wait after the last line (exit status 3), and its last screen is that wait's.
-export function runHeadless(lines, { linesRunOut = false } = {}) {
+// wait after the last line (exit status 3), and its last screen is that wait's. args: more
+// arguments for the runner (--lab).
+export function runHeadless(lines, { linesRunOut = false, args = [] } = {}) {
   const folder = mkdtempSync(path.join(tmpdir(), 'palindreto-web-'));
   for (const name of readdirSync(path.join(top, 'data'))) {
     copyFileSync(path.join(top, 'data', name), path.join(folder, name));
   }
   writeFileSync(path.join(folder, 'keys'), lines.join('\n') + '\n');
   try {
-    execFileSync(headlessBinary(), ['--headless', '--keys', 'keys', '--screens', 'screens', '--sound-log', 'sound'],
+    execFileSync(headlessBinary(), ['--headless', '--keys', 'keys', '--screens', 'screens', '--sound-log', 'sound', ...args],
       { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
   } catch (error) {
     if (!linesRunOut || error.status !== 3) throw error;

@@ -11,7 +11,7 @@ core::SimulationRecord StartRecord() {
   r.length1 = r.length2 = r.cartMass = r.mass1 = r.mass2 = 1;
   r.initialAngle1 = -5;
   r.initialAngle2 = 5;
-  r.feedbackGains = {0, -86, -102, 355, -72, -994, -263};
+  r.feedbackGains = core::kLessonGains;
   return r;
 }
 

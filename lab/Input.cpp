@@ -1,0 +1,235 @@
+// The laboratory's questions and the reading of what is typed at them.
+#include "lab/Input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "lab/Page.h"
+#include "platform/Cp437.h"
+
+namespace lab {
+namespace {
+
+constexpr std::size_t kQuotedCharacters = 12;  // a wrong answer is quoted back this long at most
+constexpr const char* kDefaultHint = "Invio: il valore fra [ ]   M: il menu";
+constexpr const char* kChoiceHint = "Scrivi il numero e premi Invio";
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The text typed, quoted back short and printable.
+std::string Quoted(std::string_view text) {
+  std::string shown(text.substr(0, kQuotedCharacters));
+  if (text.size() > kQuotedCharacters) shown += "...";
+  return "\"" + pc::Cp437ToUtf8(shown) + "\"";
+}
+
+std::string RangeText(const Bounds& bounds) {
+  return (bounds.leastExcluded ? "oltre " : "da ") + Short(bounds.least) + " a " + Short(bounds.most);
+}
+
+// The question asked until answered: an empty line gives nothing, "M" the way back.
+struct Answer {
+  bool back = false;
+  std::string text;  // trimmed
+};
+
+Answer Ask(pc::Pc& pc, const std::string& promptUtf8, const char* hint = kDefaultHint) {
+  // The message of a wrong answer stays on its row while the question is asked again.
+  ClearRows(pc, kQuestionRow, kMessageRow - 1);
+  SayHint(pc, hint);
+  pc.SetTextColours(kQuestionColour, game::colour::kBlack, 0);
+  pc.Locate(kQuestionRow, 1);
+  const std::string prompt = pc::Utf8ToCp437(promptUtf8);
+  const std::string typed = pc.LineInput(prompt);
+  ClearRows(pc, kQuestionRow, kMessageRow - 1);
+  // What was typed may have run on over the message and hint rows: they are drawn afresh.
+  if (prompt.size() + typed.size() > 2 * static_cast<std::size_t>(kColumns)) {
+    ClearRows(pc, kMessageRow, kHintRow);
+    SayHint(pc, hint);
+  }
+  const std::string_view text = Trim(typed);
+  return Answer{IsBack(text), std::string(text)};
+}
+
+std::string WithDefault(std::string_view question, const std::string& shown) {
+  return std::string(question) + " [" + shown + "]: ";
+}
+
+std::string Problem(const Reading& reading, const Bounds& bounds) {
+  if (!reading.value) return reading.problem;
+  const double v = *reading.value;
+  const bool low = bounds.leastExcluded ? v <= bounds.least : v < bounds.least;
+  if (low || v > bounds.most) return Short(v) + " fuori misura: " + RangeText(bounds);
+  return {};
+}
+
+}  // namespace
+
+Reading ReadNumber(std::string_view text) {
+  text = Trim(text);
+  if (text.empty()) return {std::nullopt, "scrivi un numero, ad esempio -4.8"};
+  std::string plain;
+  for (const char c : text) {
+    const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '+' || c == '-' || c == 'e' || c == 'E';
+    if (!allowed) return {std::nullopt, Quoted(text) + " non è un numero"};
+    plain += c == ',' ? '.' : c;
+  }
+  std::string_view digits = plain;
+  if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-' && digits[1] != '+') digits.remove_prefix(1);
+  // Only digits, signs, a point and exponents are left, so strtod reads no names ("nan") and no
+  // hexadecimal; the program keeps the C locale, whose decimal point is the point.
+  const std::string number(digits);
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(number.c_str(), &end);
+  if (end != number.c_str() + number.size() || number.empty()) return {std::nullopt, Quoted(text) + " non è un numero"};
+  if (errno == ERANGE || !std::isfinite(value)) return {std::nullopt, Quoted(text) + ": numero fuori misura"};
+  return {value == 0 ? 0.0 : value, {}};
+}
+
+PoleReading ReadPole(std::string_view typed) {
+  // Blanks may stand around the sign of the imaginary part: "-2 + 1i".
+  std::string compact;
+  for (const char c : typed) {
+    if (c != ' ') compact += c;
+  }
+  const std::string_view text = compact;
+  if (text.empty()) return {std::nullopt, "scrivi un polo, ad esempio -4.8 o -1+2i"};
+  const char last = text.back();
+  if (last != 'i' && last != 'j' && last != 'I' && last != 'J') {
+    const Reading real = ReadNumber(text);
+    if (!real.value) return {std::nullopt, real.problem};
+    return {std::complex<double>(*real.value, 0), {}};
+  }
+  const std::string_view body = Trim(text.substr(0, text.size() - 1));
+  // The sign that starts the imaginary part: the last one not at the start nor in an exponent.
+  std::size_t split = std::string_view::npos;
+  for (std::size_t i = body.size(); i-- > 1;) {
+    if ((body[i] == '+' || body[i] == '-') && body[i - 1] != 'e' && body[i - 1] != 'E') {
+      split = i;
+      break;
+    }
+  }
+  const std::string_view realText = split == std::string_view::npos ? std::string_view("0") : body.substr(0, split);
+  std::string imaginaryText(Trim(split == std::string_view::npos ? body : body.substr(split)));
+  if (imaginaryText.empty() || imaginaryText == "+" || imaginaryText == "-") imaginaryText += "1";
+  const Reading real = ReadNumber(realText);
+  const Reading imaginary = ReadNumber(imaginaryText);
+  if (!real.value || !imaginary.value) {
+    return {std::nullopt, Quoted(text) + " non è un polo (es. -1+2i)"};
+  }
+  return {std::complex<double>(*real.value, *imaginary.value), {}};
+}
+
+bool IsBack(std::string_view text) { return text == "m" || text == "M"; }
+
+std::optional<double> AskNumber(pc::Pc& pc, std::string_view questionUtf8, double defaultValue, const Bounds& bounds) {
+  for (;;) {
+    const Answer answer = Ask(pc, WithDefault(questionUtf8, Short(defaultValue, 6)));
+    if (answer.back) return std::nullopt;
+    if (answer.text.empty()) return defaultValue;
+    const Reading reading = ReadNumber(answer.text);
+    const std::string problem = Problem(reading, bounds);
+    if (problem.empty()) {
+      SayMessage(pc, "");
+      return *reading.value;
+    }
+    SayMessage(pc, problem);
+  }
+}
+
+std::optional<MaybeNumber> AskNumberOrNone(pc::Pc& pc, std::string_view questionUtf8,
+                                           std::optional<double> defaultValue, const Bounds& bounds) {
+  for (;;) {
+    const Answer answer = Ask(pc, WithDefault(questionUtf8, defaultValue ? Short(*defaultValue, 6) : "nessuno"));
+    if (answer.back) return std::nullopt;
+    if (answer.text.empty()) return MaybeNumber{defaultValue};
+    if (answer.text == "nessuno" || answer.text == "n" || answer.text == "N") {
+      SayMessage(pc, "");
+      return MaybeNumber{std::nullopt};
+    }
+    const Reading reading = ReadNumber(answer.text);
+    const std::string problem = Problem(reading, bounds);
+    if (problem.empty()) {
+      SayMessage(pc, "");
+      return MaybeNumber{reading.value};
+    }
+    SayMessage(pc, problem + " (o N: nessuno)");
+  }
+}
+
+std::optional<bool> AskYesNo(pc::Pc& pc, std::string_view questionUtf8, bool defaultValue) {
+  for (;;) {
+    const Answer answer = Ask(pc, std::string(questionUtf8) + " (S/N) [" + (defaultValue ? "S" : "N") + "]: ");
+    if (answer.back) return std::nullopt;
+    if (answer.text.empty()) return defaultValue;
+    if (answer.text == "S" || answer.text == "s" || answer.text == "N" || answer.text == "n") {
+      SayMessage(pc, "");
+      return answer.text == "S" || answer.text == "s";
+    }
+    SayMessage(pc, Quoted(answer.text) + ": rispondi S o N");
+  }
+}
+
+std::optional<int> AskChoice(pc::Pc& pc, std::string_view questionUtf8, int first, int last,
+                             std::optional<int> defaultValue) {
+  for (;;) {
+    const std::string prompt =
+        defaultValue ? WithDefault(questionUtf8, std::to_string(*defaultValue)) : std::string(questionUtf8) + "? ";
+    const Answer answer = Ask(pc, prompt, defaultValue ? kDefaultHint : kChoiceHint);
+    if (answer.back) return std::nullopt;
+    if (answer.text.empty() && defaultValue) return *defaultValue;
+    const Reading reading = ReadNumber(answer.text);
+    if (reading.value && *reading.value == std::floor(*reading.value) && *reading.value >= first &&
+        *reading.value <= last) {
+      SayMessage(pc, "");
+      return static_cast<int>(*reading.value);
+    }
+    SayMessage(pc, (answer.text.empty() ? std::string("scegli") : Quoted(answer.text) + ": scegli") + " un numero da " +
+                       std::to_string(first) + " a " + std::to_string(last));
+  }
+}
+
+std::optional<std::complex<double>> AskPole(pc::Pc& pc, std::string_view questionUtf8,
+                                            std::complex<double> defaultValue) {
+  for (;;) {
+    const Answer answer = Ask(pc, WithDefault(questionUtf8, PoleText(defaultValue)));
+    if (answer.back) return std::nullopt;
+    const PoleReading reading = answer.text.empty() ? PoleReading{defaultValue, {}} : ReadPole(answer.text);
+    if (!reading.value) {
+      SayMessage(pc, reading.problem);
+      continue;
+    }
+    const std::complex<double> pole = *reading.value;
+    if (pole.real() >= 0) {
+      SayMessage(pc, PoleText(pole) + ": la parte reale deve essere negativa, o il pendolo non sta su");
+      continue;
+    }
+    if (std::abs(pole) > 1e4) {
+      SayMessage(pc, PoleText(pole) + " fuori misura: |polo| al più 10000");
+      continue;
+    }
+    SayMessage(pc, "");
+    return pole;
+  }
+}
+
+std::string PoleText(std::complex<double> pole, int digits) {
+  std::string text = Short(pole.real(), digits);
+  const std::string b = Short(std::fabs(pole.imag()), digits);
+  // An imaginary part that is only the rounding of a computation is none.
+  const bool real = std::fabs(pole.imag()) < 1e-9 * std::max(1.0, std::abs(pole));
+  if (!real && b != "0") {
+    text += (pole.imag() > 0 ? "+" : "-") + (b == "1" ? std::string() : b) + "i";
+  }
+  return text;
+}
+
+}  // namespace lab

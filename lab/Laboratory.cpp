@@ -1,0 +1,141 @@
+// The laboratory's menu and the state it keeps between pages.
+#include "lab/Laboratory.h"
+
+#include <string>
+
+#include "game/GameLoop.h"
+#include "lab/Input.h"
+#include "lab/Page.h"
+#include "lab/PlotPage.h"
+#include "lab/PolePlane.h"
+#include "lab/RecordsPage.h"
+#include "lab/RecoveryMapPage.h"
+#include "lab/Training.h"
+#include "lab/Trial.h"
+
+namespace lab {
+namespace {
+
+enum Choice {
+  kEnd = 0,
+  kPoles = 1,
+  kLqr = 2,
+  kGains = 3,
+  kTrial = 4,
+  kTraining = 5,
+  kPlot = 6,
+  kReview = 7,
+  kPlane = 8,
+  kMap = 9,
+};
+
+constexpr const char* kMenuLines[] = {
+    " 1  Progetta: assegnazione dei poli",
+    " 2  Progetta: legge ottima (LQR)",
+    " 3  Scrivi i guadagni",
+    " 4  Prova la legge",
+    " 5  Allenamento",
+    " 6  Grafici dell'ultima corsa",
+    " 7  Rivedi una partita",
+    " 8  Poli sul piano complesso",
+    " 9  Mappa delle partenze",
+    " 0  Fine",
+};
+
+[[gnu::noinline]] void ShowMenu(pc::Pc& pc, const LabState& state) {
+  StartPage(pc, "LABORATORIO");
+  Say(pc, 3, 1, " Progetta una legge u = k1x1+...+k6x6,");
+  Say(pc, 4, 1, " guardala tenere su il palindreto e");
+  Say(pc, 5, 1, " gioca con i suoi consigli.");
+  int row = 7;
+  for (const char* line : kMenuLines) Say(pc, row++, 1, line, kValueColour);
+  Say(pc, 18, 2, "Legge " + state.lawName + ":");
+  ShowGains(pc, 19, state.gains);
+}
+
+// The page of an option's run for the map: the cell's run at the true pace, with its outcome.
+void RunCell(pc::Pc& pc, LabState& state, const LabServices& services, const core::lab::LabRunOptions& options) {
+  RunAndShow(pc, state, services, options);
+}
+
+}  // namespace
+
+void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains) {
+  for (int line = 0; line < 2; ++line) {
+    std::string text;
+    for (int i = 3 * line; i < 3 * line + 3; ++i) {
+      const std::string gain = Signed(gains(i));
+      text += "k" + std::to_string(i + 1) + " " + gain + std::string(gain.size() < 9 ? 9 - gain.size() : 1, ' ');
+    }
+    ClearRows(pc, row + line, row + line);
+    Say(pc, row + line, 2, text, kValueColour);
+  }
+}
+
+core::lab::LabRunOptions OptionsOf(const LabState& state) {
+  core::lab::LabRunOptions options;
+  options.model = state.trial.model;
+  options.parameters = state.parameters;
+  options.gains = state.gains;
+  options.start.angle1 = state.trial.angle1;
+  options.start.angle2 = state.trial.angle2;
+  options.forceLimitKgp = state.trial.forceLimitKgp ? *state.trial.forceLimitKgp : INFINITY;
+  options.roundAsTyped = state.trial.roundAsTyped;
+  options.delayOneCheck = state.trial.delayOneCheck;
+  options.trackLimit = true;
+  return options;
+}
+
+void RunLaboratory(pc::Pc& pc, const LabServices& services) {
+  LabState state;
+  state.poles = LessonPoles();
+  std::string message;
+  for (;;) {
+    ShowMenu(pc, state);
+    if (!message.empty()) SayMessage(pc, message);
+    message.clear();
+    const auto choice = AskChoice(pc, "Scelta", 0, 9);
+    if (!choice) continue;  // "M" on the menu: the menu again
+    switch (*choice) {
+      case kEnd:
+        game::EndProgram(pc);
+      case kPoles:
+        DesignByPoles(pc, state, services);
+        break;
+      case kLqr:
+        DesignLqr(pc, state, services);
+        break;
+      case kGains:
+        TypeGains(pc, state, services);
+        break;
+      case kTrial:
+        TryLaw(pc, state, services);
+        break;
+      case kTraining:
+        Train(pc, state, services);
+        break;
+      case kPlot:
+        if (!state.lastRun) {
+          message = "nessuna corsa ancora: prova la legge";
+          break;
+        }
+        ShowPlot(pc, *state.lastRun);
+        WaitOnPlot(pc, "Un tasto: il menu");
+        break;
+      case kReview:
+        ReviewRecords(pc, services);
+        break;
+      case kPlane:
+        ShowPolePlane(pc, state.parameters, state.gains);
+        break;
+      case kMap:
+        ShowRecoveryMap(pc, state.parameters, state.gains,
+                        [&](const core::lab::LabRunOptions& options) { RunCell(pc, state, services, options); });
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace lab

@@ -1,0 +1,66 @@
+// The laboratory: a second program on the same machine, in the game's look and language. Its
+// menu leads to the design of a feedback law (poles, LQR, gains typed), its trial on the run
+// screen, a game with the law's advice, the plots, the records of earlier runs, the pole plane
+// and the map of recovery.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/LabRun.h"
+#include "core/LinearModel.h"
+#include "core/Lqr.h"
+#include "platform/Pc.h"
+#include "records/Record.h"
+#include "records/RecordKeeper.h"
+#include "records/RecordStore.h"
+
+namespace lab {
+
+// What the laboratory is given by whoever starts it.
+struct LabServices {
+  records::RecordKeeper* keeper = nullptr;  // keeps a record of every run; none: no records
+  records::RecordStore* store = nullptr;    // the records' folder, for "Rivedi una partita"
+  std::function<records::DateTime()> now;   // the local date and time, for the records
+};
+
+// How the law is tried: the model, the start and the law's limits.
+struct TrialSettings {
+  core::lab::ModelKind model = core::lab::ModelKind::Linear;
+  double angle1 = -5;                   // rod 1 at the start, degrees
+  double angle2 = 5;                    // rod 2 at the start, degrees
+  std::optional<double> forceLimitKgp;  // none: no limit
+  bool roundAsTyped = false;
+  bool delayOneCheck = false;
+};
+
+// What the laboratory keeps from page to page.
+struct LabState {
+  core::lab::ModelParameters parameters;                // the game's pendulum
+  core::lab::Vector6 gains = core::lab::LessonGains();  // the law designed last
+  std::string lawName = "della lezione";                // how the law was made, for the pages
+  core::lab::Poles poles{};                             // the poles typed last
+  core::lab::LqrWeights weights = core::lab::DefaultLqrWeights();
+  TrialSettings trial;
+  std::optional<records::RunRecord> lastRun;  // the last run, for the plot page
+};
+
+// The lesson's six poles, -4.8 to -5.3.
+core::lab::Poles LessonPoles();
+
+// The options of a run of the law from the settings.
+core::lab::LabRunOptions OptionsOf(const LabState& state);
+
+// The six gains on two rows from row on, to two decimals.
+void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains);
+
+// The menu and its pages until "Fine", which ends the program.
+[[noreturn]] void RunLaboratory(pc::Pc& pc, const LabServices& services);
+
+// The menu's pages, each returning to the menu when done or when the player goes back.
+void DesignByPoles(pc::Pc& pc, LabState& state, const LabServices& services);
+void DesignLqr(pc::Pc& pc, LabState& state, const LabServices& services);
+void TypeGains(pc::Pc& pc, LabState& state, const LabServices& services);
+
+}  // namespace lab

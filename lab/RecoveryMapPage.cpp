@@ -1,0 +1,752 @@
+// The map of recovery's pages: the text page of its range and model, and the graphics page of
+// the map, computed a row at a time (on threads where there are) and drawn as each row is done,
+// then a cursor over its cells.
+#include "lab/RecoveryMapPage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/Pages.h"
+#include "lab/Input.h"
+
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#define PALINDRETO_PAGE_THREADS 1
+#endif
+
+namespace lab {
+namespace {
+
+// The place of a cell of the map, row by row.
+constexpr std::size_t CellIndex(int row, int column) {
+  return static_cast<std::size_t>(row) * static_cast<std::size_t>(kMapColumns) + static_cast<std::size_t>(column);
+}
+
+using core::lab::RecoveryMapSettings;
+using core::lab::RunOutcome;
+
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kEsc = 27;
+constexpr unsigned char kFirstPrintable = 32;
+constexpr int kColumns = 40;
+constexpr double kTolerance = 1e-9;
+
+// --- The text page of the range and the model ---
+
+constexpr std::string_view kFormTitle = "MAPPA DI RECUPERO";
+constexpr int kFormTitleColumn = 12;
+constexpr std::string_view kFormText[] = {
+    " Ogni cella della mappa e' una corsa",    // 3
+    " della legge scelta: parte con le aste",  // 4
+    " inclinate degli angoli della cella,",    // 5
+    " ferme, e il carrello fermo al centro;",  // 6
+    " il colore dice come finisce. Anche il",  // 7
+    " carrello fuori dal binario e' caduto.",  // 8
+    "",                                        // 9
+    " Sulla mappa: frecce per scegliere una",  // 10
+    " cella, Invio per rivederne la corsa,",   // 11
+    " Esc per uscire.",                        // 12
+    "",                                        // 13
+    " Angoli in gradi, + verso destra;",       // 14
+    " Invio: il valore tra parentesi.",        // 15
+};
+constexpr int kFormTextRow = 3;
+constexpr std::string_view kModelLines[] = {
+    " 1 = modello lineare (quello del gioco)",  // 21
+    " 2 = modello completo",                    // 22
+};
+constexpr int kModelLinesRow = 21;
+constexpr int kMessageRow = 25;
+constexpr int kFieldWidth = 10;
+
+struct Field {
+  std::string_view prompt;
+  int row;
+};
+constexpr Field kAngleFields[] = {
+    {"Asta 1, angolo minimo  (-15): ", 16},
+    {"Asta 1, angolo massimo  (15): ", 17},
+    {"Asta 2, angolo minimo  (-15): ", 18},
+    {"Asta 2, angolo massimo  (15): ", 19},
+};
+constexpr Field kModelField = {"Modello (1): ", 23};
+constexpr double kDefaultFrom = -15;
+constexpr double kDefaultTo = 15;
+
+constexpr std::string_view kNotANumber = "Scrivi un numero, per esempio -7.5";
+constexpr std::string_view kNotAModel = "Scrivi 1 o 2";
+constexpr std::string_view kLinearChoice = "1";
+constexpr std::string_view kFullChoice = "2";
+
+constexpr int kFormTitleColour = game::colour::kYellow;
+constexpr int kFormTextColour = game::colour::kCyan;
+constexpr int kPromptColour = game::colour::kBrightWhite;
+constexpr int kMessageColour = game::colour::kLightRed;
+
+// --- The graphics page of the map ---
+
+// Black behind palette 1: the cells in cyan, magenta and white, the marks in black.
+constexpr int kPageBackground = game::colour::kBlack;
+constexpr int kPagePalette = 1;
+constexpr int kMarkColour = 0;
+constexpr int kLineColour = 3;
+
+constexpr std::string_view kMapTitle = "MAPPA DI RECUPERO";
+constexpr int kMapTitleColumn = 13;
+constexpr std::string_view kRod2Caption = "asta 2";
+constexpr std::string_view kRod1Caption = "asta 1";
+constexpr std::string_view kDegreesCaption = "gradi, + verso destra";
+constexpr std::string_view kStabilisedLegend = "stabilizzato";
+constexpr std::string_view kFallenLegend = "caduto";
+constexpr std::string_view kTimeLimitLegend = "tempo limite";
+constexpr std::string_view kStartLegend = "partenza del gioco";
+constexpr std::string_view kLinearModel = "modello lineare";
+constexpr std::string_view kFullModel = "modello completo";
+constexpr std::string_view kComputing = "calcolo, Esc interrompe";
+constexpr std::string_view kInvalidLaw = "legge o parametri non validi";
+
+constexpr int kLabelRow = 21;
+constexpr int kCaptionRow = 22;
+constexpr int kLegendRow = 23;
+constexpr int kStartLegendRow = 24;
+constexpr int kStatusRow = 25;
+constexpr int kLabelEndColumn = 5;
+
+// The frame around the map, with a gap of one pixel in which the cursor of an edge cell shows.
+constexpr int kFrameLeft = kMapLeft - 2;
+constexpr int kFrameRight = kMapLeft + kMapWidth + 1;
+constexpr int kFrameTop = kMapTop - 2;
+constexpr int kFrameBottom = kMapTop + kMapHeight + 1;
+
+// The progress bar, at the end of the status row.
+constexpr int kBarLeft = 192;
+constexpr int kBarRight = 311;
+constexpr int kBarTop = (kStatusRow - 1) * 8 + 1;
+constexpr int kBarBottom = kStatusRow * 8 - 2;
+
+// The game's own start: rod 1 at -5 degrees, rod 2 at +5.
+constexpr double kGameAngle1 = core::lab::StartState{}.angle1;
+constexpr double kGameAngle2 = core::lab::StartState{}.angle2;
+
+void SetColour(pc::Pc& pc, int foreground) { pc.SetTextColours(foreground, game::colour::kBlack, 0); }
+
+void ClearRow(pc::Pc& pc, int row) {
+  game::PrintAt(pc, row, 1, std::string(kColumns, ' '));
+  pc.Locate(row, 1);
+}
+
+// A number as the page writes it: at most the decimals given, no trailing zeros, never "-0".
+std::string Number(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  std::string s = text;
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+// A field typed at row, column: echo, Backspace, Enter; Esc gives nothing. Takes at most width
+// characters; any key of one character counts, so that what is not a number can be told so.
+std::optional<std::string> ReadField(pc::Pc& pc, int row, int column, int width) {
+  std::string text;
+  pc.Locate(row, column, pc::Cursor::Shown);
+  for (;;) {
+    const std::string key = pc.Inkey();
+    if (key.size() != 1) continue;  // nothing typed, or an extended key
+    const auto code = static_cast<unsigned char>(key[0]);
+    if (code == kEnter) {
+      pc.Locate(row, column, pc::Cursor::Hidden);
+      return text;
+    }
+    if (code == kEsc) {
+      pc.Locate(row, column, pc::Cursor::Hidden);
+      return std::nullopt;
+    }
+    if (code == kBackspace) {
+      if (text.empty()) continue;
+      text.pop_back();
+      const int at = column + static_cast<int>(text.size());
+      game::PrintAt(pc, row, at, " ");
+      pc.Locate(row, at);
+    } else if (code >= kFirstPrintable && static_cast<int>(text.size()) < width) {
+      text += key[0];
+      pc.Print(key);
+    }
+  }
+}
+
+void ShowMessage(pc::Pc& pc, std::string_view message) {
+  ClearRow(pc, kMessageRow);
+  SetColour(pc, kMessageColour);
+  game::PrintAt(pc, kMessageRow, 1, message);
+}
+
+// Asks for a field until what is typed is good; nothing when the student leaves with Esc.
+// check returns the accepted value and puts what the field shows for it in *shown, or puts the
+// message to show in *message.
+template <typename Value, typename Check>
+std::optional<Value> AskField(pc::Pc& pc, const Field& field, const Check& check) {
+  for (;;) {
+    ClearRow(pc, field.row);
+    SetColour(pc, kPromptColour);
+    game::PrintAt(pc, field.row, 1, field.prompt);
+    const int column = static_cast<int>(field.prompt.size()) + 1;
+    const std::optional<std::string> typed = ReadField(pc, field.row, column, kFieldWidth);
+    if (!typed) return std::nullopt;
+    std::string shown, message;
+    const std::optional<Value> value = check(*typed, &shown, &message);
+    if (value) {
+      game::PrintAt(pc, field.row, column, std::string(kFieldWidth, ' '));
+      game::PrintAt(pc, field.row, column, shown);
+      ClearRow(pc, kMessageRow);
+      return value;
+    }
+    ShowMessage(pc, message);
+  }
+}
+
+// An angle in [low, high] (degrees), the default for an empty field.
+std::optional<double> AskAngle(pc::Pc& pc, const Field& field, double fallback, double low, double high) {
+  const auto check = [&](const std::string& typed, std::string* shown, std::string* message) -> std::optional<double> {
+    const bool empty = typed.find_first_not_of(' ') == std::string::npos;
+    const std::optional<double> value = empty ? std::optional<double>(fallback) : ReadNumber(typed).value;
+    if (!value) {
+      *message = kNotANumber;
+      return std::nullopt;
+    }
+    if (*value < low - kTolerance || *value > high + kTolerance) {
+      *message = "Scrivi un angolo da " + Number(low, 4) + " a " + Number(high, 4) + " gradi";
+      return std::nullopt;
+    }
+    *shown = Number(*value, 4);  // the angle taken, the default included
+    return value;
+  };
+  return AskField<double>(pc, field, check);
+}
+
+std::optional<core::lab::ModelKind> AskModel(pc::Pc& pc) {
+  const auto check = [](const std::string& typed, std::string* shown,
+                        std::string* message) -> std::optional<core::lab::ModelKind> {
+    const std::size_t first = typed.find_first_not_of(' ');
+    const std::string_view word = first == std::string::npos
+                                      ? std::string_view()
+                                      : std::string_view(typed).substr(first, typed.find_last_not_of(' ') - first + 1);
+    if (word.empty() || word == kLinearChoice) {
+      shown->assign(kLinearChoice);
+      return core::lab::ModelKind::Linear;
+    }
+    if (word == kFullChoice) {
+      shown->assign(kFullChoice);
+      return core::lab::ModelKind::Nonlinear;
+    }
+    *message = kNotAModel;
+    return std::nullopt;
+  };
+  return AskField<core::lab::ModelKind>(pc, kModelField, check);
+}
+
+// The text page: the ranges of the two rods and the model into settings; false on Esc.
+bool AskRangeAndModel(pc::Pc& pc, RecoveryMapSettings& settings) {
+  game::StartTextPage(pc, kFormTitleColour);
+  pc.Locate(1, kFormTitleColumn, pc::Cursor::Hidden);
+  pc.Print(kFormTitle);
+  SetColour(pc, kFormTextColour);
+  for (std::size_t i = 0; i < std::size(kFormText); ++i) {
+    game::PrintAt(pc, kFormTextRow + static_cast<int>(i), 1, kFormText[i]);
+  }
+  for (std::size_t i = 0; i < std::size(kModelLines); ++i) {
+    game::PrintAt(pc, kModelLinesRow + static_cast<int>(i), 1, kModelLines[i]);
+  }
+  SetColour(pc, kPromptColour);
+  for (const Field& field : kAngleFields) game::PrintAt(pc, field.row, 1, field.prompt);
+  game::PrintAt(pc, kModelField.row, 1, kModelField.prompt);
+
+  const double limits[2] = {kRod1Limit, kRod2Limit};
+  double* const ends[4] = {&settings.angle1From, &settings.angle1To, &settings.angle2From, &settings.angle2To};
+  for (int rod = 0; rod < 2; ++rod) {
+    const double limit = limits[rod];
+    const std::optional<double> from =
+        AskAngle(pc, kAngleFields[2 * rod], kDefaultFrom, -limit, limit - kNarrowestRange);
+    if (!from) return false;
+    const std::optional<double> to =
+        AskAngle(pc, kAngleFields[2 * rod + 1], kDefaultTo, *from + kNarrowestRange, limit);
+    if (!to) return false;
+    *ends[2 * rod] = *from;
+    *ends[2 * rod + 1] = *to;
+  }
+  const std::optional<core::lab::ModelKind> model = AskModel(pc);
+  if (!model) return false;
+  settings.run.model = *model;
+  return true;
+}
+
+// --- Drawing the map ---
+
+double TickStep(double span, int maxTicks) {
+  const double raw = span / maxTicks;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 2.0, 2.5, 5.0}) {
+    if (factor * power >= raw * (1 - kTolerance)) return factor * power;
+  }
+  return 10 * power;
+}
+
+int DecimalsOf(double step) {
+  for (int decimals = 0; decimals < 4; ++decimals) {
+    const double scaled = step * std::pow(10.0, decimals);
+    if (std::fabs(scaled - std::round(scaled)) < 1e-6 * scaled) return decimals;
+  }
+  return 4;
+}
+
+// The pixel of an angle: across for rod 1, up for rod 2; the range's far edge on its last pixel.
+int PixelAcross(const RecoveryMapSettings& s, double angle1) {
+  const double x = kMapLeft + (angle1 - s.angle1From) / (s.angle1To - s.angle1From) * kMapWidth;
+  return std::clamp(static_cast<int>(std::floor(x)), kMapLeft, kMapLeft + kMapWidth - 1);
+}
+
+int PixelUp(const RecoveryMapSettings& s, double angle2) {
+  const double y = kMapTop + kMapHeight - (angle2 - s.angle2From) / (s.angle2To - s.angle2From) * kMapHeight;
+  return std::clamp(static_cast<int>(std::floor(y)), kMapTop, kMapTop + kMapHeight - 1);
+}
+
+int CellLeft(int column) { return kMapLeft + column * kCellWidth; }
+int CellTop(int row) { return kMapTop + (kMapRows - 1 - row) * kCellHeight; }
+
+void DrawAxes(pc::Pc& pc, const RecoveryMapSettings& s) {
+  pc.Box(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, kLineColour);
+
+  // Rod 1 across: ticks under the frame, their numbers centred under them, every second one
+  // when they would touch.
+  const double stepAcross = TickStep(s.angle1To - s.angle1From, 8);
+  const int decimalsAcross = DecimalsOf(stepAcross);
+  struct Label {
+    long k;
+    int column;
+    std::string text;
+  };
+  std::vector<Label> labels;
+  for (long k = std::lround(std::ceil(s.angle1From / stepAcross - kTolerance));
+       k * stepAcross <= s.angle1To + kTolerance * stepAcross; ++k) {
+    const int x = PixelAcross(s, k * stepAcross);
+    pc.Line(x, kFrameBottom + 1, x, kFrameBottom + 2, kLineColour);
+    std::string text = Number(k * stepAcross, decimalsAcross);
+    const int column = static_cast<int>(std::lround((x + 0.5 - static_cast<double>(text.size()) * 4) / 8)) + 1;
+    labels.push_back({k, column, std::move(text)});
+  }
+  bool touch = false;
+  for (std::size_t i = 1; i < labels.size(); ++i) {
+    if (labels[i].column <= labels[i - 1].column + static_cast<int>(labels[i - 1].text.size())) touch = true;
+  }
+  for (const Label& label : labels) {
+    if (touch && label.k % 2 != 0) continue;
+    const int column = std::clamp(label.column, 1, kColumns - static_cast<int>(label.text.size()) + 1);
+    game::PrintAt(pc, kLabelRow, column, label.text);
+  }
+
+  // Rod 2 up: ticks left of the frame, their numbers on the text row of the tick.
+  const double stepUp = TickStep(s.angle2To - s.angle2From, 6);
+  const int decimalsUp = DecimalsOf(stepUp);
+  int lastRow = 0;
+  for (long k = std::lround(std::ceil(s.angle2From / stepUp - kTolerance));
+       k * stepUp <= s.angle2To + kTolerance * stepUp; ++k) {
+    const int y = PixelUp(s, k * stepUp);
+    pc.Line(kFrameLeft - 3, y, kFrameLeft - 1, y, kLineColour);
+    const int row = y / 8 + 1;
+    if (row == lastRow) continue;
+    lastRow = row;
+    const std::string text = Number(k * stepUp, decimalsUp);
+    game::PrintAt(pc, row, std::max(1, kLabelEndColumn - static_cast<int>(text.size()) + 1), text);
+  }
+}
+
+void DrawSwatch(pc::Pc& pc, int row, int column, int colour) {
+  const int x = (column - 1) * 8, y = (row - 1) * 8;
+  pc.FilledBox(x + 1, y + 1, x + 6, y + 6, colour);
+}
+
+void DrawPlus(pc::Pc& pc, int x, int y) {
+  pc.Line(x - 2, y, x + 2, y, kMarkColour);
+  pc.Line(x, y - 2, x, y + 2, kMarkColour);
+}
+
+void DrawPageFrame(pc::Pc& pc, const RecoveryMapSettings& s) {
+  pc.SelectGraphicsScreen();
+  pc.SetGraphicsColours(kPageBackground, kPagePalette);
+  pc.ClearScreen();
+  pc.Locate(1, 1, pc::Cursor::Hidden);
+  game::PrintAt(pc, 1, 1, kRod2Caption);
+  game::PrintAt(pc, 1, kMapTitleColumn, kMapTitle);
+  DrawAxes(pc, s);
+  game::PrintAt(pc, kCaptionRow, 1, kDegreesCaption);
+  game::PrintAt(pc, kCaptionRow, kColumns - static_cast<int>(kRod1Caption.size()) + 1, kRod1Caption);
+
+  DrawSwatch(pc, kLegendRow, 1, kStabilisedColour);
+  game::PrintAt(pc, kLegendRow, 3, kStabilisedLegend);
+  DrawSwatch(pc, kLegendRow, 16, kFallenColour);
+  game::PrintAt(pc, kLegendRow, 18, kFallenLegend);
+  DrawSwatch(pc, kLegendRow, 25, kTimeLimitColour);
+  game::PrintAt(pc, kLegendRow, 27, kTimeLimitLegend);
+  // The start's mark as it shows on the map, on a stabilised cell.
+  DrawSwatch(pc, kStartLegendRow, 1, kStabilisedColour);
+  DrawPlus(pc, 3, (kStartLegendRow - 1) * 8 + 3);
+  game::PrintAt(pc, kStartLegendRow, 3, kStartLegend);
+  const std::string_view model = s.run.model == core::lab::ModelKind::Linear ? kLinearModel : kFullModel;
+  game::PrintAt(pc, kStartLegendRow, kColumns - static_cast<int>(model.size()) + 1, model);
+}
+
+void DrawCells(pc::Pc& pc, const std::vector<RunOutcome>& cells, int row, int fromColumn, int toColumn) {
+  const int top = CellTop(row);
+  int column = fromColumn;
+  while (column <= toColumn) {
+    const int colour = OutcomeColour(cells[CellIndex(row, column)].end);
+    int end = column;
+    while (end < toColumn &&
+           OutcomeColour(cells[CellIndex(row, end + 1)].end) == colour) {
+      ++end;
+    }
+    pc.FilledBox(CellLeft(column), top, CellLeft(end + 1) - 1, top + kCellHeight - 1, colour);
+    column = end + 1;
+  }
+}
+
+bool StartIsOnTheMap(const RecoveryMapSettings& s) {
+  return kGameAngle1 >= s.angle1From && kGameAngle1 <= s.angle1To && kGameAngle2 >= s.angle2From &&
+         kGameAngle2 <= s.angle2To;
+}
+
+void DrawStartMark(pc::Pc& pc, const RecoveryMapSettings& s) {
+  if (StartIsOnTheMap(s)) DrawPlus(pc, PixelAcross(s, kGameAngle1), PixelUp(s, kGameAngle2));
+}
+
+struct Cell {
+  int column = 0;
+  int row = 0;
+};
+
+// The cursor: a frame one pixel outside its cell. Taking it away draws the cells around again.
+void DrawCursor(pc::Pc& pc, Cell c) {
+  const int left = CellLeft(c.column), top = CellTop(c.row);
+  pc.Box(left - 1, top - 1, left + kCellWidth, top + kCellHeight, kMarkColour);
+}
+
+void EraseCursor(pc::Pc& pc, const RecoveryMapSettings& s, const std::vector<RunOutcome>& cells, Cell c) {
+  for (int row = std::max(0, c.row - 1); row <= std::min(kMapRows - 1, c.row + 1); ++row) {
+    DrawCells(pc, cells, row, std::max(0, c.column - 1), std::min(kMapColumns - 1, c.column + 1));
+  }
+  // Outside the map the frame lay in the black gap, which stays black.
+  DrawStartMark(pc, s);
+}
+
+// How a cell's run ends, in words: in full ("caduto (binario) a 0.95 s"), or without the
+// reason of a fall.
+std::string OutcomeText(const RunOutcome& o, bool full) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f s", (o.checks - 1) * static_cast<double>(core::kStepSeconds));
+  const std::string at = std::string(" a ") + time;
+  switch (o.end) {
+    case core::RunEnd::Stabilised:
+      return "stabilizzato" + at;
+    case core::RunEnd::TimeLimit:
+      return full ? "tempo limite (160 s)" : "tempo limite";
+    case core::RunEnd::Fallen:
+      if (!full) return "caduto" + at;
+      switch (o.fall) {
+        case core::FallTest::Rod1:
+          return "caduto (asta 1)" + at;
+        case core::FallTest::Track:
+          return "caduto (binario)" + at;
+        case core::FallTest::Rod2:
+          return "caduto (asta 2)" + at;
+        case core::FallTest::Ground:
+          return "caduto (a terra)" + at;
+        case core::FallTest::None:
+          break;
+      }
+      return "caduto" + at;
+    case core::RunEnd::None:
+      break;
+  }
+  return "";
+}
+
+// An angle of the status row: a decimal, two where the cells are narrower than a tenth of a
+// degree; the degree sign when asked.
+std::string AngleText(double angle, double cellWidth, bool sign) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%+.*f%s", cellWidth >= 0.1 ? 1 : 2, angle, sign ? "\xF8" : "");
+  return text;
+}
+
+// The angles of the cell under the cursor and how its run ends, as fully as the row allows.
+void ShowCell(pc::Pc& pc, const RecoveryMapSettings& s, const std::vector<RunOutcome>& cells, Cell c) {
+  const double width1 = (s.angle1To - s.angle1From) / s.columns, width2 = (s.angle2To - s.angle2From) / s.rows;
+  const RunOutcome& o = cells[CellIndex(c.row, c.column)];
+  const auto compose = [&](bool signs, const char* gap, bool full) {
+    return AngleText(core::lab::ColumnAngle(s, c.column), width1, signs) + " " +
+           AngleText(core::lab::RowAngle(s, c.row), width2, signs) + gap + OutcomeText(o, full);
+  };
+  std::string text = compose(true, "  ", true);
+  if (text.size() > kColumns) text = compose(true, " ", true);
+  if (text.size() > kColumns) text = compose(true, " ", false);
+  if (text.size() > kColumns) text = compose(false, " ", false);
+  text.resize(std::min<std::size_t>(text.size(), kColumns));
+  ClearRow(pc, kStatusRow);
+  game::PrintAt(pc, kStatusRow, 1, text);
+}
+
+void DrawProgress(pc::Pc& pc, int rowsDone) {
+  const int inside = kBarRight - kBarLeft - 1;
+  const int filled = rowsDone * inside / kMapRows;
+  if (filled > 0) pc.FilledBox(kBarLeft + 1, kBarTop + 1, kBarLeft + filled, kBarBottom - 1, kStabilisedColour);
+}
+
+void DrawWholeMap(pc::Pc& pc, const RecoveryMapSettings& s, const std::vector<RunOutcome>& cells, Cell cursor) {
+  DrawPageFrame(pc, s);
+  for (int row = 0; row < kMapRows; ++row) DrawCells(pc, cells, row, 0, kMapColumns - 1);
+  DrawStartMark(pc, s);
+  DrawCursor(pc, cursor);
+  ShowCell(pc, s, cells, cursor);
+}
+
+// --- Computing the map ---
+
+// The rows of the map in order for the page, each computed by whichever thread takes it first:
+// the page's own, waiting for a row, computes the next row not yet taken. Every cell is the run
+// of core::lab::CellOutcome, so the map is the same whatever the threads.
+class RowScheduler {
+ public:
+  RowScheduler(const RecoveryMapSettings& settings, std::vector<RunOutcome>& cells, int workers)
+      : settings_(settings), cells_(cells), done_(static_cast<std::size_t>(settings.rows), 0) {
+#ifdef PALINDRETO_PAGE_THREADS
+    for (int i = 0; i < workers; ++i) {
+      try {
+        workers_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // the machine gives no more threads: the ones there are do the work
+      }
+    }
+#else
+    (void)workers;
+#endif
+  }
+  ~RowScheduler() {
+    stop_ = true;
+#ifdef PALINDRETO_PAGE_THREADS
+    for (std::thread& w : workers_) w.join();
+#endif
+  }
+  RowScheduler(const RowScheduler&) = delete;
+  RowScheduler& operator=(const RowScheduler&) = delete;
+
+  // Returns when the row is done, computing rows not yet taken meanwhile.
+  void WaitForRow(int row) {
+    for (;;) {
+      if (IsDone(row)) return;
+      const int next = next_++;
+      if (next < settings_.rows) {
+        ComputeRow(next);
+        continue;
+      }
+#ifdef PALINDRETO_PAGE_THREADS
+      std::unique_lock<std::mutex> lock(mutex_);
+      rowDone_.wait(lock, [&] { return done_[static_cast<std::size_t>(row)] != 0; });
+#else
+      assert(false && "alone, the page's thread computes the rows in order");
+#endif
+      return;
+    }
+  }
+
+ private:
+  bool IsDone(int row) {
+#ifdef PALINDRETO_PAGE_THREADS
+    const std::lock_guard<std::mutex> lock(mutex_);
+#endif
+    return done_[static_cast<std::size_t>(row)] != 0;
+  }
+
+  void ComputeRow(int row) {
+    for (int column = 0; column < settings_.columns && !stop_; ++column) {
+      cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(settings_.columns) + static_cast<std::size_t>(column)] =
+          core::lab::CellOutcome(settings_, column, row);
+    }
+    {
+#ifdef PALINDRETO_PAGE_THREADS
+      const std::lock_guard<std::mutex> lock(mutex_);
+#endif
+      done_[static_cast<std::size_t>(row)] = 1;
+    }
+#ifdef PALINDRETO_PAGE_THREADS
+    rowDone_.notify_all();
+#endif
+  }
+
+  void Work() {
+    while (!stop_) {
+      const int row = next_++;
+      if (row >= settings_.rows) return;
+      ComputeRow(row);
+    }
+  }
+
+  const RecoveryMapSettings& settings_;
+  std::vector<RunOutcome>& cells_;
+  std::vector<char> done_;  // per row; guarded by mutex_ where there are threads
+  std::atomic<int> next_{0};
+  std::atomic<bool> stop_{false};
+#ifdef PALINDRETO_PAGE_THREADS
+  std::mutex mutex_;
+  std::condition_variable rowDone_;
+  std::vector<std::thread> workers_;
+#endif
+};
+
+int WorkersFor(int threads) {
+#ifdef PALINDRETO_PAGE_THREADS
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::clamp(threads - 1, 0, kMapRows - 1);
+#else
+  (void)threads;
+  return 0;
+#endif
+}
+
+// The map, drawn row by row as it is computed, with the progress bar; after each row the
+// frontend has its turn and Esc stops the computation. False when it was stopped.
+bool ComputeMap(pc::Pc& pc, const RecoveryMapSettings& s, std::vector<RunOutcome>& cells, int threads) {
+  DrawPageFrame(pc, s);
+  game::PrintAt(pc, kStatusRow, 1, kComputing);
+  pc.Box(kBarLeft, kBarTop, kBarRight, kBarBottom, kLineColour);
+  RowScheduler scheduler(s, cells, WorkersFor(threads));
+  for (int row = 0; row < kMapRows; ++row) {
+    scheduler.WaitForRow(row);
+    DrawCells(pc, cells, row, 0, kMapColumns - 1);
+    DrawProgress(pc, row + 1);
+    const std::string key = pc.Inkey();
+    if (key.size() == 1 && static_cast<unsigned char>(key[0]) == kEsc) return false;
+  }
+  return true;
+}
+
+core::lab::LabRunOptions CellOptions(const RecoveryMapSettings& s, Cell c) {
+  core::lab::LabRunOptions o = s.run;
+  o.start = core::lab::StartState{};
+  o.start.angle1 = core::lab::ColumnAngle(s, c.column);
+  o.start.angle2 = core::lab::RowAngle(s, c.row);
+  return o;
+}
+
+Cell StartCell(const RecoveryMapSettings& s) {
+  if (!StartIsOnTheMap(s)) return {kMapColumns / 2, kMapRows / 2};
+  const auto index = [](double angle, double from, double to, int count) {
+    return std::clamp(static_cast<int>(std::floor((angle - from) / (to - from) * count)), 0, count - 1);
+  };
+  return {index(kGameAngle1, s.angle1From, s.angle1To, kMapColumns),
+          index(kGameAngle2, s.angle2From, s.angle2To, kMapRows)};
+}
+
+void ShowInvalidLaw(pc::Pc& pc) {
+  game::StartTextPage(pc, kMessageColour);
+  pc.Locate(1, kFormTitleColumn, pc::Cursor::Hidden);
+  SetColour(pc, kFormTitleColour);
+  pc.Print(kFormTitle);
+  SetColour(pc, kMessageColour);
+  game::PrintAt(pc, 3, 2, kInvalidLaw);
+  game::PageWait(pc);
+}
+
+}  // namespace
+
+int OutcomeColour(core::RunEnd end) {
+  switch (end) {
+    case core::RunEnd::Stabilised:
+      return kStabilisedColour;
+    case core::RunEnd::Fallen:
+      return kFallenColour;
+    case core::RunEnd::TimeLimit:
+      return kTimeLimitColour;
+    case core::RunEnd::None:
+      break;
+  }
+  return 0;
+}
+
+void ShowRecoveryMap(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains,
+                     const std::function<void(const core::lab::LabRunOptions&)>& runCell) {
+  ShowRecoveryMap(pc, parameters, gains, runCell, 0);
+}
+
+void ShowRecoveryMap(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains,
+                     const std::function<void(const core::lab::LabRunOptions&)>& runCell, int threads) {
+  RecoveryMapSettings settings;
+  settings.run.parameters = parameters;
+  settings.run.gains = gains;
+  settings.columns = kMapColumns;
+  settings.rows = kMapRows;
+  if (!core::lab::OptionsAreValid(settings.run)) {
+    ShowInvalidLaw(pc);
+    return;
+  }
+  if (!AskRangeAndModel(pc, settings)) return;
+
+  std::vector<RunOutcome> cells(static_cast<std::size_t>(kMapColumns * kMapRows));
+  if (!ComputeMap(pc, settings, cells, threads)) return;
+
+  Cell cursor = StartCell(settings);
+  DrawStartMark(pc, settings);
+  DrawCursor(pc, cursor);
+  ShowCell(pc, settings, cells, cursor);
+  for (;;) {
+    const std::string key = pc.Inkey();
+    if (key.empty()) continue;
+    if (key.size() == 1) {
+      const auto code = static_cast<unsigned char>(key[0]);
+      if (code == kEsc) return;
+      if (code == kEnter) {
+        runCell(CellOptions(settings, cursor));
+        DrawWholeMap(pc, settings, cells, cursor);
+        pc.FlushKeyboard();
+      }
+      continue;
+    }
+    Cell next = cursor;
+    switch (static_cast<std::uint8_t>(key[1])) {
+      case pc::scan::kLeft:
+        next.column = std::max(0, cursor.column - 1);
+        break;
+      case pc::scan::kRight:
+        next.column = std::min(kMapColumns - 1, cursor.column + 1);
+        break;
+      case pc::scan::kUp:
+        next.row = std::min(kMapRows - 1, cursor.row + 1);
+        break;
+      case pc::scan::kDown:
+        next.row = std::max(0, cursor.row - 1);
+        break;
+      default:
+        continue;
+    }
+    if (next.column == cursor.column && next.row == cursor.row) continue;
+    EraseCursor(pc, settings, cells, cursor);
+    cursor = next;
+    DrawCursor(pc, cursor);
+    ShowCell(pc, settings, cells, cursor);
+  }
+}
+
+}  // namespace lab

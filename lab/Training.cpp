@@ -1,0 +1,184 @@
+// The training game: the game's run screen and force entry in a loop of the laboratory's own.
+#include "lab/Training.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/NonlinearModel.h"
+#include "core/Run.h"
+#include "game/Run.h"
+#include "game/Scene.h"
+#include "lab/Input.h"
+#include "lab/Page.h"
+#include "lab/PlotPage.h"
+#include "lab/Trial.h"
+
+namespace lab {
+namespace {
+
+constexpr int kCheckToneHz = 300;
+constexpr float kCheckToneTicks = 0.3f;
+constexpr int kFallSweeps = 2;
+
+// The state of a training run on either model: the game's own, or the full one in double
+// judged by the game's tests on its state in single precision.
+class TrainingModel {
+ public:
+  explicit TrainingModel(const core::lab::LabRunOptions& options)
+      : options_(options), record_(RecordFor(options)), run_(core::StartRun(record_)) {
+    full_ << options.start.position, options.start.velocity, options.start.angle1 * kPiDouble / 180,
+        options.start.rate1, options.start.angle2 * kPiDouble / 180, options.start.rate2;
+  }
+
+  const core::SimulationRecord& record() const { return record_; }
+  const core::RunState& run() const { return run_; }
+
+  core::RunEnd Check() {
+    if (!Full()) return core::Check(record_, run_, true);
+    run_.x = GameState();
+    run_.hundredthsCount += 5;
+    run_.fall = core::FallTest::None;
+    if (core::IsStabilised(run_.x)) return core::RunEnd::Stabilised;
+    run_.fall = core::WhichFall(record_, run_.x, true);
+    return run_.fall == core::FallTest::None ? core::RunEnd::None : core::RunEnd::Fallen;
+  }
+
+  core::RunEnd Advance(float u) {
+    if (!Full()) return core::Advance(record_, run_, u);
+    if (run_.t - core::kTimeLimitSeconds >= 0) return core::RunEnd::TimeLimit;
+    core::lab::AdvanceCheck(options_.parameters, full_, u);
+    // The time as the game's step accumulates it, so that both models reach 160 s together.
+    for (int j = 1; j <= 4; ++j)
+      run_.t = run_.t + core::kCoefficients[static_cast<std::size_t>(j)] * core::kStepSeconds;
+    run_.x = GameState();
+    return core::RunEnd::None;
+  }
+
+ private:
+  static constexpr double kPiDouble = 3.14159265358979323846;
+
+  static core::SimulationRecord RecordFor(const core::lab::LabRunOptions& o) {
+    core::SimulationRecord r = core::lab::WithParameters(core::SimulationRecord{}, o.parameters);
+    r.initialPosition = static_cast<float>(o.start.position);
+    r.initialVelocity = static_cast<float>(o.start.velocity);
+    r.initialAngle1 = static_cast<float>(o.start.angle1);
+    r.initialRate1 = static_cast<float>(o.start.rate1);
+    r.initialAngle2 = static_cast<float>(o.start.angle2);
+    r.initialRate2 = static_cast<float>(o.start.rate2);
+    r.runMode = core::RunMode::Game;
+    r.feedbackGains = core::lab::ToGameGains(o.gains);
+    return r;
+  }
+
+  bool Full() const { return options_.model == core::lab::ModelKind::Nonlinear; }
+
+  core::State GameState() const {
+    core::State s{};
+    for (int i = 1; i <= 6; ++i) s[static_cast<std::size_t>(i)] = static_cast<float>(full_(i - 1));
+    return s;
+  }
+
+  core::lab::LabRunOptions options_;
+  core::SimulationRecord record_;
+  core::RunState run_;
+  core::lab::Vector6 full_;
+};
+
+void LogEnd(core::RunLog& log, core::RunEnd end, const core::RunState& run) {
+  log.end = end;
+  log.fall = end == core::RunEnd::Fallen ? run.fall : core::FallTest::None;
+  log.hundredthsCount = run.hundredthsCount;
+}
+
+}  // namespace
+
+std::string AdviceText(float lawNewtons) {
+  char text[48];
+  const double kgp = lawNewtons / 9.8;
+  std::snprintf(text, sizeof text, "Consiglio: %+.2f", std::fabs(kgp) < 0.005 ? 0.0 : kgp);
+  return text;
+}
+
+void PlayTraining(pc::Pc& pc, const core::lab::LabRunOptions& options, core::RunLog& log) {
+  TrainingModel model(options);
+  const core::SimulationRecord& record = model.record();
+  log = core::RunLog{record, {}, core::RunEnd::None, core::FallTest::None, 0};
+  game::Scene scene;
+  game::DrawScene(pc, core::RunMode::Game, scene);
+  core::State previous = model.run().x;
+  game::DrawPendulum(pc, scene, previous);
+  for (;;) {
+    const core::RunEnd check = model.Check();
+    const core::RunState& run = model.run();
+    log.checks.push_back({run.hundredthsCount / 5, run.t, run.x, false, 0, {}});
+    if (check == core::RunEnd::Stabilised) {
+      LogEnd(log, check, run);
+      return;
+    }
+    if (check == core::RunEnd::Fallen) {
+      LogEnd(log, check, run);
+      game::PlayFallingSweeps(pc, kFallSweeps);
+      return;
+    }
+    game::RedrawScene(pc, scene, previous[1], run.x);
+    pc.Sound(kCheckToneHz, kCheckToneTicks);
+    game::ShowTime(pc, run.t);
+    game::ShowGauges(pc, scene, previous[3], previous[5], run.x);
+    previous = run.x;
+    game::PrintAt(pc, kAdviceRow, kAdviceColumn, AdviceText(core::ControlLaw(record.feedbackGains, run.x)) + "  ");
+    std::string typed;
+    const float u = game::ReadForce(pc, &typed);
+    log.checks.back().hasForce = true;
+    log.checks.back().forceN = u;
+    log.checks.back().typedKgp = typed;
+    if (model.Advance(u) == core::RunEnd::TimeLimit) {
+      LogEnd(log, core::RunEnd::TimeLimit, model.run());
+      return;
+    }
+  }
+}
+
+void Train(pc::Pc& pc, LabState& state, const LabServices& services) {
+  StartPage(pc, "ALLENAMENTO");
+  Say(pc, 3, 1, " Una partita come quella del gioco: a");
+  Say(pc, 4, 1, " ogni controllo batti la forza in kgp;");
+  Say(pc, 5, 1, " sotto il campo, il consiglio della");
+  Say(pc, 6, 1, " legge " + state.lawName + ".");
+  Say(pc, 7, 1, " La partita non entra in classifica.");
+  ShowGains(pc, 9, state.gains);
+  TrialSettings s = state.trial;
+  const auto model =
+      AskChoice(pc, "Modello: 1 lineare, 2 completo", 1, 2, s.model == core::lab::ModelKind::Linear ? 1 : 2);
+  if (!model) return;
+  s.model = *model == 1 ? core::lab::ModelKind::Linear : core::lab::ModelKind::Nonlinear;
+  const auto angle1 = AskNumber(pc, "Asta 1 alla partenza, gradi", s.angle1, Bounds{-89, 89});
+  if (!angle1) return;
+  s.angle1 = *angle1;
+  const auto angle2 = AskNumber(pc, "Asta 2 alla partenza, gradi", s.angle2, Bounds{-179, 179});
+  if (!angle2) return;
+  s.angle2 = *angle2;
+  state.trial.model = s.model;
+  state.trial.angle1 = s.angle1;
+  state.trial.angle2 = s.angle2;
+  core::lab::LabRunOptions options = OptionsOf(state);
+  options.forceLimitKgp = INFINITY;
+  options.roundAsTyped = false;
+  options.delayOneCheck = false;
+
+  core::RunLog log;
+  PlayTraining(pc, options, log);
+  records::RunRecord record = records::RecordOfRun(log, records::Mode::Lab, "", std::nullopt,
+                                                   services.now ? services.now() : records::DateTime{});
+  record.hasGains = true;
+  record.model.feedbackGains = log.start.feedbackGains;
+  records::LabConditions lab;
+  lab.fullModel = options.model == core::lab::ModelKind::Nonlinear;
+  record.lab = lab;
+  KeepRecord(services, record);
+  state.lastRun = record;
+  ShowOutcome(pc, record, state.lawName);
+  ShowPlot(pc, record);
+  WaitOnPlot(pc, "Un tasto: il menu");
+}
+
+}  // namespace lab

@@ -1,0 +1,115 @@
+// The laboratory end to end: the binary with --headless --lab and a key script, in a folder of
+// its own with no ranking file; its runs on record beside it, verified by --verify.
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "tests/support/GraphicsText.h"
+#include "tests/support/ProgramRun.h"
+
+namespace app {
+namespace {
+
+using testing_support::GraphicsTextAt;
+using testing_support::ProgramRun;
+using testing_support::TextOf;
+
+std::vector<std::string> Records(const ProgramRun& run) {
+  std::vector<std::string> names;
+  const auto folder = run.folder.path() / "partite";
+  if (!std::filesystem::is_directory(folder)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Repeat(const std::string& line, int times) {
+  std::string script;
+  for (int i = 0; i < times; ++i) script += line + "\n";
+  return script;
+}
+
+// The menu, the design by the lesson's poles, the trial from there with what it proposes, its
+// outcome and plot; then the end.
+const std::string kDesignAndTrial =
+    "1{Enter}\n" + Repeat("{Enter}", 6) + "2{Enter}\n" + Repeat("{Enter}", 6) + "x\nx\n0{Enter}\n";
+
+TEST(Laboratory, DesignsTheDefaultLawRunsItAndKeepsAVerifiedRecord) {
+  ProgramRun run;
+  std::filesystem::remove(run.folder / "classgio");  // the laboratory needs no ranking
+  ASSERT_EQ(run.Run(kDesignAndTrial, "15:04:22", "--lab"), 0) << run.folder.Read("stderr.txt");
+  EXPECT_EQ(run.folder.Read("stderr.txt"), "");
+  const std::vector<std::string> names = Records(run);
+  ASSERT_EQ(names.size(), 1u);
+  const std::string record = run.folder.Read("partite/" + names[0]);
+  EXPECT_NE(record.find("# modo,laboratorio\n"), std::string::npos);
+  EXPECT_NE(record.find("# guadagni,-86.05"), std::string::npos) << record.substr(0, 600);
+  EXPECT_NE(record.find("# modello,lineare\n# limiteForza,nessuno\n# arrotondamento,no\n# ritardo,no\n"),
+            std::string::npos);
+  EXPECT_NE(record.find("# esito,stabilizzato\n# centesimi,290\n"), std::string::npos);
+  ASSERT_EQ(run.Command("--verify 'partite/" + names[0] + "'"), 0) << run.folder.Read("stdout.txt");
+  EXPECT_NE(run.folder.Read("stdout.txt").find("la registrazione torna: stabilizzato, 290 centesimi"),
+            std::string::npos);
+  // The screens: the menu, the gains designed, the outcome, the plot; the 80-column end.
+  const pc::Screen menu = run.ScreenAt(1);
+  EXPECT_EQ(TextOf(menu, 1, 15, 11), "LABORATORIO");
+  const pc::Screen designed = run.ScreenAt(8);
+  EXPECT_EQ(TextOf(designed, 8, 17, 9), "k1 -86.05");
+  int outcome = 0, plot = 0;
+  for (int n = 1; n <= run.ScreenCount(); ++n) {
+    const pc::Screen screen = run.ScreenAt(n);
+    if (screen.mode() == pc::ScreenMode::Text && screen.columns() == 40 &&
+        TextOf(screen, 1, 12, 17) == "ESITO DELLA CORSA") {
+      outcome = n;
+    }
+    if (screen.mode() == pc::ScreenMode::Graphics && GraphicsTextAt(screen, 1, 1, 25) == "laboratorio: stabilizzato") {
+      plot = n;
+    }
+  }
+  ASSERT_GT(outcome, 0);
+  EXPECT_EQ(plot, outcome + 1);
+  EXPECT_EQ(TextOf(run.ScreenAt(outcome), 11, 8, 25), "Il pendolo \x8a stabilizzato");
+}
+
+TEST(Laboratory, NoRecordsWithNoRecordsAndTheGameIsUntouched) {
+  ProgramRun run;
+  ASSERT_EQ(run.Run(kDesignAndTrial, "15:04:22", "--lab --no-records"), 0) << run.folder.Read("stderr.txt");
+  EXPECT_TRUE(Records(run).empty());
+  // The ranking file is as the data folder has it: the laboratory never touches it.
+  ProgramRun fresh;
+  EXPECT_EQ(run.folder.Read("classgio"), fresh.folder.Read("classgio"));
+}
+
+TEST(Laboratory, KeysThatRunOutAndACommandLineThatMixesItWithARecordCommand) {
+  ProgramRun run;
+  EXPECT_EQ(run.Run("1{Enter}\n", "15:04:22", "--lab"), 3);
+  EXPECT_EQ(run.Command("--lab --verify x.csv"), 2);
+  EXPECT_NE(run.folder.Read("stderr.txt").find("--lab non va con --replay, --verify o --plot"), std::string::npos);
+  EXPECT_EQ(run.Command("--help"), 0);
+  EXPECT_NE(run.folder.Read("stdout.txt").find("--lab "), std::string::npos);
+}
+
+TEST(Laboratory, TheTrainingGameAndTheLawsTrialAreReviewedFromTheirRecords) {
+  ProgramRun run;
+  // Allenamento on the game's model from its start, nothing pushed: the fall at the 12th check.
+  // Then "Rivedi una partita": the newest (the training) plotted; then the end.
+  const std::string keys = "5{Enter}\n" + Repeat("{Enter}", 3) + Repeat("0{Enter}", 11) + "x\nx\n" +
+                           "7{Enter}\n1{Enter}\nx\nM{Enter}\n0{Enter}\n";
+  ASSERT_EQ(run.Run(keys, "15:04:22", "--lab"), 0) << run.folder.Read("stderr.txt");
+  const std::vector<std::string> names = Records(run);
+  ASSERT_EQ(names.size(), 1u);
+  const std::string record = run.folder.Read("partite/" + names[0]);
+  EXPECT_NE(record.find("# esito,caduto,asta1\n# centesimi,60\n"), std::string::npos);
+  EXPECT_NE(record.find(",0\n"), std::string::npos);  // the texts typed
+  ASSERT_EQ(run.Command("--verify 'partite/" + names[0] + "'"), 0) << run.folder.Read("stdout.txt");
+  bool plotted = false;
+  for (int n = 1; n <= run.ScreenCount(); ++n) {
+    const pc::Screen screen = run.ScreenAt(n);
+    plotted =
+        plotted || (screen.mode() == pc::ScreenMode::Graphics && GraphicsTextAt(screen, 23, 6, 13) == "forza battuta");
+  }
+  EXPECT_TRUE(plotted);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The house style, checked: `tools/lint.sh tidy BUILD` runs clang-tidy's checks of .clang-tidy on
+# every source of the program with BUILD's compile commands; `tools/lint.sh format` checks that
+# every C++ file is as .clang-format writes it (`tools/lint.sh format --fix` rewrites them so).
+# Exits 77 (skipped) when the tool is missing, 1 on a finding.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+# The program's sources, not the browser build's own (they need Emscripten's headers).
+sources() {
+  git ls-files "$@" | grep -E '^(core|platform|frontends|game|records|lab|app)/' |
+    grep -v -E '^(frontends/web/(WebFrontend|WebFileStore)\.cpp|app/WebMain\.cpp)$'
+}
+
+case "${1:-}" in
+  tidy)
+    build=${2:?usage: tools/lint.sh tidy BUILD}
+    command -v clang-tidy >/dev/null || { echo "clang-tidy is not installed"; exit 77; }
+    [ -f "$build/compile_commands.json" ] || { echo "$build/compile_commands.json is missing"; exit 1; }
+    out=$(sources '*.cpp' | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null)
+    if grep -q "warning:" <<<"$out"; then
+      grep -A3 "warning:" <<<"$out"
+      echo "clang-tidy: $(grep -c 'warning:' <<<"$out") finding(s)"
+      exit 1
+    fi
+    echo "clang-tidy: no findings in $(sources '*.cpp' | wc -l) files"
+    ;;
+  format)
+    command -v clang-format >/dev/null || { echo "clang-format is not installed"; exit 77; }
+    files=$(git ls-files '*.cpp' '*.h' | grep -v '\.inc$')
+    if [ "${2:-}" = --fix ]; then
+      xargs clang-format -i <<<"$files"
+      exit 0
+    fi
+    if ! out=$(xargs clang-format --dry-run -Werror <<<"$files" 2>&1); then
+      head -n 40 <<<"$out"
+      echo "clang-format: $(grep -c 'error:' <<<"$out") line(s) not in the house style (tools/lint.sh format --fix)"
+      exit 1
+    fi
+    echo "clang-format: $(wc -l <<<"$files") files in the house style"
+    ;;
+  *) echo "usage: tools/lint.sh tidy BUILD | format [--fix]" >&2; exit 2 ;;
+esac
