@@ -104,7 +104,7 @@ void LineScaler::Scale(const Image& source, const AxisScale& columns, const Tap&
   const int down = row.secondShare, up = kShareOne - down;
   // Each source pixel of the span once: blended down, and packed as it is shown alone.
   const int first = columns[x0].first, last = columns[x1 - 1].second;
-  const std::size_t count = static_cast<std::size_t>(last - first + 1);
+  const std::size_t count = static_cast<std::size_t>(last) - static_cast<std::size_t>(first) + 1;
   blended_.resize(count * 3);
   alone_.resize(count);
   const std::uint8_t* above = upper + static_cast<std::size_t>(first) * 3;

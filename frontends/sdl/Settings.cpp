@@ -119,7 +119,9 @@ Settings ParseSettings(std::string_view text, std::string* problem) {
       // The line as written, cut short if long, so that the message stays one line.
       std::string shown(line.substr(0, 40));
       if (line.size() > 40) shown += "...";
-      *problem = "riga " + std::to_string(i + 1) + " (\"" + shown + "\"): " + trouble;
+      *problem = "riga " + std::to_string(i + 1);
+      *problem += " (\"" + shown + "\"): ";
+      *problem += trouble;
     }
   }
   if (badLines == 2) *problem += " (e un'altra riga che non si legge)";
