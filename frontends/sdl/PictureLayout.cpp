@@ -68,11 +68,24 @@ AxisScale::AxisScale(int areaLength, int sourceLength) : sourceLength_(sourceLen
     taps_[static_cast<std::size_t>(x)] =
         areaLength >= sourceLength ? CoverTap(x, areaLength, sourceLength) : NearestTwoTap(x, areaLength, sourceLength);
   }
-  runEnds_.resize(taps_.size());
+  // The taps grow along the axis, each source pixel's run before its blend: its segment.
+  segments_.resize(static_cast<std::size_t>(sourceLength));
   for (int x = areaLength - 1; x >= 0; --x) {
-    const auto at = static_cast<std::size_t>(x);
-    const bool runGoesOn = x + 1 < areaLength && taps_[at + 1] == taps_[at];
-    runEnds_[at] = runGoesOn ? runEnds_[at + 1] : x + 1;
+    const Tap& tap = taps_[static_cast<std::size_t>(x)];
+    Segment& segment = segments_[static_cast<std::size_t>(tap.first)];
+    if (tap.secondShare != 0) {
+      segment.blendShare = tap.secondShare;
+    } else {
+      ++segment.runLength;
+    }
+    segment.runStart = x;
+  }
+  // A source pixel that no window pixel shows (a picture shrunk) has an empty segment in place.
+  int next = areaLength;
+  for (int source = sourceLength - 1; source >= 0; --source) {
+    Segment& segment = segments_[static_cast<std::size_t>(source)];
+    if (segment.runLength == 0 && segment.blendShare == 0) segment.runStart = next;
+    next = segment.runStart;
   }
 }
 
@@ -94,55 +107,68 @@ PixelRect WindowRect(const PixelRect& source, const PixelRect& area, const AxisS
   return PixelRect{area.x + x0, area.y + y0, x1 - x0, y1 - y0};
 }
 
-void LineScaler::Scale(const Image& source, const AxisScale& columns, const Tap& row, int x0, int x1,
-                       std::uint32_t* out) {
-  assert(columns.sourceLength() == source.width && x0 >= 0 && x1 <= columns.areaLength());
-  if (x1 <= x0) return;
+namespace {
+
+// One line, with the pixels packed by pack(red, green, blue).
+template <class Pack>
+void ScaleSpan(const Image& source, const AxisScale& columns, const Tap& row, int x0, int x1, std::uint32_t* out,
+               Pack pack) {
   const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 3;
   const std::uint8_t* upper = source.rgb.data() + static_cast<std::size_t>(row.first) * rowBytes;
   const std::uint8_t* lower = source.rgb.data() + static_cast<std::size_t>(row.second) * rowBytes;
   const int down = row.secondShare, up = kShareOne - down;
-  // Each source pixel of the span once: blended down, and packed as it is shown alone.
+  // Shares are powers of two: the divisions are shifts of values that are never negative.
+  constexpr int kShift = std::countr_zero(static_cast<unsigned>(kShareOne));
+  constexpr int kHalf = kShareOne / 2, kHalfOfBoth = kShareOne * kShareOne / 2;
+  // A source pixel of the row blended down with the one below it, in 1/kShareOne.
+  struct Mixed {
+    int r, g, b;
+  };
+  auto mix = [&](int sourcePixel) {
+    const std::uint8_t* a = upper + static_cast<std::size_t>(sourcePixel) * 3;
+    const std::uint8_t* b = lower + static_cast<std::size_t>(sourcePixel) * 3;
+    return Mixed{a[0] * up + b[0] * down, a[1] * up + b[1] * down, a[2] * up + b[2] * down};
+  };
   const int first = columns[x0].first, last = columns[x1 - 1].second;
-  const std::size_t count = static_cast<std::size_t>(last) - static_cast<std::size_t>(first) + 1;
-  blended_.resize(count * 3);
-  alone_.resize(count);
-  const std::uint8_t* above = upper + static_cast<std::size_t>(first) * 3;
-  const std::uint8_t* below = lower + static_cast<std::size_t>(first) * 3;
-  int* mixed = blended_.data();
-  if (down == 0) {
-    for (std::size_t i = 0; i < count; ++i, above += 3, mixed += 3) {
-      mixed[0] = above[0] * kShareOne, mixed[1] = above[1] * kShareOne, mixed[2] = above[2] * kShareOne;
-      alone_[i] = packing_.Pack(above[0], above[1], above[2]);
+  Mixed here = mix(first);
+  std::uint32_t* const begin = out - x0;  // window pixel x goes to begin[x]
+  for (int sourcePixel = first; sourcePixel <= last; ++sourcePixel) {
+    const AxisScale::Segment& segment = columns.segment(sourcePixel);
+    const int runEnd = segment.runStart + segment.runLength;
+    const int from = std::max(segment.runStart, x0), to = std::min(runEnd, x1);
+    if (from < to) {
+      std::fill(begin + from, begin + to, pack((here.r + kHalf) >> kShift, (here.g + kHalf) >> kShift,
+                                               (here.b + kHalf) >> kShift));
     }
-  } else {
-    // Shares are powers of two apart: the divisions are shifts of values that are never negative.
-    constexpr int kShift = std::countr_zero(static_cast<unsigned>(kShareOne));
-    for (std::size_t i = 0; i < count; ++i, above += 3, below += 3, mixed += 3) {
-      for (int c = 0; c < 3; ++c) mixed[c] = above[c] * up + below[c] * down;
-      alone_[i] = packing_.Pack((mixed[0] + kShareOne / 2) >> kShift, (mixed[1] + kShareOne / 2) >> kShift,
-                                (mixed[2] + kShareOne / 2) >> kShift);
+    if (sourcePixel == last) break;
+    const Mixed next = mix(sourcePixel + 1);
+    if (segment.blendShare != 0 && runEnd >= x0 && runEnd < x1) {
+      // In 1/(kShareOne * kShareOne), rounded once at the end.
+      const int across = segment.blendShare, back = kShareOne - across;
+      begin[runEnd] = pack((here.r * back + next.r * across + kHalfOfBoth) >> (2 * kShift),
+                           (here.g * back + next.g * across + kHalfOfBoth) >> (2 * kShift),
+                           (here.b * back + next.b * across + kHalfOfBoth) >> (2 * kShift));
     }
+    here = next;
   }
-  for (int x = x0; x < x1;) {
-    const Tap& tap = columns[x];
-    if (tap.secondShare == 0) {
-      // The run of window pixels that show this source pixel alone.
-      const int end = std::min(x1, columns.RunEnd(x));
-      out = std::fill_n(out, end - x, alone_[static_cast<std::size_t>(tap.first - first)]);
-      x = end;
-      continue;
-    }
-    const int* left = &blended_[static_cast<std::size_t>(tap.first - first) * 3];
-    const int* right = left + 3;
-    const int across = tap.secondShare, back = kShareOne - across;
-    // In 1/(kShareOne * kShareOne), rounded once at the end.
-    constexpr int kHalf = kShareOne * kShareOne / 2;
-    constexpr int kShift = 2 * std::countr_zero(static_cast<unsigned>(kShareOne));
-    *out++ = packing_.Pack((left[0] * back + right[0] * across + kHalf) >> kShift,
-                           (left[1] * back + right[1] * across + kHalf) >> kShift,
-                           (left[2] * back + right[2] * across + kHalf) >> kShift);
-    ++x;
+}
+
+}  // namespace
+
+void LineScaler::Scale(const Image& source, const AxisScale& columns, const Tap& row, int x0, int x1,
+                       std::uint32_t* out) {
+  assert(columns.sourceLength() == source.width && x0 >= 0 && x1 <= columns.areaLength());
+  if (x1 <= x0) return;
+  // The usual 0xRRGGBB (with alpha or not) with shifts the compiler knows.
+  const PixelPacking usual{16, 8, 0, 0, 0, 0, packing_.alphaMask};
+  if (packing_ == usual) {
+    const std::uint32_t alpha = packing_.alphaMask;
+    ScaleSpan(source, columns, row, x0, x1, out, [alpha](int r, int g, int b) {
+      return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b) |
+             alpha;
+    });
+  } else {
+    ScaleSpan(source, columns, row, x0, x1, out, [this](int r, int g, int b) { return packing_.Pack(r, g, b); });
   }
 }
 

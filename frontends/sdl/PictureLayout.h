@@ -58,8 +58,14 @@ class AxisScale {
   int sourceLength() const { return sourceLength_; }
   // Counted from the area's start.
   const Tap& operator[](int windowPixel) const { return taps_[static_cast<std::size_t>(windowPixel)]; }
-  // The window pixel after the run of those with the same taps as windowPixel.
-  int RunEnd(int windowPixel) const { return runEnds_[static_cast<std::size_t>(windowPixel)]; }
+  // The window pixels of one source pixel, in order along the axis: a run of them that show it
+  // alone (possibly none), then, when blendShare is not 0, the one after the run, which blends
+  // it with the next source pixel by that share.
+  struct Segment {
+    int runStart = 0, runLength = 0;
+    int blendShare = 0;
+  };
+  const Segment& segment(int sourcePixel) const { return segments_[static_cast<std::size_t>(sourcePixel)]; }
   // The window pixels [start, end), from the area's start, that show any of the source pixels
   // first to last, blended or not: a change to those source pixels redraws them all.
   std::pair<int, int> WindowSpan(int first, int last) const;
@@ -67,7 +73,7 @@ class AxisScale {
  private:
   int sourceLength_ = 0;
   std::vector<Tap> taps_;
-  std::vector<int> runEnds_;
+  std::vector<Segment> segments_;  // by source pixel
 };
 
 // The window pixels to draw again when a rectangle of the source picture changed: every one
@@ -81,6 +87,7 @@ struct PixelPacking {
   int redShift = 16, greenShift = 8, blueShift = 0;
   int redLoss = 0, greenLoss = 0, blueLoss = 0;
   std::uint32_t alphaMask = 0;
+  bool operator==(const PixelPacking&) const = default;
   std::uint32_t Pack(int red, int green, int blue) const {
     return static_cast<std::uint32_t>(red >> redLoss) << redShift |
            static_cast<std::uint32_t>(green >> greenLoss) << greenShift |
@@ -98,10 +105,6 @@ class LineScaler {
 
  private:
   PixelPacking packing_;
-  // The row's source pixels that the span shows, blended down (in 1/kShareOne, three channels
-  // each), and packed for the window pixels that show one of them alone.
-  std::vector<int> blended_;
-  std::vector<std::uint32_t> alone_;
 };
 
 // The whole area's picture (columns.areaLength() x rows.areaLength()) in RGB, as the window

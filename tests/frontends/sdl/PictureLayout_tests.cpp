@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -219,6 +220,39 @@ TEST(PictureLayout, ColoursAreExactInsideASourcePixelAndBlendedInProportionAcros
       }
     }
   }
+}
+
+TEST(PictureLayout, APartOfALineIsThatPartOfTheWholeLineInAnyPixelFormat) {
+  struct Case {
+    int sourceWidth, areaWidth;
+  };
+  const Case cases[] = {{320, 667}, {640, 667}, {320, 1440}, {640, 500}, {320, 1280}, {320, 250}};
+  // 16-bit pixels, 5 bits of red and blue and 6 of green, and 32-bit ones with alpha set.
+  const PixelPacking packings[] = {PixelPacking{}, PixelPacking{11, 5, 0, 3, 2, 3, 0},
+                                   PixelPacking{0, 8, 16, 0, 0, 0, 0xFF000000u}};
+  for (const Case& c : cases) {
+    const Image source = Checkered(c.sourceWidth, 200);
+    const AxisScale columns(c.areaWidth, c.sourceWidth), rows(300, 200);
+    const Image whole = ScalePicture(source, columns, rows);
+    for (const PixelPacking& packing : packings) {
+      LineScaler scaler(packing);
+      for (const int y : {0, 1, 2, 150, 299}) {
+        for (const auto& [x0, x1] : {std::pair{0, c.areaWidth}, std::pair{0, 1}, std::pair{7, 8}, std::pair{13, 101},
+                                    std::pair{c.areaWidth - 3, c.areaWidth}, std::pair{c.areaWidth / 2, c.areaWidth}}) {
+          SCOPED_TRACE(testing::Message() << c.sourceWidth << " in " << c.areaWidth << ", row " << y << ", pixels "
+                                          << x0 << " to " << x1 << ", red at " << packing.redShift);
+          std::vector<std::uint32_t> line(static_cast<std::size_t>(x1 - x0), 0xDEADBEEF);
+          scaler.Scale(source, columns, rows[y], x0, x1, line.data());
+          for (int x = x0; x < x1; ++x) {
+            const std::uint8_t* rgb = PixelAt(whole, x, y);
+            ASSERT_EQ(line[static_cast<std::size_t>(x - x0)], packing.Pack(rgb[0], rgb[1], rgb[2])) << "pixel " << x;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ((PixelPacking{11, 5, 0, 3, 2, 3, 0}.Pack(0xFF, 0x80, 0x08)), 0xFC01u);
+  EXPECT_EQ((PixelPacking{0, 8, 16, 0, 0, 0, 0xFF000000u}.Pack(1, 2, 3)), 0xFF030201u);
 }
 
 TEST(PictureLayout, AChangedSourceRectangleRedrawsEveryWindowPixelItChangesWithTheBlendsAtItsEdges) {
