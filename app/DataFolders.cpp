@@ -22,7 +22,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFolderName = "palindreto";
 
-std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+std::string Quoted(const fs::path& path) {
+  // Appended piece by piece: "\"" + text + "\"" makes gcc 12 warn of an overlap that is not there.
+  std::string quoted(1, '"');
+  quoted += path.string();
+  quoted += '"';
+  return quoted;
+}
 
 bool IsFolder(const fs::path& path) {
   std::error_code ignored;
