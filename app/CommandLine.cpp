@@ -44,6 +44,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       line.headless = true;
     } else if (argument == "--window") {
       line.window = true;
+    } else if (argument == "--integer-scale") {
+      line.integerScale = true;
     } else if (argument == "--keys") {
       line.keysPath = arguments[++i];
     } else if (argument == "--screens") {
@@ -82,13 +84,17 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     *error = "--window e --headless si escludono";
     return std::nullopt;
   }
+  if (line.headless && line.integerScale) {
+    *error = "--integer-scale va con la finestra, non con --headless";
+    return std::nullopt;
+  }
   const int commands = !line.replayPath.empty() + !line.verifyPath.empty() + !line.plotPath.empty();
   if (commands > 1) {
     *error = "--replay, --verify e --plot si escludono";
     return std::nullopt;
   }
   const bool onRecordOnly = !line.verifyPath.empty() || !line.plotPath.empty();
-  if (onRecordOnly && (line.headless || line.window || line.noRecords)) {
+  if (onRecordOnly && (line.headless || line.window || line.integerScale || line.noRecords)) {
     *error = "--verify e --plot non vogliono altre opzioni";
     return std::nullopt;
   }

@@ -12,6 +12,7 @@ struct CommandLine {
   bool version = false;                // print the version and end
   bool headless = false;
   bool window = false;                 // desktop: start in a window instead of full screen
+  bool integerScale = false;           // desktop: every pixel a whole number of screen pixels
   std::string dataFolder;              // the resource folder given; empty: the usual places
   std::string keysPath;                // headless: the key script
   std::string screensFolder;           // headless: where the screens are written
@@ -32,7 +33,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
 std::optional<int> ParseTimeOfDay(const std::string& text);
 
 inline constexpr const char* kUsage =
-    "uso: palindreto [--window] [--data CARTELLA] [--no-records]\n"
+    "uso: palindreto [--window] [--integer-scale] [--data CARTELLA] [--no-records]\n"
     "     palindreto --headless [--keys FILE] [--screens CARTELLA] [--sound-log FILE]\n"
     "                [--time HH:MM:SS] [--data CARTELLA] [--no-records]\n"
     "     palindreto --lab [--window | --headless ...] [--data CARTELLA] [--no-records]\n"
@@ -48,6 +49,8 @@ inline constexpr const char* kOptionsHelp =
     "\n"
     "Opzioni:\n"
     "  --window            parte in una finestra invece che a schermo intero\n"
+    "  --integer-scale     ogni pixel del gioco è lo stesso numero intero di pixel dello\n"
+    "                      schermo, in larghezza e in altezza: immagine più piccola, mai sfumata\n"
     "  --data CARTELLA     legge da CARTELLA le immagini del gioco e la prima classifica\n"
     "  --headless          senza finestra e senza suono, su un orologio virtuale\n"
     "  --keys FILE         (con --headless) i tasti da battere, una riga per ogni attesa\n"
@@ -63,8 +66,9 @@ inline constexpr const char* kOptionsHelp =
     "  -h, --help          mostra questo aiuto ed esce\n"
     "  --version           mostra la versione ed esce\n"
     "\n"
-    "Tasti: F11 o Alt+Invio passano tra schermo intero e finestra; chiudere la finestra\n"
-    "termina il gioco.\n"
+    "Tasti: F11 o Alt+Invio passano tra schermo intero e finestra; F12 spegne e riaccende\n"
+    "il suono; Alt+PagSu e Alt+PagGiù alzano e abbassano il volume; chiudere la finestra\n"
+    "termina il gioco. Volume e audio restano per la volta seguente.\n"
     "\n";
 
 }  // namespace app

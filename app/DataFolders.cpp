@@ -22,7 +22,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFolderName = "palindreto";
 
-std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+std::string Quoted(const fs::path& path) {
+  // Appended piece by piece: "\"" + text + "\"" makes gcc 12 warn of an overlap that is not there.
+  std::string quoted(1, '"');
+  quoted += path.string();
+  quoted += '"';
+  return quoted;
+}
 
 bool IsFolder(const fs::path& path) {
   std::error_code ignored;
@@ -159,6 +165,15 @@ std::optional<fs::path> PlayerFolder(const char* xdgDataHome, const char* home, 
   return std::nullopt;
 }
 
+std::optional<fs::path> SettingsPath(const char* xdgConfigHome, const char* home) {
+  constexpr const char* kSettingsName = "impostazioni";
+  if (xdgConfigHome != nullptr && fs::path(xdgConfigHome).is_absolute()) {
+    return fs::path(xdgConfigHome) / kFolderName / kSettingsName;
+  }
+  if (home != nullptr && fs::path(home).is_absolute()) return fs::path(home) / ".config" / kFolderName / kSettingsName;
+  return std::nullopt;
+}
+
 bool PrepareFolders(const DataFolders& folders, std::string* error) {
   std::error_code code;
   fs::create_directories(folders.own, code);
@@ -215,6 +230,10 @@ std::string FoldersHelp() {
   text += "  immagini    da --data CARTELLA, altrimenti da " + std::string(kInstalledResourceFolder);
   if (kBuildResourceFolder[0] != '\0') text += ",\n              altrimenti da " + std::string(kBuildResourceFolder);
   text += ";\n              una copia accanto alla classifica si legge al posto loro\n";
+  const auto settings = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  text += "  impostazioni " +
+          (settings ? settings->string() : std::string("$XDG_CONFIG_HOME/palindreto/impostazioni")) +
+          "\n              (il volume e l'audio della finestra)\n";
   return text;
 }
 

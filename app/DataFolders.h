@@ -38,6 +38,11 @@ std::optional<std::filesystem::path> FindResourceFolder(const ResourcePlaces& pl
 // variable is unset, empty or not an absolute path. Nothing, with the problem, without a home.
 std::optional<std::filesystem::path> PlayerFolder(const char* xdgDataHome, const char* home, std::string* error);
 
+// The file of the window's settings (the volume, the sound off):
+// $XDG_CONFIG_HOME/palindreto/impostazioni, or $HOME/.config/palindreto/impostazioni when that
+// variable is unset, empty or not an absolute path. Nothing without a home.
+std::optional<std::filesystem::path> SettingsPath(const char* xdgConfigHome, const char* home);
+
 // Makes the player's folder ready for a game: creates it, and copies the first ranking from the
 // resource folders into it when the player has none (a ranking there is never replaced; the copy
 // is whole or absent). Copies of the resources that earlier versions put there and that are the

@@ -86,6 +86,8 @@ int RunDesktop(const app::CommandLine& line, const std::optional<records::RunRec
 #ifdef PALINDRETO_DESKTOP
   pc::sdl::Options options;
   options.fullScreen = !line.window;
+  options.scaling = line.integerScale ? pc::sdl::Scaling::Whole : pc::sdl::Scaling::Smooth;
+  options.settingsPath = app::SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")).value_or("");
   options.startTimeOfDaySeconds = app::LocalTimeOfDaySeconds();
   // For the benchmark: when the first frame was shown and when the program first waited for a key.
   if (const char* trace = std::getenv("PALINDRETO_TRACE")) options.tracePath = trace;

@@ -4,13 +4,15 @@
 #   - the time from start to the first frame presented,
 #   - its CPU use over 10 s while it waits for its first key,
 #   - its resident memory then,
+#   - its CPU use while a record replays, its run screen drawn anew every 0.05 s (2.5 s of the
+#     fixture of a stabilised game),
 # and how long fifty one-tick tones in foreground take on the audio clock.
 # Until the program's own start-up waits for a key, the key probe of the window test stands in.
 #   tools/bench-desktop.sh [BUILD_DIR]     (default: build/bench, built here in Release;
 #                                           extra cmake arguments in CMAKE_ARGS)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build/bench}
+build=$(realpath -m "${1:-$top/build/bench}")
 
 bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev \
   googletest libgtest-dev xvfb xdotool evilwm
@@ -71,6 +73,21 @@ status=0
 for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$pid" 2>/dev/null && { echo "SIGTERM did not end $program"; status=1; }
 
+# A replay: the run screen changes at every check.
+rm -f "$work/replay-trace"
+PALINDRETO_TRACE=$work/replay-trace "$build/palindreto" --replay "$top/tests/records/fixtures/stabilised.csv" \
+  >/dev/null 2>"$work/replay.err" &
+pid=$!
+pids+=($pid)
+for _ in $(seq 100); do traced first-frame "$work/replay-trace" && break; sleep 0.05; done
+sleep 0.3
+replay_cpu0=$(cpu_ns)
+replay_t0=$(now)
+sleep 2.5
+replay_cpu1=$(cpu_ns)
+replay_t1=$(now)
+kill -TERM "$pid"
+
 "$build/tests/palindreto_key_probe" --tones >"$work/tones.out" 2>/dev/null
 read -r _ wall clock planned <"$work/tones.out"
 
@@ -79,6 +96,8 @@ awk -v s="$start" -v f="$first_frame" 'BEGIN { printf "  start to first frame:  
 awk -v a="$cpu0" -v b="$cpu1" -v t0="$t0" -v t1="$t1" \
   'BEGIN { printf "  CPU while waiting for key: %.2f %% of one core (over %.1f s)\n", (b - a) / 1e7 / (t1 - t0), t1 - t0 }'
 awk -v r="$rss_kb" 'BEGIN { printf "  resident memory:           %.1f MB\n", r / 1024 }'
+awk -v a="$replay_cpu0" -v b="$replay_cpu1" -v t0="$replay_t0" -v t1="$replay_t1" \
+  'BEGIN { printf "  CPU while a record replays: %.1f %% of one core (over %.1f s)\n", (b - a) / 1e7 / (t1 - t0), t1 - t0 }'
 awk -v w="$wall" -v p="$planned" \
   'BEGIN { printf "  50 one-tick tones:         %.0f ms real time for %.0f ms planned (%+.1f %%)\n", w, p, (w / p - 1) * 100 }'
 exit $status

@@ -39,8 +39,9 @@ within() {
   done
 }
 
-# Starts Xvfb with a screen of $1 (WIDTHxHEIGHT) and evilwm on it; exports DISPLAY, and SDL's
-# dummy audio driver, whose thread runs as a real device's would.
+# Starts Xvfb with a screen of $1 (WIDTHxHEIGHT) and evilwm on it; exports DISPLAY, SDL's
+# dummy audio driver, whose thread runs as a real device's would, and the player's folders in
+# the work folder, so that no window test reads or writes the real ones.
 start_display() {
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
@@ -50,4 +51,5 @@ start_display() {
   pids+=($!)
   sleep 0.3
   export SDL_AUDIODRIVER=dummy
+  export XDG_DATA_HOME="$work/data-home" XDG_CONFIG_HOME="$work/config"
 }

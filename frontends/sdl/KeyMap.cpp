@@ -69,6 +69,12 @@ KeyDown TranslateKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
 
   const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
   if (sym == SDLK_F11 || (enter && anyAlt)) return KeyDown{KeyDown::Action::ToggleFullScreen, Key{}, true};
+  if (sym == SDLK_F12) return KeyDown{KeyDown::Action::ToggleMute, Key{}, true};
+  // The keypad's Page keys too, with Num Lock off (with it on they are digits).
+  const bool pageUp = sym == SDLK_PAGEUP || (sym == SDLK_KP_9 && (mod & KMOD_NUM) == 0);
+  const bool pageDown = sym == SDLK_PAGEDOWN || (sym == SDLK_KP_3 && (mod & KMOD_NUM) == 0);
+  if (anyAlt && pageUp) return KeyDown{KeyDown::Action::VolumeUp, Key{}, true};
+  if (anyAlt && pageDown) return KeyDown{KeyDown::Action::VolumeDown, Key{}, true};
   if (enter) return Type(Key::Character(control ? 10 : 13));
   if (sym == SDLK_BACKSPACE) return Type(Key::Character(control ? 127 : 8));
   if (sym == SDLK_ESCAPE) return Type(Key::Character(27));

@@ -34,6 +34,7 @@ bool SdlAudio::Open(std::string* error) {
   {
     std::lock_guard lock(mutex_);
     synth_.emplace(obtained.freq);
+    synth_->SetGain(gain_);
     chunkSamples_ = obtained.samples;
     lastFill_ = SteadyClock::now();
     lastNowMs_ = 0;
@@ -82,6 +83,12 @@ std::optional<double> SdlAudio::NowMs() {
 void SdlAudio::AddTone(double startMs, int freqHz, double durationMs) {
   std::lock_guard lock(mutex_);
   synth_->Add(startMs, freqHz, durationMs);
+}
+
+void SdlAudio::SetGain(double gain) {
+  std::lock_guard lock(mutex_);
+  gain_ = gain;
+  if (synth_) synth_->SetGain(gain);
 }
 
 }  // namespace pc::sdl

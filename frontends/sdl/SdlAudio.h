@@ -39,6 +39,9 @@ class SdlAudio {
   std::optional<double> NowMs();
   // A tone on the timeline of NowMs.
   void AddTone(double startMs, int freqHz, double durationMs);
+  // The loudness of what is rendered from now on, 0 to 1 (ToneSynth::SetGain); kept for a
+  // device opened later.
+  void SetGain(double gain);
 
  private:
   using SteadyClock = std::chrono::steady_clock;
@@ -50,6 +53,7 @@ class SdlAudio {
   std::int64_t chunkSamples_ = 0;          // samples the device took at its last call
   SteadyClock::time_point lastFill_{};     // when the device last took samples
   double lastNowMs_ = 0;                   // NowMs never goes back
+  double gain_ = 1;
 };
 
 }  // namespace pc::sdl

@@ -22,6 +22,10 @@ namespace pc::sdl {
 namespace {
 
 constexpr const char* kTitle = "Il Palindreto";
+// How long the title shows a new volume.
+constexpr auto kVolumeShownFor = std::chrono::milliseconds(2000);
+// The settings file is written once the sound keys have rested this long, not at every press.
+constexpr auto kSaveAfter = std::chrono::milliseconds(500);
 // The longest sleep on the event queue: a signal is noticed within it.
 constexpr double kLongestSleepMs = 100;
 // Events are taken from the host at most this often while the program polls the keyboard.
@@ -106,11 +110,17 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   // graphics driver (tens of megabytes) for nothing.
   if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
+  settingsFile_ = SettingsFile(options_.settingsPath);
+  std::string settingsProblem;
+  settings_ = settingsFile_.Load(&settingsProblem);
+  if (!settingsProblem.empty()) std::cerr << "palindreto: " << settingsProblem << "\n";
+
   int width = 0, height = 0;
   WindowedSize(&width, &height);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  shownTitle_ = WindowTitle(settings_.sound, false);
+  window_ = SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) {
     *error = std::string("impossibile aprire la finestra: ") + SDL_GetError();
     Close();
@@ -118,7 +128,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   }
   SDL_SetWindowMinimumSize(window_, 160, 120);
   if (options_.fullScreen) SDL_ShowCursor(SDL_DISABLE);
-  picture_ = std::make_unique<WindowPicture>(window_);
+  picture_ = std::make_unique<WindowPicture>(window_, options_.scaling);
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 && mode.refresh_rate > 0) {
     frameIntervalMs_ = 1000.0 / mode.refresh_rate;
@@ -134,6 +144,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   SDL_StartTextInput();
 
   std::string audioError;
+  audio_.SetGain(SoundGain(settings_.sound));
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     audioError = SDL_GetError();
   } else if (audio_.Open(&audioError)) {
@@ -189,6 +200,7 @@ void SdlFrontend::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
   lastPump_ = SteadyClock::now();
+  Housekeeping();
 }
 
 void SdlFrontend::HandleEvent(const SDL_Event& event) {
@@ -208,6 +220,11 @@ void SdlFrontend::HandleEvent(const SDL_Event& event) {
       const KeyDown down = TranslateKeyDown(keysym.sym, keysym.scancode, keysym.mod);
       if (down.action == KeyDown::Action::ToggleFullScreen) {
         if (!event.key.repeat) ToggleFullScreen();
+      } else if (down.action == KeyDown::Action::ToggleMute) {
+        if (!event.key.repeat) ChangeSound(true, 0);
+      } else if (down.action == KeyDown::Action::VolumeUp || down.action == KeyDown::Action::VolumeDown) {
+        // Held down, the volume goes on stepping.
+        ChangeSound(false, down.action == KeyDown::Action::VolumeUp ? 1 : -1);
       } else if (readingReport_) {
         if (!event.key.repeat && !IsModifierOnly(keysym.sym)) reportDismissed_ = true;
       } else if (down.action == KeyDown::Action::Type) {
@@ -239,6 +256,8 @@ void SdlFrontend::SleepForEvents(double timeoutMs) {
   if (SDL_WaitEventTimeout(&event, ms)) {
     HandleEvent(event);
     PumpEvents();
+  } else {
+    Housekeeping();
   }
 }
 
@@ -346,6 +365,45 @@ void SdlFrontend::ToggleFullScreen() {
   display_.Invalidate();
 }
 
+void SdlFrontend::ChangeSound(bool toggleMute, int volumeSteps) {
+  SoundSettings& sound = settings_.sound;
+  if (toggleMute) sound.muted = !sound.muted;
+  if (volumeSteps != 0) sound = StepVolume(sound, volumeSteps);
+  audio_.SetGain(SoundGain(sound));
+  // The level just set, or the one the sound comes back at, is shown for a moment.
+  showingVolume_ = !sound.muted;
+  volumeShownUntil_ = SteadyClock::now() + kVolumeShownFor;
+  ShowTitle();
+  settingsDirty_ = true;
+  saveDueAt_ = SteadyClock::now() + kSaveAfter;
+}
+
+void SdlFrontend::ShowTitle() {
+  const std::string title = WindowTitle(settings_.sound, showingVolume_);
+  if (window_ == nullptr || title == shownTitle_) return;
+  SDL_SetWindowTitle(window_, title.c_str());
+  shownTitle_ = title;
+}
+
+void SdlFrontend::Housekeeping() {
+  const SteadyClock::time_point now = SteadyClock::now();
+  if (showingVolume_ && now >= volumeShownUntil_) {
+    showingVolume_ = false;
+    ShowTitle();
+  }
+  if (settingsDirty_ && now >= saveDueAt_) SaveSettings();
+}
+
+void SdlFrontend::SaveSettings() {
+  if (!settingsDirty_) return;
+  settingsDirty_ = false;
+  std::string problem;
+  if (!settingsFile_.Save(settings_, &problem) && !saveFailed_) {
+    saveFailed_ = true;
+    std::cerr << "palindreto: " << problem << "; il volume e l'audio restano come sono fino alla fine\n";
+  }
+}
+
 void SdlFrontend::Trace(const char* event) {
   if (trace_ == nullptr) return;
   const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
@@ -360,6 +418,7 @@ void SdlFrontend::Finish(const Screen& /*screen*/) {
 }
 
 void SdlFrontend::Close() {
+  SaveSettings();
   audio_.Close();
   audioClock_ = false;
   picture_.reset();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "platform/Display.h"
 #include "platform/Frontend.h"
 #include "platform/Keyboard.h"
+#include "frontends/sdl/PictureLayout.h"
 #include "frontends/sdl/SdlAudio.h"
+#include "frontends/sdl/Settings.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -24,6 +27,8 @@ struct Options {
   bool fullScreen = true;          // start in desktop full screen; false: in a window
   int startTimeOfDaySeconds = 0;   // what the clock reads at start
   std::string tracePath;           // where the first frame and the first key wait are noted; empty: nowhere
+  Scaling scaling = Scaling::Smooth;  // how the picture fills the window
+  std::filesystem::path settingsPath;  // the settings file (the volume, the sound off); empty: none kept
 };
 
 class SdlFrontend : public Frontend {
@@ -66,6 +71,14 @@ class SdlFrontend : public Frontend {
   // refresh (frameDueMs, 0 for none) or the next flip of a blink, at most kLongestSleepMs.
   double SleepBeforeNextFrameMs(const Screen& screen, double frameDueMs);
   void ToggleFullScreen();
+  // The sound keys (the sound off or on, or the volume some steps up or down): the new
+  // loudness at once, the title, and the file a moment later.
+  void ChangeSound(bool toggleMute, int volumeSteps);
+  void ShowTitle();
+  // What is due by the steady clock: the title back after showing the volume, the settings
+  // file written once the keys have rested.
+  void Housekeeping();
+  void SaveSettings();
   void Trace(const char* event);
   void Close();
 
@@ -90,6 +103,15 @@ class SdlFrontend : public Frontend {
   bool endRequested_ = false;                // the window was closed
   bool readingReport_ = false;               // ShowErrorReport waits for a key
   bool reportDismissed_ = false;
+
+  SettingsFile settingsFile_;
+  Settings settings_;
+  std::string shownTitle_;
+  bool showingVolume_ = false;               // the title shows the volume until volumeShownUntil_
+  SteadyClock::time_point volumeShownUntil_{};
+  bool settingsDirty_ = false;               // written at saveDueAt_ (or at the close)
+  SteadyClock::time_point saveDueAt_{};
+  bool saveFailed_ = false;                  // said once
 
   std::FILE* trace_ = nullptr;
   bool tracedFrame_ = false, tracedWait_ = false;

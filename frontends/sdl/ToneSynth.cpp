@@ -34,6 +34,11 @@ void ToneSynth::Add(double startMs, int freqHz, double durationMs) {
   tones_.push_back(tone);
 }
 
+void ToneSynth::SetGain(double gain) {
+  targetGain_ = std::clamp(gain, 0.0, 1.0);
+  gainStep_ = 1.0 / std::max(1.0, kGainRampMs * sampleRateHz_ / 1000.0);
+}
+
 void ToneSynth::Render(std::span<std::int16_t> out) {
   std::size_t i = 0;
   while (i < out.size()) {
@@ -50,14 +55,25 @@ void ToneSynth::Render(std::span<std::int16_t> out) {
     if (tone == nullptr || tone->cyclesPerSample == 0.0) {
       std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(i), count, std::int16_t{0});
       sounding_ = false;
+      // Nothing sounds that a jump could click.
+      gain_ = targetGain_;
     } else {
-      if (!sounding_) phase_ = 0;
+      if (!sounding_) {
+        // A tone after silence starts with an edge anyway: at the gain set, with no ramp.
+        phase_ = 0;
+        gain_ = targetGain_;
+      }
       const double step = tone->cyclesPerSample;
       for (std::size_t k = 0; k < count; ++k) {
         const double average = (SquareIntegral(phase_ + step) - SquareIntegral(phase_)) / step;
-        out[i + k] = static_cast<std::int16_t>(std::lround(amplitude_ * average));
+        out[i + k] = static_cast<std::int16_t>(std::lround(amplitude_ * gain_ * average));
         phase_ += step;
         phase_ -= std::floor(phase_);
+        if (gain_ < targetGain_) {
+          gain_ = std::min(targetGain_, gain_ + gainStep_);
+        } else if (gain_ > targetGain_) {
+          gain_ = std::max(targetGain_, gain_ - gainStep_);
+        }
       }
       sounding_ = true;
     }

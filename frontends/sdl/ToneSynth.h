@@ -15,6 +15,7 @@ namespace pc::sdl {
 class ToneSynth {
  public:
   static constexpr std::int16_t kDefaultAmplitude = 6000;  // of 32767: a square wave is loud
+  static constexpr double kGainRampMs = 5;
 
   explicit ToneSynth(int sampleRateHz, std::int16_t amplitude = kDefaultAmplitude);
 
@@ -24,6 +25,12 @@ class ToneSynth {
   // Adds a tone; tones come in timeline order. 32767 Hz is silence. A tone whose start has
   // already been rendered plays from the next sample on, to its planned end.
   void Add(double startMs, int freqHz, double durationMs);
+  // The loudness from the next sample on, 0 (silent) to 1 (the full amplitude), reached by a
+  // straight ramp over kGainRampMs while a tone sounds, so that a change makes no click; in
+  // silence, and for a tone that starts after silence, it takes effect at once. The timeline
+  // and the wave's phase are the same at any gain.
+  void SetGain(double gain);
+  double gain() const { return targetGain_; }
   // Renders the next samples and moves on.
   void Render(std::span<std::int16_t> out);
   // Samples rendered so far.
@@ -44,6 +51,9 @@ class ToneSynth {
   std::int64_t position_ = 0;   // next sample to render
   double phase_ = 0;            // of the wave, in cycles, 0 <= phase_ < 1
   bool sounding_ = false;       // the last sample rendered belonged to a tone
+  double gain_ = 1;             // of the next sample
+  double targetGain_ = 1;       // where the ramp goes
+  double gainStep_ = 0;         // the ramp's change from one sample to the next, > 0
 };
 
 }  // namespace pc::sdl

@@ -1,11 +1,9 @@
-// Nearest-neighbour scaling of the rendered picture into the window's own pixels, the changed
-// part only.
+// The rendered picture scaled into the window's own pixels, the changed part only.
 #include "frontends/sdl/WindowPicture.h"
 
 #include <SDL.h>
 
 #include <cstring>
-#include <vector>
 
 namespace pc::sdl {
 namespace {
@@ -35,6 +33,34 @@ void StorePixel(std::uint8_t* at, int bytesPerPixel, Uint32 pixel) {
   }
 }
 
+// How the surface packs a pixel; a format with a palette gets 0xRRGGBB, mapped pixel by pixel.
+PixelPacking PackingOf(const SDL_PixelFormat& format) {
+  if (format.palette != nullptr) return PixelPacking{};
+  return PixelPacking{format.Rshift, format.Gshift, format.Bshift,
+                      format.Rloss,  format.Gloss,  format.Bloss, format.Amask};
+}
+
+// A line of packed pixels into the surface's line.
+void StoreLine(const SDL_PixelFormat& format, const std::uint32_t* pixels, int count, std::uint8_t* line) {
+  const int bytesPerPixel = format.BytesPerPixel;
+  if (format.palette == nullptr) {
+    if (bytesPerPixel == 4) {
+      std::memcpy(line, pixels, static_cast<std::size_t>(count) * 4);
+      return;
+    }
+    for (int x = 0; x < count; ++x, line += bytesPerPixel) StorePixel(line, bytesPerPixel, pixels[x]);
+    return;
+  }
+  Uint32 lastKey = 0xFFFFFFFF, lastPixel = 0;
+  for (int x = 0; x < count; ++x, line += bytesPerPixel) {
+    if (pixels[x] != lastKey) {
+      lastKey = pixels[x];
+      lastPixel = SDL_MapRGB(&format, (lastKey >> 16) & 0xFF, (lastKey >> 8) & 0xFF, lastKey & 0xFF);
+    }
+    StorePixel(line, bytesPerPixel, lastPixel);
+  }
+}
+
 }  // namespace
 
 bool WindowPicture::Show(const Image& image, const FrameUpdate& update) {
@@ -42,9 +68,14 @@ bool WindowPicture::Show(const Image& image, const FrameUpdate& update) {
   if (surface == nullptr) return false;
   // A surface of another size has lost what it showed.
   const bool whole = update.whole || surface->w != surfaceWidth_ || surface->h != surfaceHeight_;
-  area_ = FitPicture(surface->w, surface->h, image.height);
-  const PixelRect target =
-      whole ? area_ : WindowRect(update.changed, area_, image.width, image.height);
+  area_ = FitPicture(surface->w, surface->h, image.width, image.height, scaling_);
+  if (columns_.areaLength() != area_.width || columns_.sourceLength() != image.width) {
+    columns_ = AxisScale(area_.width, image.width);
+  }
+  if (rows_.areaLength() != area_.height || rows_.sourceLength() != image.height) {
+    rows_ = AxisScale(area_.height, image.height);
+  }
+  const PixelRect target = whole ? area_ : WindowRect(update.changed, area_, columns_, rows_);
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   if (whole) {
@@ -56,7 +87,7 @@ bool WindowPicture::Show(const Image& image, const FrameUpdate& update) {
 
   if (whole) {
     SDL_UpdateWindowSurface(window_);
-  } else {
+  } else if (!target.empty()) {
     const SDL_Rect rect{target.x, target.y, target.width, target.height};
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
   }
@@ -66,37 +97,26 @@ bool WindowPicture::Show(const Image& image, const FrameUpdate& update) {
 }
 
 void WindowPicture::Draw(SDL_Surface* surface, const Image& image, const PixelRect& target) {
-  if (target.width <= 0 || target.height <= 0) return;
+  if (target.empty() || image.width <= 0 || image.height <= 0) return;
   const int bytesPerPixel = surface->format->BytesPerPixel;
-  // Which source column each window column of the target shows.
-  std::vector<int> sourceColumn(static_cast<std::size_t>(target.width));
-  for (int x = 0; x < target.width; ++x) {
-    sourceColumn[x] = SourcePixel(target.x + x, area_.x, area_.width, image.width);
-  }
-  // The source row in the surface's pixel format, built once for every source row shown.
-  std::vector<Uint32> mapped(static_cast<std::size_t>(image.width));
-  int mappedRow = -1;
+  const std::size_t lineBytes = static_cast<std::size_t>(target.width) * bytesPerPixel;
+  line_.resize(static_cast<std::size_t>(target.width));
+  LineScaler scaler(PackingOf(*surface->format));
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+  const int x0 = target.x - area_.x;
   const std::uint8_t* previousLine = nullptr;
+  Tap previousRow{-1, -1, 0};
   for (int y = target.y; y < target.y + target.height; ++y) {
-    const int sourceRow = SourcePixel(y, area_.y, area_.height, image.height);
+    const Tap& row = rows_[y - area_.y];
     std::uint8_t* line = pixels + static_cast<std::size_t>(y) * surface->pitch + target.x * bytesPerPixel;
-    if (sourceRow == mappedRow && previousLine != nullptr) {
-      std::memcpy(line, previousLine, static_cast<std::size_t>(target.width) * bytesPerPixel);
+    // The window lines of one source row (or of one blend of two) are alike.
+    if (row == previousRow && previousLine != nullptr) {
+      std::memcpy(line, previousLine, lineBytes);
       continue;
     }
-    const std::uint8_t* rgb = &image.rgb[static_cast<std::size_t>(sourceRow) * image.width * 3];
-    Uint32 lastKey = 0xFFFFFFFF, lastPixel = 0;
-    for (int x = 0; x < image.width; ++x) {
-      const Uint32 key = rgb[x * 3] << 16 | rgb[x * 3 + 1] << 8 | rgb[x * 3 + 2];
-      if (key != lastKey) {
-        lastKey = key;
-        lastPixel = SDL_MapRGB(surface->format, rgb[x * 3], rgb[x * 3 + 1], rgb[x * 3 + 2]);
-      }
-      mapped[x] = lastPixel;
-    }
-    mappedRow = sourceRow;
-    for (int x = 0; x < target.width; ++x) StorePixel(line + x * bytesPerPixel, bytesPerPixel, mapped[sourceColumn[x]]);
+    scaler.Scale(image, columns_, row, x0, x0 + target.width, line_.data());
+    StoreLine(*surface->format, line_.data(), target.width, line);
+    previousRow = row;
     previousLine = line;
   }
 }

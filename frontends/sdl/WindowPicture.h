@@ -1,6 +1,9 @@
-// The PC's picture in the window: scaled into its 4:3 area, the border around it, and only
-// the part that changed sent to the display.
+// The PC's picture in the window: scaled into its area, the border around it, and only the part
+// that changed sent to the display.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "platform/Display.h"
 #include "frontends/sdl/PictureLayout.h"
@@ -12,7 +15,7 @@ namespace pc::sdl {
 
 class WindowPicture {
  public:
-  explicit WindowPicture(SDL_Window* window) : window_(window) {}
+  WindowPicture(SDL_Window* window, Scaling scaling) : window_(window), scaling_(scaling) {}
 
   // Shows the part of the picture that the update changed, or the whole of it with the border
   // around it. Returns false when the window could not be drawn in just now.
@@ -24,8 +27,11 @@ class WindowPicture {
   void Draw(SDL_Surface* surface, const Image& image, const PixelRect& target);
 
   SDL_Window* window_ = nullptr;
+  Scaling scaling_ = Scaling::Smooth;
   int surfaceWidth_ = 0, surfaceHeight_ = 0;  // of the surface drawn in last; 0: none yet
   PixelRect area_;
+  AxisScale columns_, rows_;                  // for area_ and the last picture's size
+  std::vector<std::uint32_t> line_;           // one window line, packed, before it goes into the surface
 };
 
 }  // namespace pc::sdl

@@ -32,6 +32,7 @@ TEST(CommandLine, TakesTheHelpTheVersionAndTheResourceFolderWithEitherFrontend) 
       {{"--data", "/usr/share/palindreto"}, false, false, false, "/usr/share/palindreto"},
       {{"--window", "--data", "art dir"}, false, false, false, "art dir"},
       {{"--headless", "--data", "../data", "--keys", "k"}, false, false, true, "../data"},
+      {{"--integer-scale", "--window"}, false, false, false, ""},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -41,6 +42,7 @@ TEST(CommandLine, TakesTheHelpTheVersionAndTheResourceFolderWithEitherFrontend) 
     EXPECT_EQ(line->version, c.version) << c.arguments[0];
     EXPECT_EQ(line->headless, c.headless) << c.arguments[0];
     EXPECT_EQ(line->dataFolder, c.dataFolder) << c.arguments[0];
+    EXPECT_EQ(line->integerScale, c.arguments[0] == "--integer-scale") << c.arguments[0];
   }
 }
 
@@ -69,6 +71,7 @@ TEST(CommandLine, SaysInItalianWhatIsWrong) {
       {{"--headless", "--time", "25:00:00"}, "--time vuole un'ora HH:MM:SS, non 25:00:00"},
       {{"--screens", "out"}, "--keys, --screens, --sound-log e --time vanno con --headless"},
       {{"--window", "--headless"}, "--window e --headless si escludono"},
+      {{"--headless", "--integer-scale"}, "--integer-scale va con la finestra, non con --headless"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -114,6 +117,7 @@ TEST(CommandLine, TakesTheRecordCommands) {
       {"--verify", "a.csv", "--headless"},
       {"--plot", "a.csv", "b.svg", "--window"},
       {"--verify", "a.csv", "--no-records"},
+      {"--plot", "a.csv", "b.svg", "--integer-scale"},
       {"--replay", "a.csv", "--no-records"},
   };
   for (const auto& arguments : bad) {

@@ -102,6 +102,32 @@ TEST(PlayerFolder, IsUnderXdgDataHomeElseUnderTheHomesLocalShare) {
   }
 }
 
+TEST(SettingsPath, IsUnderXdgConfigHomeElseUnderTheHomesConfig) {
+  struct Case {
+    const char* xdgConfigHome;
+    const char* home;
+    const char* file;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"/config/anna", "/home/anna", "/config/anna/palindreto/impostazioni"},
+      {nullptr, "/home/anna", "/home/anna/.config/palindreto/impostazioni"},
+      {"", "/home/anna", "/home/anna/.config/palindreto/impostazioni"},
+      {"relative", "/home/anna", "/home/anna/.config/palindreto/impostazioni"},
+      {nullptr, "relative", nullptr},
+      {nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto file = SettingsPath(c.xdgConfigHome, c.home);
+    const std::string what = std::string(c.xdgConfigHome ? c.xdgConfigHome : "(unset)") + " " + (c.home ? c.home : "(unset)");
+    if (c.file == nullptr) {
+      EXPECT_FALSE(file) << what;
+    } else {
+      ASSERT_TRUE(file) << what;
+      EXPECT_EQ(*file, c.file) << what;
+    }
+  }
+}
+
 // A resource folder as installed: pictures and the first ranking.
 struct Installed {
   Installed() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program in the desktop window under Xvfb, from start-up to the first game's force prompt,
 # driven by real key presses (xdotool): after the start-up tune, every screen the window shows is
-# compared pixel for pixel with the headless runner's picture of the same screen.
+# compared pixel for pixel with the headless runner's picture of the same screen; at the first
+# page the sound keys change the title and the settings file and leave the page waiting.
 #   window_game_test.sh PROGRAM WINDOW_SHOT DATA_DIR
 set -uo pipefail
 program=$1
@@ -50,12 +51,26 @@ press_until() {
   return 1
 }
 
+title() { xdotool getwindowname "$window"; }
+title_is() { [ "$(title)" = "$1" ]; }
+settings=$XDG_CONFIG_HOME/palindreto/impostazioni
+settings_hold() { grep -qx "$1" "$settings" 2>/dev/null && grep -qx "$2" "$settings"; }
+
 # The first page comes after the tune, about 14 s.
 if within 40 shows 0001.png 000000; then
-  press_until 0002.png AA0000 k &&
+  # The sound keys at the page's wait: the title says what they did, the settings file in the
+  # player's configuration folder keeps it, and the page waits on: the game got no key.
+  xdotool key F12
+  within 3 title_is "Il Palindreto (audio spento)" || fail "after F12 the title is \"$(title)\""
+  within 3 settings_hold volume=100 audio=spento || fail "the settings file holds: $(tr '\n' '|' <"$settings" 2>/dev/null)"
+  xdotool key F12 alt+Next
+  within 3 title_is "Il Palindreto (volume 90%)" || fail "after F12 and Alt+Page Down the title is \"$(title)\""
+  within 3 settings_hold volume=90 audio=acceso || fail "the settings file holds: $(tr '\n' '|' <"$settings" 2>/dev/null)"
+  shows 0001.png 000000 || fail "after the sound keys the window no longer shows the first page: $(cat "$work/compare.out")"
+  press_until 0002.png 000000 k &&
     press_until 0003.png 000000 k &&
     press_until 0004.png 000000 k &&
-    press_until 0005.png AA0000 M a r i o Return
+    press_until 0005.png 000000 M a r i o Return
 else
   fail "the window never showed the first page: $(cat "$work/compare.out")"
 fi

@@ -11,6 +11,7 @@ using Action = KeyDown::Action;
 KeyDown Typed(Key key, bool swallowsText = false) { return KeyDown{Action::Type, key, swallowsText}; }
 KeyDown Nothing(bool swallowsText = false) { return KeyDown{Action::None, Key{}, swallowsText}; }
 KeyDown Toggle() { return KeyDown{Action::ToggleFullScreen, Key{}, true}; }
+KeyDown Window(Action action) { return KeyDown{action, Key{}, true}; }
 
 struct Press {
   const char* what;
@@ -48,7 +49,17 @@ TEST(KeyMap, KeyPressesGiveThePcCodes) {
       {"Shift+F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_LSHIFT, Typed(Key::Extended(84))},
       {"Ctrl+F5", SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL, Typed(Key::Extended(98))},
       {"Alt+F10", SDLK_F10, SDL_SCANCODE_F10, KMOD_LALT, Typed(Key::Extended(113))},
-      {"F12: no key of the PC", SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, Nothing()},
+      {"F12: the sound off or on", SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, Window(Action::ToggleMute)},
+      {"Shift+F12", SDLK_F12, SDL_SCANCODE_F12, KMOD_LSHIFT, Window(Action::ToggleMute)},
+      {"Ctrl+F12", SDLK_F12, SDL_SCANCODE_F12, KMOD_RCTRL, Window(Action::ToggleMute)},
+      {"Alt+Page Up: volume up", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_LALT, Window(Action::VolumeUp)},
+      {"Alt+Page Down: volume down", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_LALT, Window(Action::VolumeDown)},
+      {"AltGr+Page Up", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_RALT, Window(Action::VolumeUp)},
+      {"Alt+keypad 9, Num Lock off", SDLK_KP_9, SDL_SCANCODE_KP_9, KMOD_LALT, Window(Action::VolumeUp)},
+      {"Alt+keypad 3, Num Lock off", SDLK_KP_3, SDL_SCANCODE_KP_3, KMOD_LALT, Window(Action::VolumeDown)},
+      {"Alt+keypad 3, Num Lock on: text", SDLK_KP_3, SDL_SCANCODE_KP_3, KMOD_LALT | KMOD_NUM, Nothing()},
+      {"Ctrl+Page Up: the PC's own", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_LCTRL, Typed(Key::Extended(132))},
+      {"keypad 3, Num Lock off", SDLK_KP_3, SDL_SCANCODE_KP_3, KMOD_NONE, Typed(Key::Extended(scan::kPgDn))},
       {"keypad 8, Num Lock off", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NONE, Typed(Key::Extended(scan::kUp))},
       {"keypad point, Num Lock off", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE, Typed(Key::Extended(scan::kDel))},
       {"keypad 8, Num Lock on: text", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, Nothing()},

@@ -2,9 +2,11 @@
 // echoes every key it reads (on the screen and, as numbers, on standard output) and can time a
 // run of tones. It runs in the window, or headless with a key script for the same screens.
 //
-//   palindreto_key_probe [--window] [--tones | --report]
+//   palindreto_key_probe [--window] [--integer-scale] [--settings FILE] [--tones | --report | --sound]
 //   palindreto_key_probe --headless --keys FILE --screens DIR [--report]
-// --report shows the platform's error report on a screen and ends with status 1.
+// --report shows the platform's error report on a screen and ends with status 1. --sound plays
+// twenty seconds of tones in the background (440 and 660 Hz, a second each) while it echoes
+// keys. --settings: the window's settings file (none without it).
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -44,7 +46,10 @@ void EchoKeys(pc::Pc& pc) {
     const std::string key = pc.Inkey();
     if (key.empty()) continue;
     std::string codes;
-    for (const char c : key) codes += (codes.empty() ? "" : " ") + std::to_string(static_cast<unsigned char>(c));
+    for (const char c : key) {
+      if (!codes.empty()) codes += ' ';
+      codes += std::to_string(static_cast<unsigned char>(c));
+    }
     Say("key " + codes);
     const bool printable = key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32;
     pc.Print(codes + (printable ? "=" + key : std::string()) + " ");
@@ -97,6 +102,12 @@ void TimeTones(pc::Pc& pc) {
   Say(line);
 }
 
+// Twenty one-second tones queued in the background: the keys are read while they sound.
+void QueueTones(pc::Pc& pc) {
+  pc.SetMusicMode(pc::MusicMode::Background);
+  for (int i = 0; i < 20; ++i) pc.Sound(i % 2 == 0 ? 440 : 660, 18.2f);
+}
+
 void ShowReport(pc::Pc& pc) {
   pc.SelectTextScreen();
   pc.SetWidth(80);
@@ -108,7 +119,7 @@ void ShowReport(pc::Pc& pc) {
   Say("end");
 }
 
-enum class Mode { Screens, Tones, Report };
+enum class Mode { Screens, Tones, Report, Sound };
 
 int Run(pc::Frontend& frontend, Mode mode) {
   pc::posix::PosixFileStore pcFiles{};
@@ -123,6 +134,9 @@ int Run(pc::Frontend& frontend, Mode mode) {
     }
     if (mode == Mode::Tones) {
       TimeTones(pc);
+    } else if (mode == Mode::Sound) {
+      QueueTones(pc);
+      EchoKeys(pc);
     } else {
       EchoKeys(pc);
       ShowWideText(pc);
@@ -141,9 +155,9 @@ int Run(pc::Frontend& frontend, Mode mode) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  bool headless = false, window = false;
+  bool headless = false, window = false, integerScale = false;
   Mode mode = Mode::Screens;
-  std::string keysPath, screensFolder;
+  std::string keysPath, screensFolder, settingsPath;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--headless") {
       headless = true;
@@ -153,12 +167,20 @@ int main(int argc, char** argv) {
       mode = Mode::Tones;
     } else if (args[i] == "--report") {
       mode = Mode::Report;
+    } else if (args[i] == "--sound") {
+      mode = Mode::Sound;
+    } else if (args[i] == "--integer-scale") {
+      integerScale = true;
+    } else if (args[i] == "--settings" && i + 1 < args.size()) {
+      settingsPath = args[++i];
     } else if (args[i] == "--keys" && i + 1 < args.size()) {
       keysPath = args[++i];
     } else if (args[i] == "--screens" && i + 1 < args.size()) {
       screensFolder = args[++i];
     } else {
-      std::cerr << "usage: palindreto_key_probe [--window] [--tones | --report] | --headless --keys FILE --screens DIR [--report]\n";
+      std::cerr << "usage: palindreto_key_probe [--window] [--integer-scale] [--settings FILE]"
+                   " [--tones | --report | --sound]"
+                   " | --headless --keys FILE --screens DIR [--report]\n";
       return 2;
     }
   }
@@ -183,6 +205,8 @@ int main(int argc, char** argv) {
   }
   pc::sdl::Options options;
   options.fullScreen = !window;
+  options.scaling = integerScale ? pc::sdl::Scaling::Whole : pc::sdl::Scaling::Smooth;
+  options.settingsPath = settingsPath;
   if (const char* trace = std::getenv("PALINDRETO_TRACE")) options.tracePath = trace;
   pc::sdl::SdlFrontend frontend;
   std::string error;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/Speaker.h"
@@ -147,6 +149,79 @@ TEST(ToneSynth, HighTonesStayWithinTheAmplitude) {
   const auto samples = Render(synth, 2205);
   for (const std::int16_t s : samples) ASSERT_LE(std::abs(s), ToneSynth::kDefaultAmplitude);
   EXPECT_EQ(synth.pendingTones(), 0u);
+}
+
+TEST(ToneSynth, AGainSetInSilenceScalesTheWholeNextToneAndKeepsItsTime) {
+  ToneSynth full(48000);
+  full.Add(10, 440, 100);
+  const auto loud = Render(full, 48 * 120);
+  for (const double gain : {1.0, 0.64, 0.25, 0.01, 0.0}) {
+    SCOPED_TRACE(gain);
+    ToneSynth synth(48000);
+    synth.SetGain(gain);
+    EXPECT_EQ(synth.gain(), gain);
+    synth.Add(10, 440, 100);
+    const auto samples = Render(synth, 48 * 120);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      ASSERT_NEAR(samples[i], gain * loud[i], 1.0) << "sample " << i;
+      // The same edges, at any loudness above nothing.
+      if (gain > 0.1) {
+        ASSERT_EQ(samples[i] > 0, loud[i] > 0) << "sample " << i;
+      }
+    }
+    if (gain == 1.0) {
+      EXPECT_EQ(samples, loud);
+    }
+  }
+}
+
+TEST(ToneSynth, AGainChangedWhileAToneSoundsRampsOverAFewMillisecondsWithoutAJump) {
+  // 50 Hz: half-cycles of 480 samples, long enough to see the ramp between two edges.
+  struct Case {
+    double from, to;
+  };
+  for (const Case c : {Case{1.0, 0.0}, Case{0.0, 1.0}, Case{1.0, 0.64}, Case{0.25, 1.0}}) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    ToneSynth synth(48000), reference(48000);
+    synth.SetGain(c.from);
+    synth.Add(0, 50, 100);
+    reference.Add(0, 50, 100);
+    auto samples = Render(synth, 100);
+    synth.SetGain(c.to);
+    const auto after = Render(synth, 4700);
+    samples.insert(samples.end(), after.begin(), after.end());
+    const auto loud = Render(reference, 4800);
+    const double ramp = ToneSynth::kGainRampMs * 48;  // samples from nothing to all
+    const double most = ToneSynth::kDefaultAmplitude / ramp + 1;
+    for (std::size_t i = 1; i < 480; ++i) {
+      // Within a half-cycle no sample jumps: the gain moves a little at every one.
+      ASSERT_LE(std::abs(samples[i] - samples[i - 1]), most) << "sample " << i;
+    }
+    const std::size_t rampEnd = 100 + static_cast<std::size_t>(ramp * std::abs(c.to - c.from)) + 1;
+    // Before the change, the old gain; after the ramp, the new one.
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      if (i >= 100 && i < rampEnd) continue;
+      ASSERT_NEAR(samples[i], (i < 100 ? c.from : c.to) * loud[i], 1.0) << "sample " << i;
+    }
+  }
+}
+
+TEST(ToneSynth, MutedTheTimelineGoesOnAndTheSoundComesBackInPhase) {
+  ToneSynth synth(48000), reference(48000);
+  synth.Add(0, 1000, 100);
+  reference.Add(0, 1000, 100);
+  Render(synth, 480);
+  synth.SetGain(0);
+  const auto muted = Render(synth, 2400);
+  synth.SetGain(1);
+  const auto back = Render(synth, 2000);
+  Render(reference, 480 + 2400);
+  const auto expected = Render(reference, 2000);
+  // After the ramp down, nothing; the samples go on being taken all the same.
+  for (std::size_t i = 240; i < muted.size(); ++i) ASSERT_EQ(muted[i], 0) << "sample " << i;
+  EXPECT_EQ(synth.position(), 480 + 2400 + 2000);
+  // After the ramp up, the wave the unmuted synth plays, edge for edge.
+  for (std::size_t i = 240; i < back.size(); ++i) ASSERT_EQ(back[i], expected[i]) << "sample " << i;
 }
 
 }  // namespace

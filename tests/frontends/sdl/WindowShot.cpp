@@ -2,17 +2,22 @@
 // headless renderer's picture of the same screen, and asks a window to close as a window
 // manager does.
 //
-//   palindreto_window_shot compare WINDOW EXPECTED.png RRGGBB [--blink] [--save SHOT.png]
-//       Looks at the window for up to two seconds until it shows EXPECTED (scaled into its 4:3
-//       area, RRGGBB around it). --blink: it must also show something else meanwhile (the
-//       blink's other phase), so it looks for 1.5 s at least. Status 0 when it matched.
+//   palindreto_window_shot compare WINDOW EXPECTED.png RRGGBB [--blink] [--integer-scale] [--save SHOT.png]
+//       Looks at the window for up to two seconds until it shows EXPECTED (scaled into its area
+//       as the window scales it, RRGGBB around it). --blink: it must also show something else
+//       meanwhile (the blink's other phase), so it looks for 1.5 s at least. --integer-scale:
+//       the window was started with that option. Status 0 when it matched.
 //   palindreto_window_shot save WINDOW SHOT.png
 //   palindreto_window_shot close WINDOW
 //   palindreto_window_shot size WINDOW      prints WIDTHxHEIGHT
+//   palindreto_window_shot area WINDOW RRGGBB
+//       prints the smallest rectangle that holds every pixel of another colour than RRGGBB, as
+//       WIDTHxHEIGHT+X+Y (0x0+0+0 for none): every pixel outside it is RRGGBB
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,19 +71,27 @@ bool Grab(Display* display, Window window, Image* shot) {
   return true;
 }
 
+pc::Rgb ParseColour(const std::string& text) {
+  const unsigned long rgb = std::strtoul(text.c_str(), nullptr, 16);
+  return pc::Rgb{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                 static_cast<std::uint8_t>(rgb)};
+}
+
 // Pixels of the shot that differ from the expected picture in its area and the border around
 // it; the first difference is described in *first.
-long Mismatches(const Image& shot, const Image& expected, pc::Rgb border, std::string* first) {
-  const pc::PixelRect area = pc::sdl::FitPicture(shot.width, shot.height, expected.height);
+long Mismatches(const Image& shot, const Image& expected, pc::Rgb border, pc::sdl::Scaling scaling,
+                std::string* first) {
+  const pc::PixelRect area = pc::sdl::FitPicture(shot.width, shot.height, expected.width, expected.height, scaling);
+  const Image scaled = pc::sdl::ScalePicture(expected, pc::sdl::AxisScale(area.width, expected.width),
+                                             pc::sdl::AxisScale(area.height, expected.height));
   long count = 0;
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
       const std::uint8_t* got = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
       std::uint8_t want[3] = {border.r, border.g, border.b};
       if (x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height) {
-        const int sx = pc::sdl::SourcePixel(x, area.x, area.width, expected.width);
-        const int sy = pc::sdl::SourcePixel(y, area.y, area.height, expected.height);
-        const std::uint8_t* source = &expected.rgb[(static_cast<std::size_t>(sy) * expected.width + sx) * 3];
+        const std::uint8_t* source =
+            &scaled.rgb[(static_cast<std::size_t>(y - area.y) * scaled.width + (x - area.x)) * 3];
         want[0] = source[0], want[1] = source[1], want[2] = source[2];
       }
       if (got[0] == want[0] && got[1] == want[1] && got[2] == want[2]) continue;
@@ -100,13 +113,13 @@ int Compare(Display* display, Window window, const std::vector<std::string>& arg
     std::cerr << "cannot read " << args[0] << "\n";
     return 2;
   }
-  const unsigned long rgb = std::strtoul(args[1].c_str(), nullptr, 16);
-  const pc::Rgb border{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                       static_cast<std::uint8_t>(rgb)};
+  const pc::Rgb border = ParseColour(args[1]);
   bool blink = false;
+  pc::sdl::Scaling scaling = pc::sdl::Scaling::Smooth;
   std::string savePath;
   for (std::size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--blink") blink = true;
+    if (args[i] == "--integer-scale") scaling = pc::sdl::Scaling::Whole;
     if (args[i] == "--save" && i + 1 < args.size()) savePath = args[++i];
   }
   const auto start = std::chrono::steady_clock::now();
@@ -122,7 +135,7 @@ int Compare(Display* display, Window window, const std::vector<std::string>& arg
       return 1;
     }
     std::string difference;
-    const long count = Mismatches(shot, expected, border, &difference);
+    const long count = Mismatches(shot, expected, border, scaling, &difference);
     if (count == 0) {
       matched = true;
     } else {
@@ -146,6 +159,34 @@ int Compare(Display* display, Window window, const std::vector<std::string>& arg
     return 1;
   }
   std::cout << "shows " << args[0] << (blink ? ", blinking" : "") << "\n";
+  return 0;
+}
+
+// The smallest rectangle that holds every pixel that is not the border's colour.
+int Area(Display* display, Window window, const std::string& colour) {
+  Image shot;
+  if (!Grab(display, window, &shot)) {
+    std::cerr << "cannot read the window\n";
+    return 1;
+  }
+  const pc::Rgb border = ParseColour(colour);
+  auto isBorder = [&](int x, int y) {
+    const std::uint8_t* p = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
+    return p[0] == border.r && p[1] == border.g && p[2] == border.b;
+  };
+  int left = shot.width, top = shot.height, right = -1, bottom = -1;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (isBorder(x, y)) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) {
+    std::cout << "0x0+0+0\n";
+    return 0;
+  }
+  std::cout << right - left + 1 << "x" << bottom - top + 1 << "+" << left << "+" << top << "\n";
   return 0;
 }
 
@@ -183,6 +224,8 @@ int main(int argc, char** argv) {
     Image shot;
     std::string error;
     status = Grab(display, window, &shot) && pc::WritePng(args[2], shot, &error) ? 0 : 1;
+  } else if (args[0] == "area" && args.size() == 3) {
+    status = Area(display, window, args[2]);
   } else if (args[0] == "close") {
     status = Close(display, window);
   } else if (args[0] == "size") {

@@ -1,0 +1,69 @@
+// What the desktop window remembers from one run to the next: the sound's volume and whether it
+// is off, in a small text file of "chiave=valore" lines in the player's configuration folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::sdl {
+
+inline constexpr int kVolumeStepPercent = 10;  // one press of a volume key
+inline constexpr int kFullVolumePercent = 100;
+
+struct SoundSettings {
+  int volumePercent = kFullVolumePercent;  // 0 to 100
+  bool muted = false;                      // the sound is off, whatever the volume
+  bool operator==(const SoundSettings&) const = default;
+};
+
+// The loudness of the square wave, 0 to 1: nothing when muted, else the square of the volume's
+// fraction, as the page's volume goes, so that equal steps sound about equally far apart.
+double SoundGain(const SoundSettings& sound);
+// The volume steps up (steps > 0) or down, within 0 to 100; a step turns a muted sound on.
+SoundSettings StepVolume(SoundSettings sound, int steps);
+
+// The window's title: the program's name, with "(audio spento)" while the sound is off, or
+// with the volume ("(volume 70%)") while a change of it is being shown.
+std::string WindowTitle(const SoundSettings& sound, bool showingVolume);
+
+// The settings file's contents.
+struct Settings {
+  SoundSettings sound;
+  // Lines with keys this program does not know (a later version's), kept as they are so that
+  // writing the file loses nothing.
+  std::vector<std::string> otherLines;
+  bool operator==(const Settings&) const = default;
+};
+
+// Reads the text of the file: lines "chiave=valore", blanks around both ignored, "#" lines and
+// blank lines skipped, any line end. A line it cannot read (no "=", a volume that is not a whole
+// number from 0 to 100, "audio" neither "acceso" nor "spento") counts for nothing and is said in
+// *problem, the first with its line number; the rest is read.
+Settings ParseSettings(std::string_view text, std::string* problem);
+// The file's text: a comment line, "volume=N", "audio=acceso|spento", the other lines.
+std::string FormatSettings(const Settings& settings);
+
+// The settings file on the disk. The file holds at most kMostBytes.
+class SettingsFile {
+ public:
+  static constexpr std::size_t kMostBytes = 4096;
+
+  // An empty path keeps nothing: Load gives the defaults and Save writes nothing.
+  explicit SettingsFile(std::filesystem::path path = {}) : path_(std::move(path)) {}
+
+  const std::filesystem::path& path() const { return path_; }
+  // The file's settings. A missing file is the defaults, said nowhere: every first start has
+  // none. A file that cannot be read, or is too long, is the defaults with the problem in
+  // *problem, naming the file; a line that cannot be read is left out, with its problem.
+  Settings Load(std::string* problem) const;
+  // Writes the file whole, making its folder when missing: afterwards it holds the old text or
+  // the new one, never part of either. False with the problem, naming the file, when it cannot.
+  bool Save(const Settings& settings, std::string* problem) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace pc::sdl

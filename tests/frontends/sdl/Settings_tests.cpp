@@ -1,0 +1,191 @@
+// The window's settings: the sound's loudness and title, the file's lines read and written, and
+// the file kept on the disk whole, read back, and refused with its problem.
+#include "frontends/sdl/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TempFolder.h"
+
+namespace pc::sdl {
+namespace {
+
+using testing_support::TempFolder;
+
+TEST(Settings, TheGainIsTheSquareOfTheVolumeAndNothingWhenMuted) {
+  struct Case {
+    SoundSettings sound;
+    double gain;
+  };
+  const Case cases[] = {
+      {{100, false}, 1.0}, {{50, false}, 0.25}, {{80, false}, 0.64}, {{10, false}, 0.01},
+      {{0, false}, 0.0},   {{100, true}, 0.0},  {{70, true}, 0.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(SoundGain(c.sound), c.gain) << c.sound.volumePercent << (c.sound.muted ? " muted" : "");
+  }
+}
+
+TEST(Settings, TheVolumeStepsByTenWithinItsRangeAndAStepTurnsTheSoundOn) {
+  struct Case {
+    SoundSettings before;
+    int steps;
+    SoundSettings after;
+  };
+  const Case cases[] = {
+      {{100, false}, -1, {90, false}}, {{100, false}, 1, {100, false}}, {{0, false}, -1, {0, false}},
+      {{0, false}, 1, {10, false}},    {{55, false}, 1, {65, false}},   {{5, false}, -1, {0, false}},
+      {{70, true}, -1, {60, false}},   {{70, true}, 1, {80, false}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StepVolume(c.before, c.steps), c.after) << c.before.volumePercent << " by " << c.steps;
+  }
+}
+
+TEST(Settings, TheTitleSaysTheSoundIsOffOrShowsTheVolume) {
+  EXPECT_EQ(WindowTitle({100, false}, false), "Il Palindreto");
+  EXPECT_EQ(WindowTitle({70, false}, true), "Il Palindreto (volume 70%)");
+  EXPECT_EQ(WindowTitle({0, false}, true), "Il Palindreto (volume 0%)");
+  EXPECT_EQ(WindowTitle({70, true}, false), "Il Palindreto (audio spento)");
+  EXPECT_EQ(WindowTitle({70, true}, true), "Il Palindreto (audio spento)");
+}
+
+TEST(Settings, ReadsItsLinesAndLeavesOutWhatItCannotReadSayingWhere) {
+  struct Case {
+    const char* what;
+    std::string text;
+    SoundSettings sound;
+    std::vector<std::string> otherLines;
+    std::string problem;  // the start of the problem; "" for none
+  };
+  const Case cases[] = {
+      {"empty", "", {}, {}, ""},
+      {"as written", FormatSettings(Settings{{70, true}, {}}), {70, true}, {}, ""},
+      {"blanks and CR LF", " volume = 40 \r\n\r\n\taudio=acceso\r\n", {40, false}, {}, ""},
+      {"CR alone", "volume=20\raudio=spento\r", {20, true}, {}, ""},
+      {"no line end", "audio=spento", {100, true}, {}, ""},
+      {"the last of two", "volume=20\nvolume=30\n", {30, false}, {}, ""},
+      {"keys of another version", "lingua=it\n# una nota\nvolume=30\n", {30, false}, {"lingua=it", "# una nota"}, ""},
+      {"too loud", "volume=101\naudio=spento\n", {100, true}, {}, "riga 1 (\"volume=101\"): il volume va da 0 a 100"},
+      {"a word", "audio=spento\nvolume=forte\n", {100, true}, {}, "riga 2 (\"volume=forte\"): il volume va da 0 a 100"},
+      {"negative", "volume=-5", {}, {}, "riga 1 (\"volume=-5\"): il volume va da 0 a 100"},
+      {"a sign", "volume=+5", {}, {}, "riga 1 (\"volume=+5\"): il volume va da 0 a 100"},
+      {"no value", "volume=", {}, {}, "riga 1 (\"volume=\"): il volume va da 0 a 100"},
+      {"a fraction", "volume=50.5", {}, {}, "riga 1 (\"volume=50.5\"): il volume va da 0 a 100"},
+      {"audio", "audio=no", {}, {}, "riga 1 (\"audio=no\"): audio vuole acceso o spento"},
+      {"no equals", "rumore", {}, {}, "riga 1 (\"rumore\"): non è chiave=valore"},
+      {"no key", " = 5", {}, {}, "riga 1 (\"= 5\"): manca la chiave"},
+      {"two bad lines", "volume=x\naudio=y\nvolume=60", {60, false}, {},
+       "riga 1 (\"volume=x\"): il volume va da 0 a 100 (e un'altra riga che non si legge)"},
+      {"three", "a\nb\nc\n", {}, {}, "riga 1 (\"a\"): non è chiave=valore (e altre 2 righe che non si leggono)"},
+      {"a long line cut short", "volume=" + std::string(60, '9'), {}, {},
+       "riga 1 (\"volume=" + std::string(33, '9') + "...\"): il volume va da 0 a 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string problem = "left over";
+    const Settings settings = ParseSettings(c.text, &problem);
+    EXPECT_EQ(settings.sound, c.sound);
+    EXPECT_EQ(settings.otherLines, c.otherLines);
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    }
+  }
+}
+
+TEST(Settings, WritesOneLineAKeyAndReadsBackWhatItWrote) {
+  const Settings settings{{30, true}, {"lingua=it"}};
+  EXPECT_EQ(FormatSettings(settings),
+            "# Il Palindreto: le impostazioni della finestra, una per riga (chiave=valore)\n"
+            "volume=30\n"
+            "audio=spento\n"
+            "lingua=it\n");
+  for (const Settings& s : {Settings{}, settings, Settings{{0, false}, {}}, Settings{{100, true}, {"# a", "b=c"}}}) {
+    std::string problem;
+    EXPECT_EQ(ParseSettings(FormatSettings(s), &problem), s);
+    EXPECT_EQ(problem, "");
+  }
+}
+
+TEST(SettingsFile, AMissingFileIsTheDefaultsSaidNowhere) {
+  TempFolder folder;
+  const SettingsFile file(folder / "palindreto" / "impostazioni");
+  std::string problem = "left over";
+  EXPECT_EQ(file.Load(&problem), Settings{});
+  EXPECT_EQ(problem, "");
+  // No path: nothing read, nothing written.
+  const SettingsFile none;
+  EXPECT_EQ(none.Load(&problem), Settings{});
+  EXPECT_TRUE(none.Save(Settings{{10, true}, {}}, &problem));
+  EXPECT_EQ(problem, "");
+}
+
+TEST(SettingsFile, SavesWholeInAFolderItMakesAndLoadsItBack) {
+  TempFolder folder;
+  const SettingsFile file(folder / "config" / "palindreto" / "impostazioni");
+  std::string problem;
+  ASSERT_TRUE(file.Save(Settings{{60, false}, {}}, &problem)) << problem;
+  EXPECT_EQ(folder.Read("config/palindreto/impostazioni"), FormatSettings(Settings{{60, false}, {}}));
+  ASSERT_TRUE(file.Save(Settings{{40, true}, {"lingua=it"}}, &problem)) << problem;
+  // Nothing beside it: the new text went to a file of its own renamed over the old.
+  EXPECT_EQ(folder.Names("config/palindreto"), std::vector<std::string>{"impostazioni"});
+  EXPECT_EQ(file.Load(&problem), (Settings{{40, true}, {"lingua=it"}}));
+  EXPECT_EQ(problem, "");
+}
+
+TEST(SettingsFile, AFileItCannotReadIsTheDefaultsWithOneProblemNamingIt) {
+  struct Case {
+    const char* what;
+    void (*make)(const TempFolder&);
+    const char* said;  // in the problem
+  };
+  const Case cases[] = {
+      {"a folder", [](const TempFolder& f) { std::filesystem::create_directories(f / "impostazioni"); },
+       "è una cartella"},
+      {"too long", [](const TempFolder& f) { f.Write("impostazioni", "volume=50\n" + std::string(5000, '#')); },
+       "più lungo di 4096 byte"},
+      {"a bad line", [](const TempFolder& f) { f.Write("impostazioni", "volume=50\naudio=forse\n"); },
+       "riga 2 (\"audio=forse\"): audio vuole acceso o spento"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    c.make(folder);
+    const SettingsFile file(folder / "impostazioni");
+    std::string problem;
+    const Settings settings = file.Load(&problem);
+    EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
+    EXPECT_NE(problem.find(folder.path().string()), std::string::npos) << problem;
+    // What reads well counts; the rest is as at the first start.
+    EXPECT_EQ(settings.sound.volumePercent, std::string(c.what) == "a bad line" ? 50 : 100);
+    EXPECT_FALSE(settings.sound.muted);
+  }
+}
+
+TEST(SettingsFile, AFileItCannotWriteLeavesWhatWasThereAndSaysWhy) {
+  {
+    TempFolder folder;
+    folder.Write("palindreto", "a file where the folder belongs");
+    const SettingsFile file(folder / "palindreto" / "impostazioni");
+    std::string problem;
+    EXPECT_FALSE(file.Save(Settings{{20, false}, {}}, &problem));
+    EXPECT_NE(problem.find("impossibile creare la cartella"), std::string::npos) << problem;
+    EXPECT_EQ(folder.Read("palindreto"), "a file where the folder belongs");
+  }
+  {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "impostazioni");
+    const SettingsFile file(folder / "impostazioni");
+    std::string problem;
+    EXPECT_FALSE(file.Save(Settings{{20, false}, {}}, &problem));
+    EXPECT_NE(problem.find("impostazioni"), std::string::npos) << problem;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "impostazioni"));
+  }
+}
+
+}  // namespace
+}  // namespace pc::sdl
