@@ -22,6 +22,9 @@ if [ $# -eq 0 ]; then
 fi
 program=$build/palindreto
 shot=$build/tests/palindreto_window_shot
+for tool in "$program" "$shot"; do
+  [ -x "$tool" ] || { echo "$tool is missing: build the targets palindreto and palindreto_window_shot in $build" >&2; exit 1; }
+done
 
 source "$top/tools/xdisplay.sh"
 
