@@ -8,22 +8,22 @@
 namespace app {
 
 struct CommandLine {
-  bool help = false;                   // print the help and end
-  bool version = false;                // print the version and end
+  bool help = false;     // print the help and end
+  bool version = false;  // print the version and end
   bool headless = false;
-  bool window = false;                 // desktop: start in a window instead of full screen
-  bool integerScale = false;           // desktop: every pixel a whole number of screen pixels
-  std::string dataFolder;              // the resource folder given; empty: the usual places
-  std::string keysPath;                // headless: the key script
-  std::string screensFolder;           // headless: where the screens are written
-  std::string soundLogPath;            // headless: where the tones are logged
-  std::optional<int> timeOfDaySeconds; // headless: the clock at start, default the real one
-  bool noRecords = false;              // no record of the games in partite/
-  bool lab = false;                    // the laboratory instead of the game
-  std::string replayPath;              // a record to show again, in the window or headless
-  std::string verifyPath;              // a record to compute again and check
-  std::string plotPath;                // a record to draw ...
-  std::string plotOutPath;             // ... as this SVG file
+  bool window = false;                  // desktop: start in a window instead of full screen
+  bool integerScale = false;            // desktop: every pixel a whole number of screen pixels
+  std::string dataFolder;               // the resource folder given; empty: the usual places
+  std::string keysPath;                 // headless: the key script
+  std::string screensFolder;            // headless: where the screens are written
+  std::string soundLogPath;             // headless: where the tones are logged
+  std::optional<int> timeOfDaySeconds;  // headless: the clock at start, default the real one
+  bool noRecords = false;               // no record of the games in partite/
+  bool lab = false;                     // the laboratory instead of the game
+  std::string replayPath;               // a record to show again, in the window or headless
+  std::string verifyPath;               // a record to compute again and check
+  std::string plotPath;                 // a record to draw ...
+  std::string plotOutPath;              // ... as this SVG file
 };
 
 // Parses the arguments after the program name; on a fault returns nothing with a message.

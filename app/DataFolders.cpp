@@ -1,9 +1,6 @@
 // The player's folder and the resource folder: finding them, and making the player's ready.
 #include "app/DataFolders.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +8,9 @@
 #include <iostream>
 #include <iterator>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/BuildFolders.h"
 #include "game/Game.h"
@@ -226,7 +226,8 @@ std::string FoldersHelp() {
   const auto own = PlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), &ignored);
   std::string text = "File:\n";
   text += "  classifica  " + (own ? own->string() : std::string("$XDG_DATA_HOME/palindreto")) + "/" +
-          game::kRankingFileName + "\n              (con --headless: " + game::kRankingFileName + " nella cartella corrente)\n";
+          game::kRankingFileName + "\n              (con --headless: " + game::kRankingFileName +
+          " nella cartella corrente)\n";
   text += "  immagini    da --data CARTELLA, altrimenti da " + std::string(kInstalledResourceFolder);
   if (kBuildResourceFolder[0] != '\0') text += ",\n              altrimenti da " + std::string(kBuildResourceFolder);
   text += ";\n              una copia accanto alla classifica si legge al posto loro\n";

@@ -12,8 +12,8 @@
 namespace app {
 
 struct DataFolders {
-  std::filesystem::path own = ".";                // the player's files: read and written
-  std::vector<std::filesystem::path> resources;   // only read, searched in order after own
+  std::filesystem::path own = ".";               // the player's files: read and written
+  std::vector<std::filesystem::path> resources;  // only read, searched in order after own
   // The files the program writes, and so never reads from a resource folder: the ranking.
   std::vector<std::string> ownOnly = {game::kRankingFileName};
 };

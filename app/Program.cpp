@@ -3,13 +3,13 @@
 
 #include <ctime>
 #include <exception>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <string>
 
-#include "game/Game.h"
 #include "app/MainSequence.h"
 #include "app/RecordCommands.h"
+#include "game/Game.h"
 #include "lab/Laboratory.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"

@@ -1,24 +1,24 @@
 // Entry point of the browser build: the player's folder in the browser's storage, the resources
 // read from the page's package, then the game on the web frontend.
-#include <emscripten.h>
-
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include <emscripten.h>
+
 #include "app/DataFolders.h"
 #include "app/FolderRecordStore.h"
 #include "app/Program.h"
 #include "app/RecordCommands.h"
-#include "platform/Cp437.h"
-#include "platform/Errors.h"
-#include "platform/Files.h"
 #include "frontends/posix/PosixFileStore.h"
 #include "frontends/web/WebFileStore.h"
 #include "frontends/web/WebFrontend.h"
 #include "game/Ranking.h"
+#include "platform/Cp437.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "records/Plot.h"
 
 namespace {

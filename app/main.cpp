@@ -1,8 +1,8 @@
 // Entry point of Il Palindreto: reads the command line and runs the game on its frontend.
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -5,16 +5,26 @@ namespace core::lab {
 
 std::string_view RefusalText(DesignRefusal refusal) {
   switch (refusal) {
-    case DesignRefusal::None: return "";
-    case DesignRefusal::NonFinite: return "valore non numerico";
-    case DesignRefusal::InvalidModel: return "parametri del modello non validi";
-    case DesignRefusal::RightHalfPlane: return "polo con parte reale non negativa";
-    case DesignRefusal::MissingConjugate: return "manca il polo coniugato";
-    case DesignRefusal::RepeatedPole: return "poli coincidenti";
-    case DesignRefusal::IllConditioned: return "piazzamento mal condizionato";
-    case DesignRefusal::NotReachable: return "sistema non raggiungibile";
-    case DesignRefusal::InvalidWeight: return "peso non valido";
-    case DesignRefusal::NoStableSolution: return "nessuna legge stabilizzante";
+    case DesignRefusal::None:
+      return "";
+    case DesignRefusal::NonFinite:
+      return "valore non numerico";
+    case DesignRefusal::InvalidModel:
+      return "parametri del modello non validi";
+    case DesignRefusal::RightHalfPlane:
+      return "polo con parte reale non negativa";
+    case DesignRefusal::MissingConjugate:
+      return "manca il polo coniugato";
+    case DesignRefusal::RepeatedPole:
+      return "poli coincidenti";
+    case DesignRefusal::IllConditioned:
+      return "piazzamento mal condizionato";
+    case DesignRefusal::NotReachable:
+      return "sistema non raggiungibile";
+    case DesignRefusal::InvalidWeight:
+      return "peso non valido";
+    case DesignRefusal::NoStableSolution:
+      return "nessuna legge stabilizzante";
   }
   return "";
 }

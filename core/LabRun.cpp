@@ -111,8 +111,8 @@ struct GameModel {
 // The full model in double, judged by the game's tests on its state rounded to single precision.
 struct FullModel {
   using Real = double;
-  explicit FullModel(const LabRunOptions& o) : record(RecordFor(o)), parameters(o.parameters), gains(o.gains),
-                                               substeps(std::max(1, o.substeps)) {
+  explicit FullModel(const LabRunOptions& o)
+      : record(RecordFor(o)), parameters(o.parameters), gains(o.gains), substeps(std::max(1, o.substeps)) {
     x << o.start.position, o.start.velocity, o.start.angle1 * kPiDouble / 180, o.start.rate1,
         o.start.angle2 * kPiDouble / 180, o.start.rate2;
   }
@@ -173,9 +173,7 @@ float TypedForceKgp(double kgp) {
   return kgp > 0 ? 999999.0f : -99999.0f;  // not reached: a unit always fits inside the extremes
 }
 
-float TypedForceNewtons(float kgp) {
-  return static_cast<float>(static_cast<double>(kgp) * kNewtonsPerKilogramForce);
-}
+float TypedForceNewtons(float kgp) { return static_cast<float>(static_cast<double>(kgp) * kNewtonsPerKilogramForce); }
 
 LabRun RunLaw(const LabRunOptions& options) {
   LabRun run;

@@ -27,26 +27,26 @@ struct RunOutcome {
 
 // The start of a run, as the game's record holds it: angles in degrees.
 struct StartState {
-  double position = 0;   // m from the centre, positive right
-  double velocity = 0;   // m/s
-  double angle1 = -5;    // rod 1, degrees from the vertical, positive leaning right
-  double rate1 = 0;      // rod 1, rad/s
-  double angle2 = 5;     // rod 2, degrees
-  double rate2 = 0;      // rod 2, rad/s
+  double position = 0;  // m from the centre, positive right
+  double velocity = 0;  // m/s
+  double angle1 = -5;   // rod 1, degrees from the vertical, positive leaning right
+  double rate1 = 0;     // rod 1, rad/s
+  double angle2 = 5;    // rod 2, degrees
+  double rate2 = 0;     // rod 2, rad/s
 };
 
 inline constexpr double kNewtonsPerKilogramForce = 9.8;
 
 struct LabRunOptions {
   ModelKind model = ModelKind::Linear;
-  ModelParameters parameters;           // the game's: 9.8 m/s^2, 1 m, 1 kg
-  Vector6 gains = LessonGains();        // k1..k6 of u = k'x, N per unit of x1..x6
-  StartState start;                     // the game's start: -5 and +5 degrees, at rest
-  double forceLimitKgp = INFINITY;      // the force is held within +-this (>= 0); infinity: no limit
-  bool roundAsTyped = false;            // the force as a player types it, see TypedForce
-  bool delayOneCheck = false;           // the force computed at a check is applied at the next
-  bool trackLimit = true;               // a cart beyond 0.72 m falls, as in a game
-  int substeps = kCheckSubsteps;        // Runge-Kutta steps per check of the full model
+  ModelParameters parameters;       // the game's: 9.8 m/s^2, 1 m, 1 kg
+  Vector6 gains = LessonGains();    // k1..k6 of u = k'x, N per unit of x1..x6
+  StartState start;                 // the game's start: -5 and +5 degrees, at rest
+  double forceLimitKgp = INFINITY;  // the force is held within +-this (>= 0); infinity: no limit
+  bool roundAsTyped = false;        // the force as a player types it, see TypedForce
+  bool delayOneCheck = false;       // the force computed at a check is applied at the next
+  bool trackLimit = true;           // a cart beyond 0.72 m falls, as in a game
+  int substeps = kCheckSubsteps;    // Runge-Kutta steps per check of the full model
 };
 
 // Parameters valid, start and gains finite, a force limit not negative (nor a number that is
@@ -63,16 +63,16 @@ float TypedForceNewtons(float kgp);
 
 // What happens at one check of a run.
 struct LabSample {
-  double t = 0;                  // s, the run's time at the check
-  Vector6 x = Vector6::Zero();   // the state at the check
-  double force = 0;              // N applied over the step that follows; 0 at the last check
+  double t = 0;                 // s, the run's time at the check
+  Vector6 x = Vector6::Zero();  // the state at the check
+  double force = 0;             // N applied over the step that follows; 0 at the last check
 };
 
 struct LabRun {
   std::vector<LabSample> samples;  // one a check, the last one included
   RunOutcome outcome;
-  double largestForce = 0;         // N, the largest |force| applied
-  double largestDistance = 0;      // m, the cart's largest |x1| at a check
+  double largestForce = 0;     // N, the largest |force| applied
+  double largestDistance = 0;  // m, the cart's largest |x1| at a check
 };
 
 // The run's checks until it is stabilised, falls or reaches 160 s: at every check the game's

@@ -58,9 +58,7 @@ LinearModel Linearise(const ModelParameters& p) {
   return m;
 }
 
-Matrix6 ClosedLoop(const LinearModel& model, const Vector6& gains) {
-  return model.A + model.b * gains.transpose();
-}
+Matrix6 ClosedLoop(const LinearModel& model, const Vector6& gains) { return model.A + model.b * gains.transpose(); }
 
 Poles Eigenvalues(const Matrix6& m) {
   const Eigen::EigenSolver<Matrix6> solver(m, /*computeEigenvectors=*/false);
@@ -74,9 +72,7 @@ Poles Eigenvalues(const Matrix6& m) {
 
 Poles OpenLoopPoles(const LinearModel& model) { return Eigenvalues(model.A); }
 
-Poles ClosedLoopPoles(const LinearModel& model, const Vector6& gains) {
-  return Eigenvalues(ClosedLoop(model, gains));
-}
+Poles ClosedLoopPoles(const LinearModel& model, const Vector6& gains) { return Eigenvalues(ClosedLoop(model, gains)); }
 
 core::Vector6 ToGameGains(const Vector6& gains) {
   core::Vector6 k{};

@@ -17,12 +17,12 @@ using Poles = std::array<std::complex<double>, 6>;
 
 // The six parameters of the pendulum, as the game's record holds them.
 struct ModelParameters {
-  double gravity = 9.8;   // m/s^2
-  double length1 = 1;     // rod 1 (lower), m
-  double length2 = 1;     // rod 2 (upper), m
-  double cartMass = 1;    // kg
-  double mass1 = 1;       // sphere 1, kg
-  double mass2 = 1;       // sphere 2, kg
+  double gravity = 9.8;  // m/s^2
+  double length1 = 1;    // rod 1 (lower), m
+  double length2 = 1;    // rod 2 (upper), m
+  double cartMass = 1;   // kg
+  double mass1 = 1;      // sphere 1, kg
+  double mass2 = 1;      // sphere 2, kg
 };
 
 // Masses and lengths finite and positive, gravity finite and not negative.

@@ -28,7 +28,7 @@ Matrix6 StateWeight(const LqrWeights& w) {
 
 LqrWeights DefaultLqrWeights() {
   LqrWeights w;
-  w.state = {1 / Square(0.25), 1 / Square(1.0), 1 / Square(5 * kDegree),
+  w.state = {1 / Square(0.25), 1 / Square(1.0),         1 / Square(5 * kDegree),
              1 / Square(1.0),  1 / Square(5 * kDegree), 1 / Square(1.0)};
   w.force = 0.02;
   return w;
@@ -50,8 +50,8 @@ LqrDesign DesignLqr(const ModelParameters& parameters, const LqrWeights& weights
     d.gains.setZero();
     return d;
   };
-  const bool finiteWeights = std::isfinite(weights.force) &&
-                             std::all_of(weights.state.begin(), weights.state.end(), [](double v) { return std::isfinite(v); });
+  const bool finiteWeights = std::isfinite(weights.force) && std::all_of(weights.state.begin(), weights.state.end(),
+                                                                         [](double v) { return std::isfinite(v); });
   if (!ParametersAreFinite(parameters) || !finiteWeights) return refuse(DesignRefusal::NonFinite);
   if (!ParametersAreValid(parameters)) return refuse(DesignRefusal::InvalidModel);
   if (!(weights.force > 0) || std::any_of(weights.state.begin(), weights.state.end(), [](double v) { return v < 0; })) {

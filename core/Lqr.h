@@ -27,10 +27,10 @@ LqrWeights DefaultLqrWeights();
 
 struct LqrDesign {
   DesignRefusal refusal = DesignRefusal::None;
-  Vector6 gains = Vector6::Zero();  // k1..k6 of u = k'x = -r^-1 b'X x; zero when refused
+  Vector6 gains = Vector6::Zero();    // k1..k6 of u = k'x = -r^-1 b'X x; zero when refused
   Matrix6 riccati = Matrix6::Zero();  // X, symmetric
-  Poles closedLoop{};               // eigenvalues of A + b k'
-  double residual = 0;              // RiccatiResidual of X
+  Poles closedLoop{};                 // eigenvalues of A + b k'
+  double residual = 0;                // RiccatiResidual of X
   bool Ok() const { return refusal == DesignRefusal::None; }
 };
 

@@ -42,8 +42,8 @@ void GillStep(const SimulationRecord& record, const Coefficients& c, State& x, V
 }
 
 bool IsStabilised(const State& x) {
-  return std::fabs(x[1]) < 0.001f && std::fabs(x[3]) < 0.05f && std::fabs(x[5]) < 0.05f &&
-         std::fabs(x[2]) < 0.005f && std::fabs(x[4]) < 0.05f && std::fabs(x[6]) < 0.05f;
+  return std::fabs(x[1]) < 0.001f && std::fabs(x[3]) < 0.05f && std::fabs(x[5]) < 0.05f && std::fabs(x[2]) < 0.005f &&
+         std::fabs(x[4]) < 0.05f && std::fabs(x[6]) < 0.05f;
 }
 
 FallTest WhichFall(const SimulationRecord& r, const State& x, bool trackLimitApplies) {

@@ -25,10 +25,10 @@ struct SimulationRecord {
   float initialRate1 = 0;     // rod 1, rad/s
   float initialRate2 = 0;     // rod 2, rad/s
   RunMode runMode = RunMode::Demo;
-  int stabilisedFlag = 0;     // 1 when the last run ended stabilised
-  int hundredthsCount = 0;    // checks of the last run times 5, hundredths of a second
-  Vector6 feedbackGains{};    // force per unit of state variable 1 to 6
-  float simulatedTime = 0;    // s, t at the last check of the last run
+  int stabilisedFlag = 0;   // 1 when the last run ended stabilised
+  int hundredthsCount = 0;  // checks of the last run times 5, hundredths of a second
+  Vector6 feedbackGains{};  // force per unit of state variable 1 to 6
+  float simulatedTime = 0;  // s, t at the last check of the last run
 };
 
 // The state x[1..6]: cart position and velocity, rod 1 angle and rate, rod 2 angle and rate.
@@ -47,10 +47,8 @@ inline constexpr const char* kCoefficientText = "0,.5,0,.5,.5,.292893,1.70711,.1
 // The same table as single-precision numbers: C[1..4] the time advance of each stage, C[5..8]
 // the weight of its correction, C[9..12] the weight of the accumulator in it, C[13..16] the
 // weight of the derivative in the accumulator.
-inline constexpr Coefficients kCoefficients = {0,    0, 0.5f,      0,        0.5f,
-                                               0.5f, 0.292893f, 1.70711f, 0.166667f,
-                                               2,    1,         1,        2,
-                                               0.5f, 0.292893f, 1.70711f, 0.5f};
+inline constexpr Coefficients kCoefficients = {0, 0, 0.5f, 0, 0.5f, 0.5f,      0.292893f, 1.70711f, 0.166667f,
+                                               2, 1, 1,    2, 0.5f, 0.292893f, 1.70711f,  0.5f};
 
 State InitialState(const SimulationRecord& record);
 // The right-hand side of the linearised equations for force u (N) on the cart.
@@ -62,10 +60,10 @@ bool IsStabilised(const State& x);
 // The four fall tests, in the order they are made; None when none holds.
 enum class FallTest {
   None,
-  Rod1,      // rod 1 past the horizontal: sphere 1 below the hinge on the cart
-  Track,     // the cart beyond 0.72 m from the centre (Game runs only)
-  Rod2,      // rod 2 past straight down
-  Ground,    // sphere 2 at or below the height of the hinge on the cart
+  Rod1,    // rod 1 past the horizontal: sphere 1 below the hinge on the cart
+  Track,   // the cart beyond 0.72 m from the centre (Game runs only)
+  Rod2,    // rod 2 past straight down
+  Ground,  // sphere 2 at or below the height of the hinge on the cart
 };
 // The first fall test that holds. trackLimitApplies: a cart beyond 0.72 m counts as a fall.
 FallTest WhichFall(const SimulationRecord& record, const State& x, bool trackLimitApplies);

@@ -40,9 +40,8 @@ Accelerations Solve(const ModelParameters& p, const Vector6& x, double u) {
   const double sd = std::sin(a - c), cd = std::cos(a - c);
   const double m12 = m1 + m2;
   Eigen::Matrix3d d;
-  d << M + m12, m12 * l1 * ca, m2 * l2 * cc,
-       m12 * l1 * ca, m12 * l1 * l1, m2 * l1 * l2 * cd,
-       m2 * l2 * cc, m2 * l1 * l2 * cd, m2 * l2 * l2;
+  d << M + m12, m12 * l1 * ca, m2 * l2 * cc, m12 * l1 * ca, m12 * l1 * l1, m2 * l1 * l2 * cd, m2 * l2 * cc,
+      m2 * l1 * l2 * cd, m2 * l2 * l2;
   const Eigen::Vector3d r(u + m12 * l1 * ar * ar * sa + m2 * l2 * cr * cr * sc,
                           m12 * g * l1 * sa - m2 * l1 * l2 * cr * cr * sd,
                           m2 * g * l2 * sc + m2 * l1 * l2 * ar * ar * sd);

@@ -103,7 +103,8 @@ PolePlacement PlacePoles(const ModelParameters& parameters, const Poles& poles) 
     result.gains.setZero();
     return result;
   };
-  if (!ParametersAreFinite(parameters) || !std::all_of(poles.begin(), poles.end(), [](const auto& p) { return Finite(p); })) {
+  if (!ParametersAreFinite(parameters) ||
+      !std::all_of(poles.begin(), poles.end(), [](const auto& p) { return Finite(p); })) {
     return refuse(DesignRefusal::NonFinite);
   }
   if (!ParametersAreValid(parameters)) return refuse(DesignRefusal::InvalidModel);

@@ -43,8 +43,8 @@ RecoveryMap::RecoveryMap(const RecoveryMapSettings& settings) : settings_(settin
 
 void RecoveryMap::ComputeRow(int row) {
   for (int column = 0; column < settings_.columns; ++column) {
-    cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(settings_.columns) + static_cast<std::size_t>(column)] =
-        CellOutcome(settings_, column, row);
+    cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(settings_.columns) +
+           static_cast<std::size_t>(column)] = CellOutcome(settings_, column, row);
   }
 }
 
@@ -80,7 +80,8 @@ void RecoveryMap::ComputeRest(int threads) {
 
 const RunOutcome& RecoveryMap::At(int column, int row) const {
   assert(column >= 0 && column < settings_.columns && row >= 0 && row < settings_.rows);
-  return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(settings_.columns) + static_cast<std::size_t>(column)];
+  return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(settings_.columns) +
+                static_cast<std::size_t>(column)];
 }
 
 int RecoveryMap::StabilisedCount() const {

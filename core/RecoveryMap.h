@@ -9,13 +9,13 @@
 namespace core::lab {
 
 struct RecoveryMapSettings {
-  LabRunOptions run;          // model, parameters, gains and options; its start is set per cell
-  double angle1From = -15;    // rod 1, degrees, the left edge of the first column
-  double angle1To = 15;       // rod 1, degrees, the right edge of the last column
-  double angle2From = -15;    // rod 2, degrees, the edge of row 0
-  double angle2To = 15;       // rod 2, degrees, the far edge of the last row
-  int columns = 64;           // cells across rod 1's range
-  int rows = 48;              // cells across rod 2's range
+  LabRunOptions run;        // model, parameters, gains and options; its start is set per cell
+  double angle1From = -15;  // rod 1, degrees, the left edge of the first column
+  double angle1To = 15;     // rod 1, degrees, the right edge of the last column
+  double angle2From = -15;  // rod 2, degrees, the edge of row 0
+  double angle2To = 15;     // rod 2, degrees, the far edge of the last row
+  int columns = 64;         // cells across rod 1's range
+  int rows = 48;            // cells across rod 2's range
 };
 
 inline constexpr int kMaxMapCells = 1 << 20;

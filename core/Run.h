@@ -18,10 +18,10 @@ enum class RunEnd {
 };
 
 struct RunState {
-  State x{};                  // the model's state
-  Vector6 q{};                // Gill's accumulators, carried from step to step
-  float t = 0;                // simulated time, s
-  int hundredthsCount = 0;    // 5 for every check made, the check at t = 0 included
+  State x{};                       // the model's state
+  Vector6 q{};                     // Gill's accumulators, carried from step to step
+  float t = 0;                     // simulated time, s
+  int hundredthsCount = 0;         // 5 for every check made, the check at t = 0 included
   FallTest fall = FallTest::None;  // the fall test that ended the run
 };
 

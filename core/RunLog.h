@@ -12,12 +12,12 @@ namespace core {
 
 // One check of a run, and the force asked for after it.
 struct CheckEntry {
-  int number = 0;          // 1 for the check at t = 0
-  float t = 0;             // simulated time at the check, s
-  State x{};               // the state at the check
-  bool hasForce = false;   // false at the last check of a run that ended stabilised or fallen
-  float forceN = 0;        // the force for the next step, N (at the time limit asked for, never applied)
-  std::string typedKgp;    // in a game, the text the player typed (kilograms-force), code page 437
+  int number = 0;         // 1 for the check at t = 0
+  float t = 0;            // simulated time at the check, s
+  State x{};              // the state at the check
+  bool hasForce = false;  // false at the last check of a run that ended stabilised or fallen
+  float forceN = 0;       // the force for the next step, N (at the time limit asked for, never applied)
+  std::string typedKgp;   // in a game, the text the player typed (kilograms-force), code page 437
 };
 
 struct RunLog {

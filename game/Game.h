@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/Pc.h"
-#include "platform/SpriteImage.h"
-#include "game/RankingTable.h"
 #include "core/Model.h"
 #include "core/RunLog.h"
+#include "game/RankingTable.h"
+#include "platform/Pc.h"
+#include "platform/SpriteImage.h"
 
 namespace game {
 
@@ -25,13 +25,13 @@ struct Game {
   explicit Game(pc::Pc& machine) : pc(machine) {}
 
   pc::Pc& pc;
-  core::SimulationRecord record;                    // the model's parameters, the run's settings, its results
-  std::string rankingFileName;                // the ranking file, in the current folder
-  RankingTable ranking;                       // entries 1 to 20
-  std::array<pc::SpriteImage, 7> flagFrames;  // 1 to 6, 80 elements each
+  core::SimulationRecord record;                 // the model's parameters, the run's settings, its results
+  std::string rankingFileName;                   // the ranking file, in the current folder
+  RankingTable ranking;                          // entries 1 to 20
+  std::array<pc::SpriteImage, 7> flagFrames;     // 1 to 6, 80 elements each
   std::array<pc::SpriteImage, 4> podiumFigures;  // 1 to 3, 425 elements each
-  std::string playerName;                     // the current player, code page 437
-  GameRecordSink recordSink;                  // empty: no records are kept
+  std::string playerName;                        // the current player, code page 437
+  GameRecordSink recordSink;                     // empty: no records are kept
 };
 
 }  // namespace game

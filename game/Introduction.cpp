@@ -22,48 +22,31 @@ constexpr std::string_view kQuestionLines[] = {
     " dito per il suo estremo inferiore ?   ",
 };
 constexpr std::string_view kWarningLines[] = {
-    " Se ci hai provato  e non  hai ottenuto",
-    " buoni  risultati  allora questo  gioco",
-    " non \x8A fatto per te.Infatti dovrai cer-",
-    " care di mantenere  in piedi un sistema",
+    " Se ci hai provato  e non  hai ottenuto",    " buoni  risultati  allora questo  gioco",
+    " non \x8A fatto per te.Infatti dovrai cer-", " care di mantenere  in piedi un sistema",
     " molto pi\x97 complesso.                  ",
 };
 constexpr std::string_view kHereItIs = " Eccolo:                               ";
 
 constexpr std::string_view kExplanationTop[] = {
-    "Il sistema che  hai appena vi-",
-    "sto,il cosiddetto pendolo dop-",
-    "pio rovesciato, \x82 rappresenta-",
-    "to  schematicamente  qui a de-",
-    "stra.  Esso \x82 costituito da un",
-    "carrello (C) di massa 1 chilo,",
+    "Il sistema che  hai appena vi-", "sto,il cosiddetto pendolo dop-",    "pio rovesciato, \x82 rappresenta-",
+    "to  schematicamente  qui a de-", "stra.  Esso \x82 costituito da un", "carrello (C) di massa 1 chilo,",
 };
 constexpr std::string_view kExplanationRow7 = "cui sono  collegate due aste 1";
 constexpr std::string_view kExplanationRow8 = "e 2 lunghe  1 metro  e recanti";
 constexpr std::string_view kExplanationRow9 = "al vertice due sfere (S1 e S2)";
 constexpr std::string_view kExplanationBottom[] = {
-    "di massa 1 chilo ciascuna.    ",
-    "Inizialmente le  due aste sono",
-    "ferme  e  inclinate  di 5 e -5",
-    "gradi rispetto alla verticale.",
-    "La teoria,  verificata  speri-",
-    "mentalmente per la prima volta",
-    "nel 1972, afferma che \x8A possi-",
-    "bile  riportare le aste in po-",
-    "sizione  verticale  applicando",
-    "al carrello una forza orizzon-",
-    "tale  opportunamente  variante",
-    "nel tempo.                    ",
-    "Questo  \x8A  quello  che  dovrai",
-    "cercare di fare.              ",
+    "di massa 1 chilo ciascuna.    ",    "Inizialmente le  due aste sono", "ferme  e  inclinate  di 5 e -5",
+    "gradi rispetto alla verticale.",    "La teoria,  verificata  speri-", "mentalmente per la prima volta",
+    "nel 1972, afferma che \x8A possi-", "bile  riportare le aste in po-", "sizione  verticale  applicando",
+    "al carrello una forza orizzon-",    "tale  opportunamente  variante", "nel tempo.                    ",
+    "Questo  \x8A  quello  che  dovrai", "cercare di fare.              ",
 };
 
 constexpr std::string_view kRulesTitle = "      ORA E' IL MOMENTO DI GIOCARE     ";
 constexpr std::string_view kRulesForce[] = {
-    "Ogni  cinque  centesimi  di secondo  il",
-    "tempo si arrester\x85, e tu dovrai fissare",
-    "il valore  della forza  (positiva verso",
-    "destra)  da applicare al carrello per i",
+    "Ogni  cinque  centesimi  di secondo  il", "tempo si arrester\x85, e tu dovrai fissare",
+    "il valore  della forza  (positiva verso", "destra)  da applicare al carrello per i",
     "prossimi cinque centesimi di secondo.  ",
 };
 constexpr std::string_view kRulesEnd[] = {
@@ -80,11 +63,11 @@ struct Label {
   std::string_view text;
 };
 constexpr Label kSchematicLabels[] = {
-    {5, 35, "S2"},  // sphere 2, the upper sphere
-    {8, 35, "2"},   // rod 2, the upper rod
-    {11, 36, "S1"}, // sphere 1, the lower sphere
-    {14, 37, "1"},  // rod 1, the lower rod
-    {17, 35, "C"},  // the cart
+    {5, 35, "S2"},   // sphere 2, the upper sphere
+    {8, 35, "2"},    // rod 2, the upper rod
+    {11, 36, "S1"},  // sphere 1, the lower sphere
+    {14, 37, "1"},   // rod 1, the lower rod
+    {17, 35, "C"},   // the cart
 };
 
 template <std::size_t N>
@@ -119,11 +102,11 @@ void ShowIntroduction(pc::Pc& pc, core::SimulationRecord& record) {
 
 void DrawSchematic(pc::Pc& pc) {
   StartTextPage(pc, kLightGreen);
-  PrintAt(pc, 5, 39, "o");  // the upper sphere
-  for (int i = 1; i <= 5; ++i) PrintAt(pc, 5 + i, 39 - i, "/");  // the upper rod
-  PrintAt(pc, 11, 33, "o");  // the lower sphere
+  PrintAt(pc, 5, 39, "o");                                         // the upper sphere
+  for (int i = 1; i <= 5; ++i) PrintAt(pc, 5 + i, 39 - i, "/");    // the upper rod
+  PrintAt(pc, 11, 33, "o");                                        // the lower sphere
   for (int i = 1; i <= 5; ++i) PrintAt(pc, 11 + i, 33 + i, "\\");  // the lower rod
-  PrintAt(pc, 17, 39, "o");  // the joint on the cart
+  PrintAt(pc, 17, 39, "o");                                        // the joint on the cart
   PrintAt(pc, 18, 38, "/ \\");
   PrintAt(pc, 19, 38, "ooo");  // the cart
   pc.SetTextColours(kYellow, kBlack, 0);

@@ -1,9 +1,9 @@
 // The lesson's sequence: where it waits, where it flushes the keyboard, and its closing run.
 #include "game/Lesson.h"
 
-#include "game/Pages.h"
 #include "game/LessonCover.h"
 #include "game/LessonPages.h"
+#include "game/Pages.h"
 #include "game/Run.h"
 
 namespace game {

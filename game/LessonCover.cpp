@@ -10,7 +10,7 @@ constexpr int kCoverBackground = 0;
 constexpr int kCoverPalette = 1;
 constexpr int kMouthImageElements = 374;  // room for the 367-byte capture of the mouth area
 constexpr int kShowings = 40;
-constexpr int kRandomPauseSteps = 1000;   // the pause before a showing is 0 to 999 steps
+constexpr int kRandomPauseSteps = 1000;  // the pause before a showing is 0 to 999 steps
 constexpr int kShownSteps = 250;
 
 }  // namespace

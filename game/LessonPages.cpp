@@ -28,96 +28,96 @@ constexpr std::string_view kPage1Body[] = {
 };
 constexpr std::string_view kPage2Top[] = {
     " Nel seguito verra' usata  la seguente",  // 3
-    " notazione:",  // 4
+    " notazione:",                             // 4
 };
 // Row 5 stays empty.
 constexpr std::string_view kPage2Body[] = {
-    " t  = tempo                  [sec]",  // 6
-    " x1 = posizione del carrello [m]",  // 7
-    " x2 = velocita' del carrello [m/sec]",  // 8
-    " x3 = inclinazione della",  // 9
-    "      prima asta             [rad]",  // 10
-    " x4 = velocita' angolare",  // 11
+    " t  = tempo                  [sec]",      // 6
+    " x1 = posizione del carrello [m]",        // 7
+    " x2 = velocita' del carrello [m/sec]",    // 8
+    " x3 = inclinazione della",                // 9
+    "      prima asta             [rad]",      // 10
+    " x4 = velocita' angolare",                // 11
     "      prima asta             [rad/sec]",  // 12
-    " x5 = inclinazione della",  // 13
-    "      seconda asta           [rad]",  // 14
-    " x6 = velocita' angolare",  // 15
+    " x5 = inclinazione della",                // 13
+    "      seconda asta           [rad]",      // 14
+    " x6 = velocita' angolare",                // 15
     "      seconda asta           [rad/sec]",  // 16
-    " u  = forza applicata al",  // 17
-    "      carrello               [kgp]",  // 18
-    " g  = accelerazione   di",  // 19
-    "      gravita'               [m/sec ]",  // 20
+    " u  = forza applicata al",                // 17
+    "      carrello               [kgp]",      // 18
+    " g  = accelerazione   di",                // 19
+    "      gravita'               [m/sec ]",   // 20
 };
 constexpr std::string_view kPage3Body[] = {
     " Usando le leggi della meccanica clas-",  // 5
     " sica si  perviene ad  un sistema di 6",  // 6
-    " equazioni differenziali",  // 7
-    "",  // 8
+    " equazioni differenziali",                // 7
+    "",                                        // 8
     "              dx/dt=f(x,u)            ",  // 9
-    "",  // 10
+    "",                                        // 10
     " dove x e'il vettore di stato x1,x2,x3",  // 11
     " ...,x6. La funzione generatrice f di-",  // 12
     " pende  dalle masse e dalle  lunghezze",  // 13
     " delle  aste, ed e' non  lineare  in x",  // 14
     " (contiene seni e coseni).  Il sistema",  // 15
     " puo' tuttavia essere linearizzato in-",  // 16
-    " torno all'equilibrio x=0.",  // 17
+    " torno all'equilibrio x=0.",              // 17
 };
 constexpr std::string_view kPage4Body[] = {
     " Tenendo conto che le aste sono lunghe",  // 3
     " 1 metro e le masse sono di 1 chilo,il",  // 4
-    " sistema linearizzato",  // 5
+    " sistema linearizzato",                   // 5
     "             dx/dt=Ax+bu              ",  // 6
-    " e' dato da",  // 7
-    kSpaces,  // 8
+    " e' dato da",                             // 7
+    kSpaces,                                   // 8
     "      0   1   0   0   0   0         0 ",  // 9
-    kSpaces,  // 10
+    kSpaces,                                   // 10
     "      0   0   -2g 0   0   0         1 ",  // 11
-    kSpaces,  // 12
+    kSpaces,                                   // 12
     "      0   0   0   1   0   0         0 ",  // 13
     " A =                           b =    ",  // 14
     "      0   0   4g  0   -g  0        -1 ",  // 15
-    kSpaces,  // 16
+    kSpaces,                                   // 16
     "      0   0   0   0   0   1         0 ",  // 17
-    kSpaces,  // 18
+    kSpaces,                                   // 18
     "      0   0   -2g 0   2g  0         0 ",  // 19
 };
 constexpr std::string_view kPage5Body[] = {
-    " La matrice di raggiungibilita'",  // 3
-    kSpaces,  // 4
-    " K =   b  Ab  A(Ab)  ...   ...   ...",  // 5
-    kSpaces,  // 6
-    " del sistema linearizzato risulta",  // 7
-    kSpaces,  // 8
+    " La matrice di raggiungibilita'",         // 3
+    kSpaces,                                   // 4
+    " K =   b  Ab  A(Ab)  ...   ...   ...",    // 5
+    kSpaces,                                   // 6
+    " del sistema linearizzato risulta",       // 7
+    kSpaces,                                   // 8
     "       0   1   0     19.6  0     768  ",  // 9
-    kSpaces,  // 10
+    kSpaces,                                   // 10
     "       1   0   19.6  0     768   0    ",  // 11
-    kSpaces,  // 12
+    kSpaces,                                   // 12
     "       0  -1   0    -39.2  0    -1729 ",  // 13
     " K =                                  ",  // 14
     "      -1   0  -39.2  0    -1729  0    ",  // 15
-    kSpaces,  // 16
+    kSpaces,                                   // 16
     "       0   0   0     19.6  0     1152 ",  // 17
-    kSpaces,  // 18
+    kSpaces,                                   // 18
     "       0   0   19.6  0     1152  0    ",  // 19
-    kSpaces,  // 20
+    kSpaces,                                   // 20
     " Poiche'det[K]=-14173478 #0 il sistema",  // 21
-    " e'completamente raggiungibile.",  // 22
+    " e'completamente raggiungibile.",         // 22
 };
 constexpr std::string_view kPage6Body[] = {
     " Poiche'il sistema linearizzato e'com-",  // 5
     " pletamente raggiungibile, e'possibile",  // 6
     " determinare una legge di controllo   ",  // 7
-    kSpaces,  // 8
-    "     u = k1x1 + k2x2 + ... + k6x6",  // 9
-    kSpaces,  // 10
+    kSpaces,                                   // 8
+    "     u = k1x1 + k2x2 + ... + k6x6",       // 9
+    kSpaces,                                   // 10
     " che stabilizza il sistema.           ",  // 11
     " Anzi e'possibile scegliere il vettore",  // 12
     " riga [k1  k2  ...  k6] in modo che il",  // 13
     " sistema risultante                   ",  // 14
-    kSpaces,  // 15
+    kSpaces,                                   // 15
     "           dx/dt = (A+bk')x           ",  // 16
-    kSpaces,  // 17
+    kSpaces,                                   // 17
     " abbia autovalori uguali a sei autova-",  // 18
     " lori prefissati ad arbitrio.         ",  // 19
 };
@@ -127,14 +127,14 @@ constexpr std::string_view kPage7Body[] = {
     " ti siano  tutti negativi.  Se  questi",  // 7
     " autovalori,  espressi in 1/sec,  sono",  // 8
     " ad esempio pari a                    ",  // 9
-    kSpaces,  // 10
+    kSpaces,                                   // 10
     "   -4.8, -4.9, -5, -5.1, -5.2, -5.3,  ",  // 11
-    kSpaces,  // 12
+    kSpaces,                                   // 12
     " i coefficienti ki della legge di con-",  // 13
     " trollo risultano, a conti fatti      ",  // 14
-    kSpaces,  // 15
+    kSpaces,                                   // 15
     "   -86, -102, +355, -72, -994, -263.  ",  // 16
-    kSpaces,  // 17
+    kSpaces,                                   // 17
     " Vediamo cosa succede se il palindreto",  // 18
     " adotta questa legge di controllo.    ",  // 19
 };
@@ -178,14 +178,11 @@ struct Drawing {
 };
 
 constexpr Drawing kDrawings[] = {
-    {2, 281, 150, kSuperscriptTwo},     // m/sec squared, in the blank of "[m/sec ]" on row 20
-    {4, 41, 62, kTallLeftBracket},      // matrix A, rows 9 to 19
-    {4, 220, 62, kTallRightBracket},
-    {4, 276, 62, kTallLeftBracket},     // vector b
-    {4, 299, 62, kTallRightBracket},
-    {5, 41, 62, kTallLeftBracket},      // the reachability matrix K, rows 9 to 19
-    {5, 299, 62, kTallRightBracket},
-    {5, 41, 27, kShortLeftBracket},     // the row of b, Ab, A(Ab) on row 5
+    {2, 281, 150, kSuperscriptTwo},  // m/sec squared, in the blank of "[m/sec ]" on row 20
+    {4, 41, 62, kTallLeftBracket},   // matrix A, rows 9 to 19
+    {4, 220, 62, kTallRightBracket},  {4, 276, 62, kTallLeftBracket},  // vector b
+    {4, 299, 62, kTallRightBracket},  {5, 41, 62, kTallLeftBracket},   // the reachability matrix K, rows 9 to 19
+    {5, 299, 62, kTallRightBracket},  {5, 41, 27, kShortLeftBracket},  // the row of b, Ab, A(Ab) on row 5
     {5, 299, 27, kShortRightBracket},
 };
 

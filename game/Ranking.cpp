@@ -43,7 +43,8 @@ RankingEntry ReadEntry(pc::Files& files, const std::string& fileName, int place,
   const int nameLine = files.line();
   if (nameLine == *lastLine) FailAt(fileName, nameLine, "testo in più dopo il punteggio");
   // What stands on a later line belongs to the next entry: this one has no points.
-  if (!files.SkipToNextItem() || files.line() != nameLine) FailAt(fileName, nameLine, "manca il punteggio dopo il nome");
+  if (!files.SkipToNextItem() || files.line() != nameLine)
+    FailAt(fileName, nameLine, "manca il punteggio dopo il nome");
   RankingEntry entry;
   entry.points = files.ReadNumber();
   // A quote inside a name could not be written back in a readable line.

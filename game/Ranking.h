@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/Game.h"
-#include "platform/Files.h"
 #include "game/RankingTable.h"
+#include "platform/Files.h"
 
 namespace game {
 

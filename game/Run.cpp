@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/NumberFormat.h"
 #include "core/Run.h"
 #include "game/Scene.h"
+#include "platform/NumberFormat.h"
 
 namespace game {
 namespace {
@@ -42,8 +42,7 @@ void Congratulate(pc::Pc& pc) {
 
 std::string PollKey(pc::Pc& pc) {
   std::string key;
-  while ((key = pc.Inkey()).empty()) {
-  }
+  while ((key = pc.Inkey()).empty()) {}
   return key;
 }
 
@@ -139,11 +138,11 @@ void RunSimulation(pc::Pc& pc, core::SimulationRecord& record, core::RunLog* log
       PlayFallingSweeps(pc, kFallSweeps);
       return;
     }
-    RedrawScene(pc, scene, previousX1, run.x);            // E
-    pc.Sound(kCheckToneHz, kCheckToneTicks);              // F
-    ShowTime(pc, run.t);                                  // G
-    ShowGauges(pc, scene, previousX3, previousX5, run.x); // H
-    previousX1 = run.x[1];                                // I
+    RedrawScene(pc, scene, previousX1, run.x);             // E
+    pc.Sound(kCheckToneHz, kCheckToneTicks);               // F
+    ShowTime(pc, run.t);                                   // G
+    ShowGauges(pc, scene, previousX3, previousX5, run.x);  // H
+    previousX1 = run.x[1];                                 // I
     previousX3 = run.x[3];
     previousX5 = run.x[5];
     std::string typed;

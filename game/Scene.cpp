@@ -115,7 +115,9 @@ void DrawScene(pc::Pc& pc, core::RunMode mode, Scene& scene) {
   } else {
     PrintAt(pc, 25, 20, "0m");
   }
-  scene.pixelsPerMetre = mode == core::RunMode::Demo ? kDemoScale : mode == core::RunMode::Game ? kGameScale : kLessonScale;
+  scene.pixelsPerMetre = mode == core::RunMode::Demo   ? kDemoScale
+                         : mode == core::RunMode::Game ? kGameScale
+                                                       : kLessonScale;
   if (mode == core::RunMode::Game) {
     pc.Box(1, 10, 162, 27, kGreen);
     PrintAt(pc, 3, 2, kForcePrompt);

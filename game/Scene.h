@@ -2,9 +2,9 @@
 // and time frames, the track labels and the four angle gauges.
 #pragma once
 
+#include "core/Model.h"
 #include "platform/Pc.h"
 #include "platform/SpriteImage.h"
-#include "core/Model.h"
 
 namespace game {
 
@@ -13,10 +13,10 @@ struct Scene {
   pc::SpriteImage cartImage;  // the cart, 17 x 20 pixels, captured at every run start
   float pixelsPerMetre = 0;   // scale of the cart position: 80 Demo, 200 Game, 266.6667 Lesson
   // The last drawing, kept so that the next one can erase it (pixels, reals until drawn).
-  float cartX = 0;            // x of the hinge on the cart
-  float dx1 = 0, dy1 = 0;     // -50 sin, 50 cos of rod 1's angle
-  float dx2 = 0, dy2 = 0;     // the same for rod 2
-  float gaugeColumnX = 0;     // left x of the gauge block printed last: 0 or 248
+  float cartX = 0;         // x of the hinge on the cart
+  float dx1 = 0, dy1 = 0;  // -50 sin, 50 cos of rod 1's angle
+  float dx2 = 0, dy2 = 0;  // the same for rod 2
+  float gaugeColumnX = 0;  // left x of the gauge block printed last: 0 or 248
 };
 
 // A pixel coordinate from a real one: the nearest whole number, halves away from zero.

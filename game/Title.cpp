@@ -8,7 +8,7 @@
 namespace game {
 namespace {
 
-constexpr char kCornerTopLeft = '\xD5';      // double line across, single line down
+constexpr char kCornerTopLeft = '\xD5';  // double line across, single line down
 constexpr char kCornerTopRight = '\xB8';
 constexpr char kCornerBottomLeft = '\xD4';
 constexpr char kCornerBottomRight = '\xBE';
@@ -30,10 +30,8 @@ void ShowTitleBox(pc::Pc& pc) {
   const std::string edge(kBoxInside, kDoubleAcross);
   const std::string blank(kBoxInside, ' ');
   const std::string rows[] = {
-      kCornerTopLeft + edge + kCornerTopRight,
-      kSingleDown + blank + kSingleDown,
-      kSingleDown + std::string(kTitle) + kSingleDown,
-      kSingleDown + blank + kSingleDown,
+      kCornerTopLeft + edge + kCornerTopRight,         kSingleDown + blank + kSingleDown,
+      kSingleDown + std::string(kTitle) + kSingleDown, kSingleDown + blank + kSingleDown,
       kCornerBottomLeft + edge + kCornerBottomRight,
   };
   for (int i = 0; i < 5; ++i) {

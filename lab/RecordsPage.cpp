@@ -48,7 +48,8 @@ NameParts PartsOf(const std::string& name) {
   for (int i = 0; i < kRecordsPerPage && first + i < static_cast<int>(names.size()); ++i) {
     const std::string number = std::to_string(i + 1);
     Say(pc, kFirstRow + i, 1,
-        std::string(3 - number.size(), ' ') + number + "  " + ListedName(names[static_cast<std::size_t>(first) + static_cast<std::size_t>(i)]),
+        std::string(3 - number.size(), ' ') + number + "  " +
+            ListedName(names[static_cast<std::size_t>(first) + static_cast<std::size_t>(i)]),
         kValueColour);
   }
   Say(pc, kFirstRow + kRecordsPerPage + 1, 2,

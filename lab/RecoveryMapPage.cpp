@@ -415,8 +415,7 @@ void DrawCells(pc::Pc& pc, const std::vector<RunOutcome>& cells, int row, int fr
   while (column <= toColumn) {
     const int colour = OutcomeColour(cells[CellIndex(row, column)].end);
     int end = column;
-    while (end < toColumn &&
-           OutcomeColour(cells[CellIndex(row, end + 1)].end) == colour) {
+    while (end < toColumn && OutcomeColour(cells[CellIndex(row, end + 1)].end) == colour) {
       ++end;
     }
     pc.FilledBox(CellLeft(column), top, CellLeft(end + 1) - 1, top + kCellHeight - 1, colour);
@@ -582,8 +581,8 @@ class RowScheduler {
 
   void ComputeRow(int row) {
     for (int column = 0; column < settings_.columns && !stop_; ++column) {
-      cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(settings_.columns) + static_cast<std::size_t>(column)] =
-          core::lab::CellOutcome(settings_, column, row);
+      cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(settings_.columns) +
+             static_cast<std::size_t>(column)] = core::lab::CellOutcome(settings_, column, row);
     }
     {
 #ifdef PALINDRETO_PAGE_THREADS

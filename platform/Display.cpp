@@ -130,8 +130,8 @@ std::optional<FrameUpdate> Display::NextFrame(const Screen& screen, double ms) {
 
   FrameUpdate update;
   update.border = BorderColour(screen);
-  update.whole = !valid_ || picture.width != shown_.width || picture.height != shown_.height ||
-                 !(update.border == shownBorder_);
+  update.whole =
+      !valid_ || picture.width != shown_.width || picture.height != shown_.height || !(update.border == shownBorder_);
   update.changed = update.whole ? PixelRect{0, 0, picture.width, picture.height} : ChangedRect(shown_, picture);
   shownPhase_ = phase;
   valid_ = true;

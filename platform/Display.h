@@ -88,8 +88,8 @@ class Display {
   bool cursorShows_ = false;  // on that screen
   bool charactersBlink_ = false;
   std::array<std::optional<Image>, 4> renderings_;  // by phase index
-  int shownPhase_ = -1;       // the phase index of the last frame
-  Image shown_;               // the last frame's picture
+  int shownPhase_ = -1;                             // the phase index of the last frame
+  Image shown_;                                     // the last frame's picture
   Rgb shownBorder_;
   std::uint64_t renderCount_ = 0;
 };

@@ -34,8 +34,12 @@ class Reader {
       const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(macro_[i_++])));
       Command command;
       switch (letter) {
-        case 'B': blank = true; continue;
-        case 'N': back = true; continue;
+        case 'B':
+          blank = true;
+          continue;
+        case 'N':
+          back = true;
+          continue;
         case 'C':
           command.kind = Command::Kind::Colour;
           command.colour = RequiredNumber("il colore");
@@ -43,16 +47,35 @@ class Reader {
           if (blank || back) Fail("B o N prima di C");
           commands.push_back(command);
           continue;
-        case 'M': ReadPoint(command); break;
-        case 'U': Step(command, 0, -1); break;
-        case 'D': Step(command, 0, 1); break;
-        case 'L': Step(command, -1, 0); break;
-        case 'R': Step(command, 1, 0); break;
-        case 'E': Step(command, 1, -1); break;
-        case 'F': Step(command, 1, 1); break;
-        case 'G': Step(command, -1, 1); break;
-        case 'H': Step(command, -1, -1); break;
-        default: Fail(std::string("comando sconosciuto '") + macro_[i_ - 1] + "'");
+        case 'M':
+          ReadPoint(command);
+          break;
+        case 'U':
+          Step(command, 0, -1);
+          break;
+        case 'D':
+          Step(command, 0, 1);
+          break;
+        case 'L':
+          Step(command, -1, 0);
+          break;
+        case 'R':
+          Step(command, 1, 0);
+          break;
+        case 'E':
+          Step(command, 1, -1);
+          break;
+        case 'F':
+          Step(command, 1, 1);
+          break;
+        case 'G':
+          Step(command, -1, 1);
+          break;
+        case 'H':
+          Step(command, -1, -1);
+          break;
+        default:
+          Fail(std::string("comando sconosciuto '") + macro_[i_ - 1] + "'");
       }
       command.blank = blank;
       command.back = back;
@@ -154,8 +177,8 @@ void RunDrawMacro(Screen& screen, std::string_view macro) {
     }
     const Point to = Target(command, pen);
     if (!command.blank) {
-      DrawLine(screen, static_cast<int>(pen.x), static_cast<int>(pen.y), static_cast<int>(to.x),
-               static_cast<int>(to.y), colour);
+      DrawLine(screen, static_cast<int>(pen.x), static_cast<int>(pen.y), static_cast<int>(to.x), static_cast<int>(to.y),
+               colour);
     }
     if (!command.back) pen = to;
   }

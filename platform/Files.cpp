@@ -166,8 +166,7 @@ std::int16_t Files::ReadInteger() {
   }
   if (field[0] == '-') value = -value;
   if (!digits || value < -32768 || value > 32767) {
-    Fail("riga " + std::to_string(itemLine_) + ": \"" + Cp437ToUtf8(field) +
-         "\" non è un intero da -32768 a 32767");
+    Fail("riga " + std::to_string(itemLine_) + ": \"" + Cp437ToUtf8(field) + "\" non è un intero da -32768 a 32767");
   }
   return static_cast<std::int16_t>(value);
 }

@@ -78,11 +78,11 @@ class Files {
   void SkipSeparator();
 
   FileStore& store_;
-  std::string name_;            // name of the open file, as the program gave it
+  std::string name_;  // name of the open file, as the program gave it
 
   bool inputOpen_ = false;
-  FileStart input_;             // what was read of the input file
-  std::size_t position_ = 0;    // next byte of input_.bytes
+  FileStart input_;           // what was read of the input file
+  std::size_t position_ = 0;  // next byte of input_.bytes
   InputLimits limits_;
   std::size_t bytesTaken_ = 0;  // bytes of the file taken so far
   std::size_t lineBytes_ = 0;   // bytes of the current line taken so far
@@ -91,7 +91,7 @@ class Files {
   int itemLine_ = 0;
 
   bool outputOpen_ = false;
-  std::string output_;          // the new text of the output file
+  std::string output_;  // the new text of the output file
   int lockWaitMs_ = kDefaultLockWaitMs;
 };
 

@@ -211,7 +211,8 @@ void CaptureImage(const Screen& screen, int x1, int y1, int x2, int y2, SpriteIm
       std::uint8_t byte = 0;
       for (int p = 0; p < 4; ++p) {
         const int column = b * 4 + p;
-        if (column < width) byte = static_cast<std::uint8_t>(byte | screen.Pixel(left + column, top + row) << (6 - 2 * p));
+        if (column < width)
+          byte = static_cast<std::uint8_t>(byte | screen.Pixel(left + column, top + row) << (6 - 2 * p));
       }
       SetImageByte(image, k++, byte);
     }

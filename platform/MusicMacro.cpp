@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kNotesPerOctave = 12;
 constexpr int kHighestOctave = 6;
-constexpr int kHighestNote = 84;         // N counts notes from 1
-constexpr int kConcertANote = 45;        // the A of octave 3, counted from C of octave 0
+constexpr int kHighestNote = 84;   // N counts notes from 1
+constexpr int kConcertANote = 45;  // the A of octave 3, counted from C of octave 0
 constexpr double kConcertAHz = 440.0;
 constexpr double kMsPerMinute = 60000.0;
 constexpr int kQuartersPerWhole = 4;
@@ -118,7 +118,9 @@ std::vector<MusicEvent> MusicMacro::Translate(std::string_view macro) {
     event.kind = MusicEvent::Kind::Note;
     event.frequencyHz = NoteFrequencyHz(note);
     event.lengthMs = lengthMs(length, dots, at);
-    const double part = articulation == Articulation::Legato ? 1.0 : articulation == Articulation::Normal ? 0.875 : 0.75;
+    const double part = articulation == Articulation::Legato   ? 1.0
+                        : articulation == Articulation::Normal ? 0.875
+                                                               : 0.75;
     event.soundingMs = event.lengthMs * part;
     events.push_back(event);
   };
@@ -144,7 +146,8 @@ std::vector<MusicEvent> MusicMacro::Translate(std::string_view macro) {
       int length = noteLength;
       const std::size_t lengthAt = reader.position();
       if (const std::optional<int> given = reader.Number()) {
-        if (*given < 1 || *given > 64) reader.Fail("durata della nota fuori dai limiti (1-64): " + std::to_string(*given), lengthAt);
+        if (*given < 1 || *given > 64)
+          reader.Fail("durata della nota fuori dai limiti (1-64): " + std::to_string(*given), lengthAt);
         length = *given;
       }
       addNote(note, length, reader.Dots(), at);

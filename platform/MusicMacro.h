@@ -43,9 +43,9 @@ class MusicMacro {
  private:
   enum class Articulation { Legato, Normal, Staccato };
 
-  int tempo_ = 120;       // quarter notes a minute
-  int octave_ = 4;        // 0-6
-  int noteLength_ = 4;    // 1/n of a whole note
+  int tempo_ = 120;     // quarter notes a minute
+  int octave_ = 4;      // 0-6
+  int noteLength_ = 4;  // 1/n of a whole note
   Articulation articulation_ = Articulation::Normal;
 };
 

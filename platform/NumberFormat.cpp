@@ -72,7 +72,7 @@ struct Field {
   char trailingSign = 0;     // '+' or '-' after them, or 0
   int whole = 0;             // digit places before the point
   bool point = false;
-  int decimals = 0;          // digit places after the point
+  int decimals = 0;  // digit places after the point
 };
 
 bool FieldStartsAt(std::string_view format, std::size_t i) {
@@ -92,7 +92,8 @@ Field ReadField(std::string_view format, std::size_t i) {
     field.point = true;
     for (++i; i < format.size() && format[i] == '#'; ++i) ++field.decimals;
   }
-  if (!field.leadingSign && i < format.size() && (format[i] == '+' || format[i] == '-')) field.trailingSign = format[i++];
+  if (!field.leadingSign && i < format.size() && (format[i] == '+' || format[i] == '-'))
+    field.trailingSign = format[i++];
   field.end = i;
   return field;
 }

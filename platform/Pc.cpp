@@ -18,8 +18,7 @@ constexpr int kSecondsPerDay = 24 * 60 * 60;
 
 }  // namespace
 
-Pc::Pc(Frontend& frontend, FileStore& files) : frontend_(frontend), files_(files) {
-}
+Pc::Pc(Frontend& frontend, FileStore& files) : frontend_(frontend), files_(files) {}
 
 void Pc::SelectTextScreen() {
   Touch();
@@ -101,8 +100,7 @@ void Pc::FlushKeyboard() {
 }
 
 void Pc::WaitForKey() {
-  while (Inkey().empty()) {
-  }
+  while (Inkey().empty()) {}
 }
 
 void Pc::Sound(int freqHz, float ticks) {

@@ -131,10 +131,10 @@ class Pc {
   Screen screen_;
   Keyboard keyboard_;
   Speaker speaker_;
-  MusicMacro music_;                    // the macro settings, kept from one macro to the next
+  MusicMacro music_;  // the macro settings, kept from one macro to the next
   Files files_;
   Random random_;
-  std::uint64_t activity_ = 0;          // counts service calls other than key polls
+  std::uint64_t activity_ = 0;  // counts service calls other than key polls
   std::uint64_t activityAtLastPoll_ = 0;
   bool lastPollEmpty_ = false;
 };

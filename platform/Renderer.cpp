@@ -60,9 +60,7 @@ void RenderGraphics(const Screen& screen, Image& image) {
 
 Rgb PaletteColour(int colour) { return kPalette[colour & 15]; }
 
-Rgb BorderColour(const Screen& screen) {
-  return screen.mode() == ScreenMode::Text ? kPalette[screen.border()] : Rgb{};
-}
+Rgb BorderColour(const Screen& screen) { return screen.mode() == ScreenMode::Text ? kPalette[screen.border()] : Rgb{}; }
 
 Image RenderScreen(const Screen& screen, BlinkPhase phase) {
   Image image;

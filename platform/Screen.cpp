@@ -160,7 +160,8 @@ void Screen::ScrollUp() {
   const int bottom = functionKeyLine_ ? kTextRows - 1 : kTextRows;
   if (mode_ == ScreenMode::Text) {
     const int rowBytes = columns_ * kTextCellBytes;
-    std::memmove(memory_.data(), memory_.data() + rowBytes, static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(bottom - 1));
+    std::memmove(memory_.data(), memory_.data() + rowBytes,
+                 static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(bottom - 1));
     const std::uint8_t attribute = TextAttribute();
     for (int column = 1; column <= columns_; ++column) SetCell(bottom, column, kBlank, attribute);
     return;

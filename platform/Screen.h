@@ -100,8 +100,8 @@ class Screen {
   int cursorRow_ = 1;           // 1-25
   int cursorColumn_ = 1;        // 1-columns
   bool cursorHidden_ = false;
-  bool functionKeyLine_ = true;  // row 25 shows the key labels until switched off
-  int lastPointX_ = kGraphicsWidth / 2;   // graphics pixels
+  bool functionKeyLine_ = true;          // row 25 shows the key labels until switched off
+  int lastPointX_ = kGraphicsWidth / 2;  // graphics pixels
   int lastPointY_ = kGraphicsHeight / 2;
 };
 

@@ -34,8 +34,8 @@ class Speaker {
 
  private:
   MusicMode mode_ = MusicMode::Foreground;
-  double endMs_ = 0;                // end of the last planned tone
-  std::deque<double> startsMs_;     // start times of planned tones, for the queue's fill
+  double endMs_ = 0;             // end of the last planned tone
+  std::deque<double> startsMs_;  // start times of planned tones, for the queue's fill
 };
 
 }  // namespace pc

@@ -13,12 +13,12 @@ namespace records {
 namespace {
 
 constexpr double kWidth = 900;
-constexpr double kLeft = 90;     // room for the scales
+constexpr double kLeft = 90;  // room for the scales
 constexpr double kRight = 30;
-constexpr double kTop = 70;      // the title and the outcome
+constexpr double kTop = 70;  // the title and the outcome
 constexpr double kStripHeight = 115;
 constexpr double kStripGap = 30;
-constexpr double kBottom = 55;   // the time axis
+constexpr double kBottom = 55;  // the time axis
 constexpr int kStrips = 4;
 constexpr int kMaxTicks = 40;
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
@@ -49,11 +49,20 @@ std::string Escape(std::string_view text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -75,7 +84,8 @@ int DecimalsFor(double step) { return step >= 1 ? 0 : static_cast<int>(std::ceil
 class Svg {
  public:
   void Text(double x, double y, std::string_view text, const char* attributes = "") {
-    Append("<text x=\"" + Number(x, 1) + "\" y=\"" + Number(y, 1) + "\" " + attributes + ">" + Escape(text) + "</text>\n");
+    Append("<text x=\"" + Number(x, 1) + "\" y=\"" + Number(y, 1) + "\" " + attributes + ">" + Escape(text) +
+           "</text>\n");
   }
   void Line(double x1, double y1, double x2, double y2, const char* style) {
     Append("<line x1=\"" + Number(x1, 1) + "\" y1=\"" + Number(y1, 1) + "\" x2=\"" + Number(x2, 1) + "\" y2=\"" +
@@ -218,7 +228,9 @@ std::string PlotSvg(const RunRecord& record) {
     for (const Curve& curve : strip.curves) {
       if (curve.points.empty()) continue;
       svg.Append("<path fill=\"none\" stroke-linejoin=\"round\" " + std::string(curve.style) + " d=\"" +
-                 PathOf(curve.points, [&](double t) { return xOf(t, spanT); }, yOf) + "\"/>\n");
+                 PathOf(
+                     curve.points, [&](double t) { return xOf(t, spanT); }, yOf) +
+                 "\"/>\n");
     }
   }
   // The time axis under the last strip.

@@ -33,28 +33,39 @@ std::optional<Mode> ModeFromWord(std::string_view word) {
 
 core::RunMode RunModeOf(Mode mode) {
   switch (mode) {
-    case Mode::Demo: return core::RunMode::Demo;
-    case Mode::Lesson: return core::RunMode::Lesson;
+    case Mode::Demo:
+      return core::RunMode::Demo;
+    case Mode::Lesson:
+      return core::RunMode::Lesson;
     case Mode::Game:
-    case Mode::Lab: return core::RunMode::Game;
+    case Mode::Lab:
+      return core::RunMode::Game;
   }
   return core::RunMode::Game;
 }
 
 std::string DescribeOutcome(core::RunEnd end, core::FallTest fall) {
   switch (end) {
-    case core::RunEnd::Stabilised: return "stabilizzato";
-    case core::RunEnd::TimeLimit: return "tempo limite (160 s)";
+    case core::RunEnd::Stabilised:
+      return "stabilizzato";
+    case core::RunEnd::TimeLimit:
+      return "tempo limite (160 s)";
     case core::RunEnd::Fallen:
       switch (fall) {
-        case core::FallTest::Rod1: return "caduto: l'asta 1 oltre l'orizzontale";
-        case core::FallTest::Track: return "caduto: il carrello fuori dal binario";
-        case core::FallTest::Rod2: return "caduto: l'asta 2 rivolta in basso";
-        case core::FallTest::Ground: return "caduto: la sfera 2 a terra";
-        case core::FallTest::None: break;
+        case core::FallTest::Rod1:
+          return "caduto: l'asta 1 oltre l'orizzontale";
+        case core::FallTest::Track:
+          return "caduto: il carrello fuori dal binario";
+        case core::FallTest::Rod2:
+          return "caduto: l'asta 2 rivolta in basso";
+        case core::FallTest::Ground:
+          return "caduto: la sfera 2 a terra";
+        case core::FallTest::None:
+          break;
       }
       return "caduto";
-    case core::RunEnd::None: break;
+    case core::RunEnd::None:
+      break;
   }
   return "in corso";
 }

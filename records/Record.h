@@ -39,18 +39,18 @@ struct LabConditions {
 };
 
 struct RunRecord {
-  std::string version;            // of the program that wrote it
-  DateTime when;                  // local date and time it was written
+  std::string version;  // of the program that wrote it
+  DateTime when;        // local date and time it was written
   Mode mode = Mode::Game;
-  std::string player;             // UTF-8; empty when the run had no player
-  core::SimulationRecord model;   // parameters and start values; gains where a law drove the run
-  bool hasGains = false;          // a law (the feedback gains of model) gave the forces
+  std::string player;                     // UTF-8; empty when the run had no player
+  core::SimulationRecord model;           // parameters and start values; gains where a law drove the run
+  bool hasGains = false;                  // a law (the feedback gains of model) gave the forces
   core::RunEnd end = core::RunEnd::None;  // Stabilised, Fallen or TimeLimit
   core::FallTest fall = core::FallTest::None;
   int hundredthsCount = 0;
-  std::optional<float> points;    // in a game
+  std::optional<float> points;           // in a game
   std::vector<core::CheckEntry> checks;  // typedKgp in UTF-8
-  std::optional<LabConditions> lab;  // in a laboratory run
+  std::optional<LabConditions> lab;      // in a laboratory run
 };
 
 // The outcome in words, for people: "stabilizzato", "caduto: ...", "tempo limite (160 s)".

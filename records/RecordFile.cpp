@@ -215,7 +215,8 @@ bool Reader::ReadHeader(RunRecord& record) {
   if (!item("modo", 1, &found)) return false;
   const auto mode = ModeFromWord(found->values[0]);
   if (!mode) {
-    return Fail(found->line, "modo \"" + found->values[0] + "\" sconosciuto (dimostrazione, partita, lezione, laboratorio)");
+    return Fail(found->line,
+                "modo \"" + found->values[0] + "\" sconosciuto (dimostrazione, partita, lezione, laboratorio)");
   }
   record.mode = *mode;
   record.model.runMode = RunModeOf(record.mode);
@@ -304,7 +305,8 @@ bool Reader::ReadChecks(RunRecord& record) {
     const auto number = ParseWhole((*fields)[0]);
     const int expected = static_cast<int>(record.checks.size()) + 1;
     if (!number || *number != expected) {
-      return Fail(lineNumber_, "qui ci vuole il controllo " + std::to_string(expected) + ", non \"" + (*fields)[0] + "\"");
+      return Fail(lineNumber_,
+                  "qui ci vuole il controllo " + std::to_string(expected) + ", non \"" + (*fields)[0] + "\"");
     }
     check.number = *number;
     if (!Number((*fields)[1], lineNumber_, "t", &check.t)) return false;
@@ -394,14 +396,17 @@ std::optional<float> ParseFloat(std::string_view text) {
 
 std::string OutcomeWords(core::RunEnd end, core::FallTest fall) {
   switch (end) {
-    case core::RunEnd::Stabilised: return "stabilizzato";
-    case core::RunEnd::TimeLimit: return "tempo limite";
+    case core::RunEnd::Stabilised:
+      return "stabilizzato";
+    case core::RunEnd::TimeLimit:
+      return "tempo limite";
     case core::RunEnd::Fallen:
       for (const FallName& name : kFallNames) {
         if (name.test == fall) return std::string("caduto,") + name.word;
       }
       break;
-    case core::RunEnd::None: break;
+    case core::RunEnd::None:
+      break;
   }
   return "in corso";
 }

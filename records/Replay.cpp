@@ -16,8 +16,8 @@
 namespace records {
 namespace {
 
-constexpr double kCheckMs = 50;          // one check every 0.05 s at the normal pace
-constexpr int kCheckToneHz = 300;        // the run screen's tone of every check
+constexpr double kCheckMs = 50;    // one check every 0.05 s at the normal pace
+constexpr int kCheckToneHz = 300;  // the run screen's tone of every check
 constexpr float kCheckToneTicks = 0.3f;
 constexpr double kShortestToneGapMs = 20;  // faster than this the check's tone is left out
 constexpr int kFallSweeps = 2;
@@ -169,16 +169,16 @@ bool ShowEnd(pc::Pc& pc, const RunRecord& record) {
     PrintCentred(pc, 11, "Tempo scaduto: 160 secondi");
   }
   const float t = record.checks.empty() ? 0 : record.checks.back().t;
-  PrintCentred(pc, 15, "Tempo: " + Plain(std::round(t * 100) / 100) + " s (" +
-                           std::to_string(record.hundredthsCount) + " centesimi)");
+  PrintCentred(
+      pc, 15,
+      "Tempo: " + Plain(std::round(t * 100) / 100) + " s (" + std::to_string(record.hundredthsCount) + " centesimi)");
   if (record.points) PrintCentred(pc, 17, "Punti: " + Plain(*record.points));
   pc.SetTextColours(game::colour::kLightCyan, game::colour::kBlack, 0);
   PrintCentred(pc, 22, kEndAgain);
   pc.Locate(22, 1, pc::Cursor::Hidden);
   pc.FlushKeyboard();
   std::string key;
-  while ((key = pc.Inkey()).empty()) {
-  }
+  while ((key = pc.Inkey()).empty()) {}
   return key == "r" || key == "R";
 }
 
@@ -223,9 +223,12 @@ ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileN
   if (record.checks.empty()) throw pc::PlatformError("file \"" + fileName + "\": nessun controllo da mostrare");
   pace.paused = false;
   switch (Play(pc, record, fileName, pace, true)) {
-    case Action::Quit: return ShowingEnd::Quit;
-    case Action::Restart: return ShowingEnd::Restart;
-    case Action::Next: break;
+    case Action::Quit:
+      return ShowingEnd::Quit;
+    case Action::Restart:
+      return ShowingEnd::Restart;
+    case Action::Next:
+      break;
   }
   return ShowingEnd::Finished;
 }

@@ -26,7 +26,7 @@ void Replay(pc::Pc& pc, const RunRecord& record, const std::string& fileName);
 struct ReplayPace {
   int level = kNormalPace;  // index into kPaceFactors
   bool paused = false;
-  double shownMs = 0;       // when the last check was shown, on the machine's clock
+  double shownMs = 0;  // when the last check was shown, on the machine's clock
   double intervalMs() const;
 };
 

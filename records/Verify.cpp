@@ -15,7 +15,9 @@ constexpr std::size_t kFieldCharacters = 6;
 
 std::string AtCheck(int number) { return "controllo " + std::to_string(number) + ": "; }
 
-Verdict Disagree(int check, const std::string& what) { return Verdict{false, check, "la registrazione non torna: " + what}; }
+Verdict Disagree(int check, const std::string& what) {
+  return Verdict{false, check, "la registrazione non torna: " + what};
+}
 
 std::string Summary(core::RunEnd end, core::FallTest fall, int hundredths, const std::optional<float>& points) {
   std::string text = DescribeOutcome(end, fall) + ", " + std::to_string(hundredths) + " centesimi";
@@ -37,7 +39,8 @@ bool IsTypeableForce(std::string_view text) {
 Verdict VerifyRecord(const RunRecord& record) {
   // The full model is the laboratory's, in double: the game's core cannot compute it again.
   if (record.lab && record.lab->fullModel) {
-    return Verdict{false, 0, "la registrazione non si può ricalcolare: è del modello completo, non di quello del gioco"};
+    return Verdict{false, 0,
+                   "la registrazione non si può ricalcolare: è del modello completo, non di quello del gioco"};
   }
   core::SimulationRecord model = record.model;
   model.runMode = RunModeOf(record.mode);
@@ -49,8 +52,8 @@ Verdict VerifyRecord(const RunRecord& record) {
   for (;; ++i) {
     const core::RunEnd check = core::Check(model, run, isGame);
     if (i >= record.checks.size()) {
-      return Disagree(static_cast<int>(i) + 1, "il file finisce al controllo " + std::to_string(i) +
-                                                   ", ma la corsa va avanti");
+      return Disagree(static_cast<int>(i) + 1,
+                      "il file finisce al controllo " + std::to_string(i) + ", ma la corsa va avanti");
     }
     const core::CheckEntry& entry = record.checks[i];
     const int number = entry.number;
@@ -79,8 +82,8 @@ Verdict VerifyRecord(const RunRecord& record) {
     const bool lawAsIs = !record.lab || record.lab->LawAsIs();
     if (record.mode == Mode::Game || typedInLab) {
       if (!IsTypeableForce(entry.typedKgp)) {
-        return Disagree(number, AtCheck(number) + "il testo \"" + entry.typedKgp +
-                                    "\" non si può battere nel campo della forza");
+        return Disagree(
+            number, AtCheck(number) + "il testo \"" + entry.typedKgp + "\" non si può battere nel campo della forza");
       }
       u = core::KilogramsForceToNewtons(pc::TextToNumber(entry.typedKgp));
       if (u != entry.forceN) {

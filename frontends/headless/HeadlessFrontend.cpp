@@ -8,8 +8,8 @@
 #include <iostream>
 #include <utility>
 
-#include "platform/Errors.h"
 #include "frontends/headless/Png.h"
+#include "platform/Errors.h"
 #include "platform/Renderer.h"
 #include "platform/Screen.h"
 

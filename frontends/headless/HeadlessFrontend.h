@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "frontends/headless/KeyScript.h"
 #include "platform/Frontend.h"
 #include "platform/Keyboard.h"
-#include "frontends/headless/KeyScript.h"
 
 namespace pc::headless {
 
 struct Options {
-  std::vector<ScriptLine> script;    // the key lines, in order
-  std::string screensFolder;         // where screens are written; empty: none
-  std::string soundLogPath;          // where tones are logged; empty: no log
-  int startTimeOfDaySeconds = 0;     // what the clock reads at start
+  std::vector<ScriptLine> script;  // the key lines, in order
+  std::string screensFolder;       // where screens are written; empty: none
+  std::string soundLogPath;        // where tones are logged; empty: no log
+  int startTimeOfDaySeconds = 0;   // what the clock reads at start
 };
 
 // The virtual clock advances only by tones, pauses and key waits: 1 ms for each poll that
@@ -53,8 +53,8 @@ class HeadlessFrontend : public Frontend {
   Options options_;
   double nowMs_ = 0;
   std::size_t nextLine_ = 0;
-  double lastTypedMs_ = 0;       // when the previous script line was typed
-  std::deque<Key> pending_;      // keys of a typed line waiting for room in the buffer
+  double lastTypedMs_ = 0;   // when the previous script line was typed
+  std::deque<Key> pending_;  // keys of a typed line waiting for room in the buffer
   int screenCount_ = 0;
   std::FILE* soundLog_ = nullptr;
   bool soundLogFailed_ = false;  // a write to the sound log failed; it is no longer written

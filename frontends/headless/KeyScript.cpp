@@ -15,17 +15,20 @@ struct NamedKeyEntry {
   Key key;
 };
 
-constexpr std::array<NamedKeyEntry, 26> kNamedKeys = {{
-    {"Enter", Key{13, 0, false}},        {"Backspace", Key{8, 0, false}},     {"Esc", Key{27, 0, false}},
-    {"Tab", Key{9, 0, false}},           {"Space", Key{32, 0, false}},        {"{", Key{'{', 0, false}},
-    {"F1", Key{0, scan::kF1, true}},     {"F2", Key{0, scan::kF1 + 1, true}}, {"F3", Key{0, scan::kF1 + 2, true}},
-    {"F4", Key{0, scan::kF1 + 3, true}}, {"F5", Key{0, scan::kF1 + 4, true}}, {"F6", Key{0, scan::kF1 + 5, true}},
-    {"F7", Key{0, scan::kF1 + 6, true}}, {"F8", Key{0, scan::kF1 + 7, true}}, {"F9", Key{0, scan::kF1 + 8, true}},
-    {"F10", Key{0, scan::kF1 + 9, true}}, {"Up", Key{0, scan::kUp, true}},    {"Down", Key{0, scan::kDown, true}},
-    {"Left", Key{0, scan::kLeft, true}}, {"Right", Key{0, scan::kRight, true}}, {"Home", Key{0, scan::kHome, true}},
-    {"End", Key{0, scan::kEnd, true}},   {"PgUp", Key{0, scan::kPgUp, true}}, {"PgDn", Key{0, scan::kPgDn, true}},
-    {"Ins", Key{0, scan::kIns, true}},   {"Del", Key{0, scan::kDel, true}}
-}};
+constexpr std::array<NamedKeyEntry, 26> kNamedKeys = {
+    {{"Enter", Key{13, 0, false}},        {"Backspace", Key{8, 0, false}},
+     {"Esc", Key{27, 0, false}},          {"Tab", Key{9, 0, false}},
+     {"Space", Key{32, 0, false}},        {"{", Key{'{', 0, false}},
+     {"F1", Key{0, scan::kF1, true}},     {"F2", Key{0, scan::kF1 + 1, true}},
+     {"F3", Key{0, scan::kF1 + 2, true}}, {"F4", Key{0, scan::kF1 + 3, true}},
+     {"F5", Key{0, scan::kF1 + 4, true}}, {"F6", Key{0, scan::kF1 + 5, true}},
+     {"F7", Key{0, scan::kF1 + 6, true}}, {"F8", Key{0, scan::kF1 + 7, true}},
+     {"F9", Key{0, scan::kF1 + 8, true}}, {"F10", Key{0, scan::kF1 + 9, true}},
+     {"Up", Key{0, scan::kUp, true}},     {"Down", Key{0, scan::kDown, true}},
+     {"Left", Key{0, scan::kLeft, true}}, {"Right", Key{0, scan::kRight, true}},
+     {"Home", Key{0, scan::kHome, true}}, {"End", Key{0, scan::kEnd, true}},
+     {"PgUp", Key{0, scan::kPgUp, true}}, {"PgDn", Key{0, scan::kPgDn, true}},
+     {"Ins", Key{0, scan::kIns, true}},   {"Del", Key{0, scan::kDel, true}}}};
 
 bool ParseKeys(std::u32string_view text, int lineNumber, std::vector<Key>* keys, std::string* error) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -37,7 +40,8 @@ bool ParseKeys(std::u32string_view text, int lineNumber, std::vector<Key>* keys,
       }
       const std::optional<Key> key = close == std::u32string_view::npos ? std::nullopt : NamedKey(name);
       if (!key) {
-        *error = "riga " + std::to_string(lineNumber) + ": nome di tasto sconosciuto dopo '{' (il tasto '{' si scrive {{})";
+        *error =
+            "riga " + std::to_string(lineNumber) + ": nome di tasto sconosciuto dopo '{' (il tasto '{' si scrive {{})";
         return false;
       }
       keys->push_back(*key);

@@ -14,10 +14,10 @@ namespace pc::headless {
 struct ScriptLine {
   enum class When : std::uint8_t { AtWait, AtTime };
   When when = When::AtWait;
-  bool relative = false;    // AtTime only: timeMs counts from when the previous line was typed
-  int lineNumber = 0;       // in the script file, from 1
-  double timeMs = 0;        // AtTime only
-  std::vector<Key> keys;    // typed in order
+  bool relative = false;  // AtTime only: timeMs counts from when the previous line was typed
+  int lineNumber = 0;     // in the script file, from 1
+  double timeMs = 0;      // AtTime only
+  std::vector<Key> keys;  // typed in order
 };
 
 // Parses a UTF-8 script. An ordinary line is typed when the program waits for a key; a line

@@ -1,8 +1,6 @@
 // PNG files of rendered pictures: a palette of the colours used, packed, with fast compression.
 #include "frontends/headless/Png.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
@@ -11,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include <png.h>
 
 namespace pc {
 namespace {
@@ -118,8 +118,7 @@ bool WriteStream(std::FILE* file, const Layout& layout, Failure* failure) {
   png_set_compression_level(png, 1);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
-               layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
-               PNG_FILTER_TYPE_BASE);
+               layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   if (layout.palette != nullptr) png_set_PLTE(png, info, layout.palette, layout.paletteColours);
   png_write_info(png, info);
   png_write_image(png, layout.rows);

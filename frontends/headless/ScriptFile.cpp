@@ -1,14 +1,14 @@
 // Reading of the key-script file, with a bound on its size and on its lines.
 #include "frontends/headless/ScriptFile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace pc::headless {
 namespace {
@@ -26,7 +26,7 @@ std::optional<std::vector<ScriptLine>> ReadKeyScriptFile(const std::string& path
   };
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return fail(std::string("impossibile aprire lo script dei tasti (") + std::strerror(errno) + ")");
-  struct stat status{};
+  struct stat status {};
   if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
     return fail("è una cartella, non uno script dei tasti");
   }

@@ -34,22 +34,37 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 // What the system says of a failure, in Italian for the ones a player may meet.
 std::string Reason(int error) {
   switch (error) {
-    case ENOENT: return "file o cartella inesistente";
-    case EACCES: return "permesso negato";
-    case EPERM: return "operazione non permessa";
-    case EISDIR: return "è una cartella";
-    case ENOTDIR: return "una parte del percorso non è una cartella";
-    case EIO: return "errore di ingresso/uscita";
-    case ENOSPC: return "disco pieno";
-    case EDQUOT: return "spazio concesso esaurito";
-    case EFBIG: return "file troppo grande";
-    case EROFS: return "disco di sola lettura";
-    case ELOOP: return "troppi collegamenti simbolici";
-    case ENAMETOOLONG: return "nome troppo lungo";
+    case ENOENT:
+      return "file o cartella inesistente";
+    case EACCES:
+      return "permesso negato";
+    case EPERM:
+      return "operazione non permessa";
+    case EISDIR:
+      return "è una cartella";
+    case ENOTDIR:
+      return "una parte del percorso non è una cartella";
+    case EIO:
+      return "errore di ingresso/uscita";
+    case ENOSPC:
+      return "disco pieno";
+    case EDQUOT:
+      return "spazio concesso esaurito";
+    case EFBIG:
+      return "file troppo grande";
+    case EROFS:
+      return "disco di sola lettura";
+    case ELOOP:
+      return "troppi collegamenti simbolici";
+    case ENAMETOOLONG:
+      return "nome troppo lungo";
     case EMFILE:
-    case ENFILE: return "troppi file aperti";
-    case ENOMEM: return "memoria esaurita";
-    default: return std::strerror(error);
+    case ENFILE:
+      return "troppi file aperti";
+    case ENOMEM:
+      return "memoria esaurita";
+    default:
+      return std::strerror(error);
   }
 }
 
@@ -63,8 +78,7 @@ double MonotonicMs() {
 
 void SleepMs(int ms) {
   timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {}
 }
 
 // The file a name finally stands for: symbolic links followed to their last target, which may
@@ -148,7 +162,6 @@ bool IsReadOnly(const std::filesystem::path& path, const struct stat& status) {
   if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
   return access(path.c_str(), W_OK) != 0 && errno == EACCES;
 }
-
 
 // Writes all of bytes; the error number on a failure, else 0.
 int WriteAll(int descriptor, std::string_view bytes) {
@@ -308,8 +321,8 @@ FileLock PosixFileStore::Lock(const std::string& name, int waitMs) {
     }
     if (MonotonicMs() - startMs >= waitMs) {
       close(descriptor);
-      const std::string wait = waitMs % 1000 == 0 ? std::to_string(waitMs / 1000) + " secondi"
-                                                       : std::to_string(waitMs) + " millisecondi";
+      const std::string wait =
+          waitMs % 1000 == 0 ? std::to_string(waitMs / 1000) + " secondi" : std::to_string(waitMs) + " millisecondi";
       FailFor(name, "bloccato da un altro programma (" + Quoted(lockName) + ") da più di " + wait);
     }
     SleepMs(kLockPollMs);

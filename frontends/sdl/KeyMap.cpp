@@ -16,26 +16,40 @@ struct ExtendedKey {
 };
 
 constexpr std::array<ExtendedKey, 30> kExtendedKeys = {{
-    {SDLK_F1, 59, 84, 94, 104},  {SDLK_F2, 60, 85, 95, 105},  {SDLK_F3, 61, 86, 96, 106},
-    {SDLK_F4, 62, 87, 97, 107},  {SDLK_F5, 63, 88, 98, 108},  {SDLK_F6, 64, 89, 99, 109},
-    {SDLK_F7, 65, 90, 100, 110}, {SDLK_F8, 66, 91, 101, 111}, {SDLK_F9, 67, 92, 102, 112},
+    {SDLK_F1, 59, 84, 94, 104},
+    {SDLK_F2, 60, 85, 95, 105},
+    {SDLK_F3, 61, 86, 96, 106},
+    {SDLK_F4, 62, 87, 97, 107},
+    {SDLK_F5, 63, 88, 98, 108},
+    {SDLK_F6, 64, 89, 99, 109},
+    {SDLK_F7, 65, 90, 100, 110},
+    {SDLK_F8, 66, 91, 101, 111},
+    {SDLK_F9, 67, 92, 102, 112},
     {SDLK_F10, 68, 93, 103, 113},
-    {SDLK_HOME, scan::kHome, scan::kHome, 119, 0},   {SDLK_UP, scan::kUp, scan::kUp, 0, 0},
-    {SDLK_PAGEUP, scan::kPgUp, scan::kPgUp, 132, 0}, {SDLK_LEFT, scan::kLeft, scan::kLeft, 115, 0},
-    {SDLK_RIGHT, scan::kRight, scan::kRight, 116, 0}, {SDLK_END, scan::kEnd, scan::kEnd, 117, 0},
-    {SDLK_DOWN, scan::kDown, scan::kDown, 0, 0},      {SDLK_PAGEDOWN, scan::kPgDn, scan::kPgDn, 118, 0},
-    {SDLK_INSERT, scan::kIns, scan::kIns, 0, 0},      {SDLK_DELETE, scan::kDel, scan::kDel, 0, 0},
+    {SDLK_HOME, scan::kHome, scan::kHome, 119, 0},
+    {SDLK_UP, scan::kUp, scan::kUp, 0, 0},
+    {SDLK_PAGEUP, scan::kPgUp, scan::kPgUp, 132, 0},
+    {SDLK_LEFT, scan::kLeft, scan::kLeft, 115, 0},
+    {SDLK_RIGHT, scan::kRight, scan::kRight, 116, 0},
+    {SDLK_END, scan::kEnd, scan::kEnd, 117, 0},
+    {SDLK_DOWN, scan::kDown, scan::kDown, 0, 0},
+    {SDLK_PAGEDOWN, scan::kPgDn, scan::kPgDn, 118, 0},
+    {SDLK_INSERT, scan::kIns, scan::kIns, 0, 0},
+    {SDLK_DELETE, scan::kDel, scan::kDel, 0, 0},
     // The keypad with Num Lock off; with it on, the keypad types digits as text.
-    {SDLK_KP_7, scan::kHome, scan::kHome, 119, 0},   {SDLK_KP_8, scan::kUp, scan::kUp, 0, 0},
-    {SDLK_KP_9, scan::kPgUp, scan::kPgUp, 132, 0},   {SDLK_KP_4, scan::kLeft, scan::kLeft, 115, 0},
-    {SDLK_KP_6, scan::kRight, scan::kRight, 116, 0}, {SDLK_KP_1, scan::kEnd, scan::kEnd, 117, 0},
-    {SDLK_KP_2, scan::kDown, scan::kDown, 0, 0},      {SDLK_KP_3, scan::kPgDn, scan::kPgDn, 118, 0},
-    {SDLK_KP_0, scan::kIns, scan::kIns, 0, 0},        {SDLK_KP_PERIOD, scan::kDel, scan::kDel, 0, 0},
+    {SDLK_KP_7, scan::kHome, scan::kHome, 119, 0},
+    {SDLK_KP_8, scan::kUp, scan::kUp, 0, 0},
+    {SDLK_KP_9, scan::kPgUp, scan::kPgUp, 132, 0},
+    {SDLK_KP_4, scan::kLeft, scan::kLeft, 115, 0},
+    {SDLK_KP_6, scan::kRight, scan::kRight, 116, 0},
+    {SDLK_KP_1, scan::kEnd, scan::kEnd, 117, 0},
+    {SDLK_KP_2, scan::kDown, scan::kDown, 0, 0},
+    {SDLK_KP_3, scan::kPgDn, scan::kPgDn, 118, 0},
+    {SDLK_KP_0, scan::kIns, scan::kIns, 0, 0},
+    {SDLK_KP_PERIOD, scan::kDel, scan::kDel, 0, 0},
 }};
 
-bool IsKeypadDigitOrPoint(SDL_Keycode sym) {
-  return (sym >= SDLK_KP_1 && sym <= SDLK_KP_0) || sym == SDLK_KP_PERIOD;
-}
+bool IsKeypadDigitOrPoint(SDL_Keycode sym) { return (sym >= SDLK_KP_1 && sym <= SDLK_KP_0) || sym == SDLK_KP_PERIOD; }
 
 // The PC scan code of a letter or digit key by its place on the keyboard, for Alt with it.
 std::optional<std::uint8_t> AltScanCode(SDL_Scancode scancode) {

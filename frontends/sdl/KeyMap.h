@@ -2,10 +2,10 @@
 // key types, control codes, and extended keys as code 0 with the PC's scan code.
 #pragma once
 
-#include <SDL_keyboard.h>
-
 #include <string_view>
 #include <vector>
+
+#include <SDL_keyboard.h>
 
 #include "platform/Keyboard.h"
 
@@ -19,8 +19,8 @@ struct KeyDown {
   // Alt with Page Up or Page Down).
   enum class Action { None, Type, ToggleFullScreen, ToggleMute, VolumeUp, VolumeDown };
   Action action = Action::None;
-  Key key;                     // Action::Type only
-  bool swallowsText = false;   // the text the host makes of this press is not typed
+  Key key;                    // Action::Type only
+  bool swallowsText = false;  // the text the host makes of this press is not typed
   bool operator==(const KeyDown&) const = default;
 };
 

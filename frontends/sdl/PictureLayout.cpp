@@ -137,8 +137,8 @@ void ScaleSpan(const Image& source, const AxisScale& columns, const Tap& row, in
     const int runEnd = segment.runStart + segment.runLength;
     const int from = std::max(segment.runStart, x0), to = std::min(runEnd, x1);
     if (from < to) {
-      std::fill(begin + from, begin + to, pack((here.r + kHalf) >> kShift, (here.g + kHalf) >> kShift,
-                                               (here.b + kHalf) >> kShift));
+      std::fill(begin + from, begin + to,
+                pack((here.r + kHalf) >> kShift, (here.g + kHalf) >> kShift, (here.b + kHalf) >> kShift));
     }
     if (sourcePixel == last) break;
     const Mixed next = mix(sourcePixel + 1);

@@ -1,10 +1,10 @@
 // The audio device behind SDL: a mono 16-bit stream filled from the tone synthesiser.
 #include "frontends/sdl/SdlAudio.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <span>
+
+#include <SDL.h>
 
 namespace pc::sdl {
 namespace {

@@ -48,11 +48,11 @@ class SdlAudio {
   static void Fill(void* self, std::uint8_t* stream, int bytes);
 
   std::uint32_t device_ = 0;
-  mutable std::mutex mutex_;               // guards everything below against the device's thread
+  mutable std::mutex mutex_;  // guards everything below against the device's thread
   std::optional<ToneSynth> synth_;
-  std::int64_t chunkSamples_ = 0;          // samples the device took at its last call
-  SteadyClock::time_point lastFill_{};     // when the device last took samples
-  double lastNowMs_ = 0;                   // NowMs never goes back
+  std::int64_t chunkSamples_ = 0;       // samples the device took at its last call
+  SteadyClock::time_point lastFill_{};  // when the device last took samples
+  double lastNowMs_ = 0;                // NowMs never goes back
   double gain_ = 1;
 };
 

@@ -3,8 +3,6 @@
 // signal.
 #include "frontends/sdl/SdlFrontend.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -12,11 +10,13 @@
 #include <cstring>
 #include <iostream>
 
+#include <SDL.h>
+
+#include "frontends/sdl/KeyMap.h"
+#include "frontends/sdl/WindowPicture.h"
 #include "platform/Errors.h"
 #include "platform/Keyboard.h"
 #include "platform/Screen.h"
-#include "frontends/sdl/KeyMap.h"
-#include "frontends/sdl/WindowPicture.h"
 
 namespace pc::sdl {
 namespace {
@@ -32,7 +32,8 @@ constexpr double kLongestSleepMs = 100;
 constexpr double kPumpIntervalMs = 1;
 
 volatile std::sig_atomic_t gEndSignal = 0;
-struct sigaction gOldInterrupt {}, gOldTerminate {};
+struct sigaction gOldInterrupt {
+}, gOldTerminate{};
 bool gSignalsInstalled = false;
 
 void OnEndSignal(int) { gEndSignal = 1; }
@@ -72,8 +73,18 @@ void WindowedSize(int* width, int* height) {
 
 bool IsModifierOnly(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
-    case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
       return true;
     default:
       return false;

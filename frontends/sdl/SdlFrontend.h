@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Display.h"
-#include "platform/Frontend.h"
-#include "platform/Keyboard.h"
 #include "frontends/sdl/PictureLayout.h"
 #include "frontends/sdl/SdlAudio.h"
 #include "frontends/sdl/Settings.h"
+#include "platform/Display.h"
+#include "platform/Frontend.h"
+#include "platform/Keyboard.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -24,10 +24,10 @@ namespace pc::sdl {
 class WindowPicture;
 
 struct Options {
-  bool fullScreen = true;          // start in desktop full screen; false: in a window
-  int startTimeOfDaySeconds = 0;   // what the clock reads at start
-  std::string tracePath;           // where the first frame and the first key wait are noted; empty: nowhere
-  Scaling scaling = Scaling::Smooth;  // how the picture fills the window
+  bool fullScreen = true;              // start in desktop full screen; false: in a window
+  int startTimeOfDaySeconds = 0;       // what the clock reads at start
+  std::string tracePath;               // where the first frame and the first key wait are noted; empty: nowhere
+  Scaling scaling = Scaling::Smooth;   // how the picture fills the window
   std::filesystem::path settingsPath;  // the settings file (the volume, the sound off); empty: none kept
 };
 
@@ -88,30 +88,30 @@ class SdlFrontend : public Frontend {
   std::unique_ptr<WindowPicture> picture_;
 
   SdlAudio audio_;
-  bool audioClock_ = false;               // the clock is the audio device's
-  SteadyClock::time_point steadyStart_{}; // the steady clock counts from here...
-  double steadyBaseMs_ = 0;               // ...on from this reading
-  double clockMs_ = 0;                    // the last reading
+  bool audioClock_ = false;                // the clock is the audio device's
+  SteadyClock::time_point steadyStart_{};  // the steady clock counts from here...
+  double steadyBaseMs_ = 0;                // ...on from this reading
+  double clockMs_ = 0;                     // the last reading
 
-  Display display_;                          // what the window shows
-  std::vector<Key> typed_;                   // keys typed and not yet in the machine's keyboard
+  Display display_;         // what the window shows
+  std::vector<Key> typed_;  // keys typed and not yet in the machine's keyboard
   SteadyClock::time_point lastFrame_{};
-  double frameIntervalMs_ = 1000.0 / 60;     // one display refresh
+  double frameIntervalMs_ = 1000.0 / 60;  // one display refresh
   SteadyClock::time_point lastPump_{};
 
-  bool swallowText_ = false;                 // the next text event belongs to a Ctrl/Alt press
-  bool endRequested_ = false;                // the window was closed
-  bool readingReport_ = false;               // ShowErrorReport waits for a key
+  bool swallowText_ = false;    // the next text event belongs to a Ctrl/Alt press
+  bool endRequested_ = false;   // the window was closed
+  bool readingReport_ = false;  // ShowErrorReport waits for a key
   bool reportDismissed_ = false;
 
   SettingsFile settingsFile_;
   Settings settings_;
   std::string shownTitle_;
-  bool showingVolume_ = false;               // the title shows the volume until volumeShownUntil_
+  bool showingVolume_ = false;  // the title shows the volume until volumeShownUntil_
   SteadyClock::time_point volumeShownUntil_{};
-  bool settingsDirty_ = false;               // written at saveDueAt_ (or at the close)
+  bool settingsDirty_ = false;  // written at saveDueAt_ (or at the close)
   SteadyClock::time_point saveDueAt_{};
-  bool saveFailed_ = false;                  // said once
+  bool saveFailed_ = false;  // said once
 
   std::FILE* trace_ = nullptr;
   bool tracedFrame_ = false, tracedWait_ = false;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/Errors.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "platform/Errors.h"
 
 namespace pc::sdl {
 namespace {

@@ -48,12 +48,12 @@ class ToneSynth {
   int sampleRateHz_ = 0;
   std::int16_t amplitude_ = kDefaultAmplitude;
   std::deque<Tone> tones_;
-  std::int64_t position_ = 0;   // next sample to render
-  double phase_ = 0;            // of the wave, in cycles, 0 <= phase_ < 1
-  bool sounding_ = false;       // the last sample rendered belonged to a tone
-  double gain_ = 1;             // of the next sample
-  double targetGain_ = 1;       // where the ramp goes
-  double gainStep_ = 0;         // the ramp's change from one sample to the next, > 0
+  std::int64_t position_ = 0;  // next sample to render
+  double phase_ = 0;           // of the wave, in cycles, 0 <= phase_ < 1
+  bool sounding_ = false;      // the last sample rendered belonged to a tone
+  double gain_ = 1;            // of the next sample
+  double targetGain_ = 1;      // where the ramp goes
+  double gainStep_ = 0;        // the ramp's change from one sample to the next, > 0
 };
 
 }  // namespace pc::sdl

@@ -1,9 +1,9 @@
 // The rendered picture scaled into the window's own pixels, the changed part only.
 #include "frontends/sdl/WindowPicture.h"
 
-#include <SDL.h>
-
 #include <cstring>
+
+#include <SDL.h>
 
 namespace pc::sdl {
 namespace {
@@ -36,8 +36,8 @@ void StorePixel(std::uint8_t* at, int bytesPerPixel, Uint32 pixel) {
 // How the surface packs a pixel; a format with a palette gets 0xRRGGBB, mapped pixel by pixel.
 PixelPacking PackingOf(const SDL_PixelFormat& format) {
   if (format.palette != nullptr) return PixelPacking{};
-  return PixelPacking{format.Rshift, format.Gshift, format.Bshift,
-                      format.Rloss,  format.Gloss,  format.Bloss, format.Amask};
+  return PixelPacking{format.Rshift, format.Gshift, format.Bshift, format.Rloss,
+                      format.Gloss,  format.Bloss,  format.Amask};
 }
 
 // A line of packed pixels into the surface's line.

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Display.h"
 #include "frontends/sdl/PictureLayout.h"
+#include "platform/Display.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -30,8 +30,8 @@ class WindowPicture {
   Scaling scaling_ = Scaling::Smooth;
   int surfaceWidth_ = 0, surfaceHeight_ = 0;  // of the surface drawn in last; 0: none yet
   PixelRect area_;
-  AxisScale columns_, rows_;                  // for area_ and the last picture's size
-  std::vector<std::uint32_t> line_;           // one window line, packed, before it goes into the surface
+  AxisScale columns_, rows_;         // for area_ and the last picture's size
+  std::vector<std::uint32_t> line_;  // one window line, packed, before it goes into the surface
 };
 
 }  // namespace pc::sdl

@@ -17,14 +17,26 @@ struct ExtendedKey {
 };
 
 constexpr std::array<ExtendedKey, 20> kExtendedKeys = {{
-    {"F1", 59, 84, 94, 104},  {"F2", 60, 85, 95, 105},  {"F3", 61, 86, 96, 106},   {"F4", 62, 87, 97, 107},
-    {"F5", 63, 88, 98, 108},  {"F6", 64, 89, 99, 109},  {"F7", 65, 90, 100, 110},  {"F8", 66, 91, 101, 111},
-    {"F9", 67, 92, 102, 112}, {"F10", 68, 93, 103, 113},
-    {"Home", scan::kHome, scan::kHome, 119, 0},     {"ArrowUp", scan::kUp, scan::kUp, 0, 0},
-    {"PageUp", scan::kPgUp, scan::kPgUp, 132, 0},   {"ArrowLeft", scan::kLeft, scan::kLeft, 115, 0},
-    {"ArrowRight", scan::kRight, scan::kRight, 116, 0}, {"End", scan::kEnd, scan::kEnd, 117, 0},
-    {"ArrowDown", scan::kDown, scan::kDown, 0, 0},  {"PageDown", scan::kPgDn, scan::kPgDn, 118, 0},
-    {"Insert", scan::kIns, scan::kIns, 0, 0},       {"Delete", scan::kDel, scan::kDel, 0, 0},
+    {"F1", 59, 84, 94, 104},
+    {"F2", 60, 85, 95, 105},
+    {"F3", 61, 86, 96, 106},
+    {"F4", 62, 87, 97, 107},
+    {"F5", 63, 88, 98, 108},
+    {"F6", 64, 89, 99, 109},
+    {"F7", 65, 90, 100, 110},
+    {"F8", 66, 91, 101, 111},
+    {"F9", 67, 92, 102, 112},
+    {"F10", 68, 93, 103, 113},
+    {"Home", scan::kHome, scan::kHome, 119, 0},
+    {"ArrowUp", scan::kUp, scan::kUp, 0, 0},
+    {"PageUp", scan::kPgUp, scan::kPgUp, 132, 0},
+    {"ArrowLeft", scan::kLeft, scan::kLeft, 115, 0},
+    {"ArrowRight", scan::kRight, scan::kRight, 116, 0},
+    {"End", scan::kEnd, scan::kEnd, 117, 0},
+    {"ArrowDown", scan::kDown, scan::kDown, 0, 0},
+    {"PageDown", scan::kPgDn, scan::kPgDn, 118, 0},
+    {"Insert", scan::kIns, scan::kIns, 0, 0},
+    {"Delete", scan::kDel, scan::kDel, 0, 0},
 }};
 
 constexpr std::uint8_t kShiftTabScanCode = 15;
@@ -33,7 +45,8 @@ constexpr std::uint8_t kShiftTabScanCode = 15;
 std::optional<std::uint8_t> AltScanCode(std::string_view code) {
   constexpr std::array<std::uint8_t, 26> kLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') return kLetters[code[3] - 'A'];
+  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z')
+    return kLetters[code[3] - 'A'];
   // Alt with 1-9, 0, minus and equals gives 120-131.
   if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') {
     return static_cast<std::uint8_t>(code[5] == '0' ? 129 : 120 + (code[5] - '1'));
@@ -44,8 +57,8 @@ std::optional<std::uint8_t> AltScanCode(std::string_view code) {
 }
 
 BrowserKeyDown Type(Key key) { return BrowserKeyDown{key, true}; }
-constexpr BrowserKeyDown kBrowsers{};                        // the browser does what it does with it
-constexpr BrowserKeyDown kSwallowed{std::nullopt, true};     // nothing happens
+constexpr BrowserKeyDown kBrowsers{};                     // the browser does what it does with it
+constexpr BrowserKeyDown kSwallowed{std::nullopt, true};  // nothing happens
 
 }  // namespace
 
@@ -63,7 +76,10 @@ BrowserKeyDown TranslateBrowserKey(std::string_view key, std::string_view code, 
   if (key == "Tab") return modifiers.shift ? Type(Key::Extended(kShiftTabScanCode)) : Type(Key::Character(9));
   for (const ExtendedKey& entry : kExtendedKeys) {
     if (entry.name != key) continue;
-    const std::uint8_t scanCode = anyAlt ? entry.alt : modifiers.ctrl ? entry.ctrl : modifiers.shift ? entry.shift : entry.plain;
+    const std::uint8_t scanCode = anyAlt            ? entry.alt
+                                  : modifiers.ctrl  ? entry.ctrl
+                                  : modifiers.shift ? entry.shift
+                                                    : entry.plain;
     return scanCode == 0 ? kBrowsers : Type(Key::Extended(scanCode));
   }
 

@@ -6,9 +6,8 @@
 namespace pc::web {
 namespace {
 
-EM_ASYNC_JS(void, palindreto_save_files, (const char* name), {
-  await Module.palindreto.saveFiles(UTF8ToString(name));
-});
+EM_ASYNC_JS(void, palindreto_save_files, (const char* name),
+            { await Module.palindreto.saveFiles(UTF8ToString(name)); });
 
 }  // namespace
 

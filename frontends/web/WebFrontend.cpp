@@ -1,15 +1,15 @@
 // The browser frontend: frames, tones, keys and waits handed to the page's host script.
 #include "frontends/web/WebFrontend.h"
 
-#include <emscripten.h>
-#include <emscripten/html5.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "frontends/web/BrowserKeys.h"
 #include "platform/Screen.h"
 #include "platform/Speaker.h"
-#include "frontends/web/BrowserKeys.h"
 
 // The page's host script (web/host.js) does the browser's part; these are its entry points.
 // clang-format off
@@ -41,9 +41,9 @@ constexpr double kBusyTurnMs = 33;
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
   auto* frontend = static_cast<WebFrontend*>(userData);
-  return frontend->TypeBrowserKey(event->key, event->code,
-                                  KeyModifiers{event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0,
-                                               event->metaKey != 0});
+  return frontend->TypeBrowserKey(
+      event->key, event->code,
+      KeyModifiers{event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0});
 }
 
 }  // namespace
@@ -54,9 +54,7 @@ WebFrontend::WebFrontend(int startTimeOfDaySeconds)
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKeyDown);
 }
 
-WebFrontend::~WebFrontend() {
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-}
+WebFrontend::~WebFrontend() { emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr); }
 
 double WebFrontend::NowMs() { return emscripten_get_now() - originMs_; }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Frontend.h"
-#include "platform/Keyboard.h"
 #include "frontends/web/BrowserKeys.h"
 #include "frontends/web/CanvasFrames.h"
+#include "platform/Frontend.h"
+#include "platform/Keyboard.h"
 
 namespace pc::web {
 
@@ -45,10 +45,10 @@ class WebFrontend : public Frontend {
   void DeliverKeys(Keyboard& keyboard);
 
   int startTimeOfDaySeconds_ = 0;
-  double originMs_ = 0;            // the browser's clock when the machine started
-  double lastYieldMs_ = 0;         // machine time of the last turn given to the browser
-  CanvasFrames frames_;            // what the canvas shows
-  std::vector<Key> typed_;         // keys pressed and not yet in the machine's keyboard
+  double originMs_ = 0;     // the browser's clock when the machine started
+  double lastYieldMs_ = 0;  // machine time of the last turn given to the browser
+  CanvasFrames frames_;     // what the canvas shows
+  std::vector<Key> typed_;  // keys pressed and not yet in the machine's keyboard
 };
 
 }  // namespace pc::web

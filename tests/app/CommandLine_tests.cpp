@@ -1,7 +1,7 @@
 // The program's command line.
-#include "app/CommandLine.h"
-
 #include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
 
 namespace app {
 namespace {
@@ -48,9 +48,15 @@ TEST(CommandLine, TakesTheHelpTheVersionAndTheResourceFolderWithEitherFrontend) 
 
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--headless", "--keys"},           {"--headless", "--time", "24:00:00"}, {"--headless", "--time", "1:2:3"},
-      {"--speed"},                        {"--keys", "k.txt"},                  {"--headless", "--window"},
-      {"--data"},                         {"--data", ""},                       {"--versione"},
+      {"--headless", "--keys"},
+      {"--headless", "--time", "24:00:00"},
+      {"--headless", "--time", "1:2:3"},
+      {"--speed"},
+      {"--keys", "k.txt"},
+      {"--headless", "--window"},
+      {"--data"},
+      {"--data", ""},
+      {"--versione"},
   };
   for (const auto& arguments : bad) {
     std::string error;

@@ -1,18 +1,17 @@
 // The player's folder and the resource folder: which folders are found, and what the player's
 // folder holds once it is made ready.
-#include "app/DataFolders.h"
-
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-
 #include <csignal>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
+#include <sys/resource.h>
+
+#include "app/DataFolders.h"
 #include "app/Program.h"
 #include "frontends/headless/HeadlessFrontend.h"
-#include "tests/support/TempFolder.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "tests/support/TempFolder.h"
 
 namespace app {
 namespace {
@@ -91,7 +90,8 @@ TEST(PlayerFolder, IsUnderXdgDataHomeElseUnderTheHomesLocalShare) {
   for (const Case& c : cases) {
     std::string error;
     const auto folder = PlayerFolder(c.xdgDataHome, c.home, &error);
-    const std::string what = std::string(c.xdgDataHome ? c.xdgDataHome : "(unset)") + " " + (c.home ? c.home : "(unset)");
+    const std::string what =
+        std::string(c.xdgDataHome ? c.xdgDataHome : "(unset)") + " " + (c.home ? c.home : "(unset)");
     if (c.folder == nullptr) {
       EXPECT_FALSE(folder) << what;
       EXPECT_NE(error.find("cartella del giocatore"), std::string::npos) << what;
@@ -118,7 +118,8 @@ TEST(SettingsPath, IsUnderXdgConfigHomeElseUnderTheHomesConfig) {
   };
   for (const Case& c : cases) {
     const auto file = SettingsPath(c.xdgConfigHome, c.home);
-    const std::string what = std::string(c.xdgConfigHome ? c.xdgConfigHome : "(unset)") + " " + (c.home ? c.home : "(unset)");
+    const std::string what =
+        std::string(c.xdgConfigHome ? c.xdgConfigHome : "(unset)") + " " + (c.home ? c.home : "(unset)");
     if (c.file == nullptr) {
       EXPECT_FALSE(file) << what;
     } else {

@@ -1,12 +1,10 @@
 // The folder of records on the host's store: files written whole with no temporary left behind,
 // listed, read and removed; names that would leave the folder refused; a folder that cannot be
 // made told.
-#include "app/FolderRecordStore.h"
-
+#include <algorithm>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
+#include "app/FolderRecordStore.h"
 #include "frontends/posix/PosixFileStore.h"
 #include "records/RecordFile.h"
 #include "tests/support/TempFolder.h"

@@ -1,18 +1,17 @@
 // The start-up: the clock seed, the model's start values, and the whole program run headless.
-#include "app/MainSequence.h"
-
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include "app/MainSequence.h"
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "game/Title.h"
 #include "platform/Errors.h"
-#include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/GameMachine.h"
 #include "tests/support/TempFolder.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace app {
 namespace {
@@ -25,8 +24,8 @@ TEST(SeedForTime, MultipliesTheRoundedMinutesBySumOfTheFields) {
     int seed;
   };
   const SeedCase cases[] = {
-      {"14:25:37", 5656}, {"23:59:59", 22272}, {"00:00:09", 0}, {"17:00:05", 0},
-      {"00:00:10", 10},   {"12:30:00", 30 * 150},
+      {"14:25:37", 5656}, {"23:59:59", 22272}, {"00:00:09", 0},
+      {"17:00:05", 0},    {"00:00:10", 10},    {"12:30:00", 30 * 150},
   };
   for (const SeedCase& c : cases) EXPECT_EQ(SeedForTime(c.time), c.seed) << c.time;
 }
@@ -89,7 +88,7 @@ TEST(Program, RunsHeadlessToItsEndWithStatusZero) {
   const std::string log = folder.Read("sound.log");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 118 + 2 * (1 + 11 + 154) + 11 + 19);
   const std::string firstLine = log.substr(0, log.find('\n'));
-  EXPECT_EQ(firstLine, "1.000 495 164.835 fg");  // after the empty poll that lets the tune play
+  EXPECT_EQ(firstLine, "1.000 495 164.835 fg");               // after the empty poll that lets the tune play
   EXPECT_EQ(folder.Read("screens/0001.bin").size(), 2000u);   // the first page
   EXPECT_EQ(folder.Read("screens/0002.bin").size(), 16384u);  // the Demo's last picture
   EXPECT_EQ(folder.Read("screens/0004.bin").size(), 2000u);   // the rules, at the name entry

@@ -1,20 +1,18 @@
 // The program's two ends as every frontend meets them: a fault of a file, or a failure of a
 // library or of the host, is the error report with exit status 1, handed to the frontend (the
 // window shows it until a key) and written on standard error; nothing else escapes.
-#include "app/Program.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/Errors.h"
+#include "app/Program.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "platform/Errors.h"
 #include "tests/support/TempFolder.h"
 
 namespace app {

@@ -1,12 +1,11 @@
 // The laboratory's runs: the game's linear run bit for bit, its ends and fall tests, the force
 // options (limit, typed rounding, delay), the full model against the linear one.
-#include "core/LabRun.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
+
+#include "core/LabRun.h"
 
 namespace core::lab {
 namespace {
@@ -47,13 +46,15 @@ TEST(RunLaw, OnTheLinearModelIsTheGamesRunBitForBit) {
       const LabSample& s = mine.samples[check];
       EXPECT_EQ(s.t, t) << check;
       EXPECT_EQ(s.force, u) << check;
-      for (std::size_t i = 1; i <= 6; ++i) EXPECT_EQ(Bits(static_cast<float>(s.x(static_cast<int>(i) - 1))), Bits(x[i])) << check;
+      for (std::size_t i = 1; i <= 6; ++i)
+        EXPECT_EQ(Bits(static_cast<float>(s.x(static_cast<int>(i) - 1))), Bits(x[i])) << check;
       core::GillStep(r, c, x, q, t, u);
     }
     EXPECT_EQ(mine.samples.size(), check + 1);
     EXPECT_EQ(mine.outcome.checks, static_cast<int>(check + 1));
     EXPECT_EQ(mine.samples.back().force, 0);
-    for (std::size_t i = 1; i <= 6; ++i) EXPECT_EQ(static_cast<float>(mine.samples.back().x(static_cast<int>(i) - 1)), x[i]);
+    for (std::size_t i = 1; i <= 6; ++i)
+      EXPECT_EQ(static_cast<float>(mine.samples.back().x(static_cast<int>(i) - 1)), x[i]);
   }
 }
 
@@ -69,15 +70,27 @@ TEST(RunLaw, EndsAsTheGamesRunsEnd) {
   const EndCase cases[] = {
       // The lesson's run: stabilised at the 59th check (t = 2.9 s).
       {"the lesson's law", ModelKind::Linear, LessonGains(), false, {RunEnd::Stabilised, FallTest::None, 59}},
-      {"the lesson's law, track limit", ModelKind::Linear, LessonGains(), true, {RunEnd::Stabilised, FallTest::None, 59}},
+      {"the lesson's law, track limit",
+       ModelKind::Linear,
+       LessonGains(),
+       true,
+       {RunEnd::Stabilised, FallTest::None, 59}},
       // The opposite law throws it down after 3 steps, at the 4th check.
       {"the opposite law", ModelKind::Linear, -LessonGains(), false, {RunEnd::Fallen, FallTest::Rod1, 4}},
       // ... but in a game its cart leaves the track a check earlier.
       {"the opposite law, track limit", ModelKind::Linear, -LessonGains(), true, {RunEnd::Fallen, FallTest::Track, 3}},
       // The introduction's fall without force: the 12th check.
       {"no force", ModelKind::Linear, Vector6::Zero(), false, {RunEnd::Fallen, FallTest::Rod1, 12}},
-      {"the lesson's law, full model", ModelKind::Nonlinear, LessonGains(), false, {RunEnd::Stabilised, FallTest::None, 54}},
-      {"the opposite law, full model", ModelKind::Nonlinear, -LessonGains(), false, {RunEnd::Fallen, FallTest::Ground, 7}},
+      {"the lesson's law, full model",
+       ModelKind::Nonlinear,
+       LessonGains(),
+       false,
+       {RunEnd::Stabilised, FallTest::None, 54}},
+      {"the opposite law, full model",
+       ModelKind::Nonlinear,
+       -LessonGains(),
+       false,
+       {RunEnd::Fallen, FallTest::Ground, 7}},
       {"no force, full model", ModelKind::Nonlinear, Vector6::Zero(), false, {RunEnd::Fallen, FallTest::Rod1, 16}},
   };
   for (const EndCase& c : cases) {
@@ -378,7 +391,12 @@ TEST(OptionsAreValid, AcceptsTheDefaultsAndRefusesWhatNoRunCanMean) {
   const Case cases[] = {
       {"the defaults", [](LabRunOptions&) {}, true},
       {"a limit of 0", [](LabRunOptions& o) { o.forceLimitKgp = 0; }, true},
-      {"the full model, one sub-step", [](LabRunOptions& o) { o.model = ModelKind::Nonlinear; o.substeps = 1; }, true},
+      {"the full model, one sub-step",
+       [](LabRunOptions& o) {
+         o.model = ModelKind::Nonlinear;
+         o.substeps = 1;
+       },
+       true},
       {"a negative limit", [](LabRunOptions& o) { o.forceLimitKgp = -1; }, false},
       {"a limit not a number", [](LabRunOptions& o) { o.forceLimitKgp = NAN; }, false},
       {"no sub-steps", [](LabRunOptions& o) { o.substeps = 0; }, false},

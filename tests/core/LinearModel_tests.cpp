@@ -1,11 +1,9 @@
 // The linearised model as matrices: the game's Derivatives, the lesson's pages, the eigenvalues.
-#include "core/LinearModel.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "app/MainSequence.h"
+#include "core/LinearModel.h"
 #include "core/PolePlacement.h"
 
 namespace core::lab {
@@ -66,12 +64,8 @@ TEST(Linearise, TheGamesParametersGiveTheMatricesOfTheLessonsPage) {
   // A holds 0, 1, -2g, 4g, -g and 2g, b holds 1 and -1 where the lesson's page shows them.
   const double g = 9.8;
   Matrix6 a;
-  a << 0, 1, 0, 0, 0, 0,
-       0, 0, -2 * g, 0, 0, 0,
-       0, 0, 0, 1, 0, 0,
-       0, 0, 4 * g, 0, -g, 0,
-       0, 0, 0, 0, 0, 1,
-       0, 0, -2 * g, 0, 2 * g, 0;
+  a << 0, 1, 0, 0, 0, 0, 0, 0, -2 * g, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 4 * g, 0, -g, 0, 0, 0, 0, 0, 0, 1, 0, 0, -2 * g,
+      0, 2 * g, 0;
   Vector6 b;
   b << 0, 1, 0, -1, 0, 0;
   const LinearModel m = Linearise({});
@@ -82,12 +76,8 @@ TEST(Linearise, TheGamesParametersGiveTheMatricesOfTheLessonsPage) {
 TEST(Linearise, TheReachabilityMatrixIsTheLessonsWithItsDeterminant) {
   // The lesson prints K rounded: 19.6, 39.2, 768, 1729 and 1152.
   Matrix6 printed;
-  printed << 0, 1, 0, 19.6, 0, 768,
-             1, 0, 19.6, 0, 768, 0,
-             0, -1, 0, -39.2, 0, -1729,
-             -1, 0, -39.2, 0, -1729, 0,
-             0, 0, 0, 19.6, 0, 1152,
-             0, 0, 19.6, 0, 1152, 0;
+  printed << 0, 1, 0, 19.6, 0, 768, 1, 0, 19.6, 0, 768, 0, 0, -1, 0, -39.2, 0, -1729, -1, 0, -39.2, 0, -1729, 0, 0, 0,
+      0, 19.6, 0, 1152, 0, 0, 19.6, 0, 1152, 0;
   const Matrix6 k = ReachabilityMatrix(Linearise({}));
   for (int i = 0; i < 6; ++i) {
     for (int j = 0; j < 6; ++j) EXPECT_NEAR(k(i, j), printed(i, j), 0.5) << "K(" << i + 1 << "," << j + 1 << ")";

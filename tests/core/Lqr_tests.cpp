@@ -1,12 +1,10 @@
 // The linear-quadratic regulator: the Riccati solution against Kleinman's iteration, its
 // residual, the zero-frequency identity of its first gain, the default weights, the refusals.
-#include "core/Lqr.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "core/LabRun.h"
+#include "core/Lqr.h"
 #include "core/PolePlacement.h"
 
 namespace core::lab {

@@ -1,13 +1,11 @@
 // The pendulum model and its integrator, checked against known trajectories to single precision.
-#include "core/Model.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string_view>
 
+#include "core/Model.h"
 #include "platform/NumberFormat.h"
 
 namespace core {
@@ -49,8 +47,8 @@ TEST(CoefficientTable, IsTheBuiltInTextReadItemByItemAsTheMachineReadsNumbers) {
 
 TEST(CoefficientTable, HoldsTheSixteenDecimalValuesOfTheText) {
   const core::Coefficients& c = core::kCoefficients;
-  const float expected[17] = {0,   0,        0.5f,    0,         0.5f, 0.5f, 0.292893f, 1.70711f, 0.166667f,
-                              2.f, 1.f,      1.f,     2.f,       0.5f, 0.292893f, 1.70711f, 0.5f};
+  const float expected[17] = {0,   0,   0.5f, 0,   0.5f, 0.5f,      0.292893f, 1.70711f, 0.166667f,
+                              2.f, 1.f, 1.f,  2.f, 0.5f, 0.292893f, 1.70711f,  0.5f};
   for (int i = 1; i <= 16; ++i) EXPECT_EQ(c[i], expected[i]) << "C[" << i << "]";
 }
 

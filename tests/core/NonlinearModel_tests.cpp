@@ -1,11 +1,10 @@
 // The full model: its Jacobian at the upright rest is the game's linear model; energy and
 // momentum are conserved without force; the work of the force; the integrator's order.
-#include "core/NonlinearModel.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
+
+#include "core/NonlinearModel.h"
 
 namespace core::lab {
 namespace {
@@ -40,9 +39,12 @@ TEST(NonlinearModel, ItsJacobianAtTheUprightRestIsTheGamesLinearModel) {
       const Vector6 e = h * Vector6::Unit(j);
       a.col(j) = (NonlinearDerivatives(p, e, 0) - NonlinearDerivatives(p, -e, 0)) / (2 * h);
     }
-    const Vector6 b = (NonlinearDerivatives(p, Vector6::Zero(), h) - NonlinearDerivatives(p, Vector6::Zero(), -h)) / (2 * h);
-    EXPECT_LT((a - linear.A).cwiseAbs().maxCoeff(), 1e-7 * linear.A.cwiseAbs().maxCoeff()) << "g " << p.gravity << "\n" << a;
-    EXPECT_LT((b - linear.b).cwiseAbs().maxCoeff(), 1e-7 * linear.b.cwiseAbs().maxCoeff()) << "g " << p.gravity << "\n" << b;
+    const Vector6 b =
+        (NonlinearDerivatives(p, Vector6::Zero(), h) - NonlinearDerivatives(p, Vector6::Zero(), -h)) / (2 * h);
+    EXPECT_LT((a - linear.A).cwiseAbs().maxCoeff(), 1e-7 * linear.A.cwiseAbs().maxCoeff()) << "g " << p.gravity << "\n"
+                                                                                           << a;
+    EXPECT_LT((b - linear.b).cwiseAbs().maxCoeff(), 1e-7 * linear.b.cwiseAbs().maxCoeff()) << "g " << p.gravity << "\n"
+                                                                                           << b;
   }
 }
 
@@ -174,7 +176,8 @@ TEST(AdvanceCheck, ItsSubstepsMissTheFineStepByLessThanTheThresholdsCanTell) {
     run.push_back(x);
   }
   Vector6 worst = Vector6::Zero();
-  for (std::size_t check = 0; check < run.size(); ++check) worst = worst.cwiseMax((run[check] - reference[check]).cwiseAbs());
+  for (std::size_t check = 0; check < run.size(); ++check)
+    worst = worst.cwiseMax((run[check] - reference[check]).cwiseAbs());
   // 8.1e-6 m, 1.1e-4 m/s, 6.6e-6 rad, 1.0e-4 rad/s, 1.6e-6 rad, 1.4e-5 rad/s as measured
   const double thresholds[6] = {0.001, 0.005, 0.05, 0.05, 0.05, 0.05};
   for (int i = 0; i < 6; ++i) EXPECT_LT(worst(i), thresholds[i] / 40) << "x" << i + 1;

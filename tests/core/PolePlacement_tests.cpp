@@ -1,11 +1,10 @@
 // Pole placement: Ackermann's gains against a second method, the lesson's gains, the refusals.
-#include "core/PolePlacement.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
+
+#include "core/PolePlacement.h"
 
 namespace core::lab {
 namespace {
@@ -52,7 +51,9 @@ const PlacementCase kPlacements[] = {
     {"reals 1 to 6", {}, {-1, -2, -3, -4, -5, -6}},
     {"two complex pairs", {}, {{{-2, 1}, {-2, -1}, {-3, 2}, {-3, -2}, {-4, 0}, {-5, 0}}}},
     {"three complex pairs", {}, {{{-3, 1}, {-3, -1}, {-4, 0.5}, {-4, -0.5}, {-2.5, 3}, {-2.5, -3}}}},
-    {"a pair among reals, other parameters", {9.81, 0.5, 0.8, 2, 0.3, 0.7}, {{{-6, 0}, {-1.5, 2}, {-7, 0}, {-1.5, -2}, {-3, 0}, {-9, 0}}}},
+    {"a pair among reals, other parameters",
+     {9.81, 0.5, 0.8, 2, 0.3, 0.7},
+     {{{-6, 0}, {-1.5, 2}, {-7, 0}, {-1.5, -2}, {-3, 0}, {-9, 0}}}},
     {"slow poles, heavy cart", {9.8, 1.25, 0.6, 10, 1.5, 0.1}, {-0.5, -0.8, -1.1, -1.7, -2.3, -2.9}},
 };
 
@@ -106,7 +107,8 @@ TEST(PlacePoles, TheClosedLoopHasTheAskedPoles) {
     // Its characteristic polynomial is the asked one.
     const Polynomial6 got = CharacteristicPolynomial(ClosedLoop(Linearise(c.p), placed.gains));
     const Polynomial6 asked = PolynomialFromPoles(c.poles);
-    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(got[i], asked[i], 1e-9 * std::max(1.0, std::abs(asked[i]))) << c.name;
+    for (std::size_t i = 0; i < 6; ++i)
+      EXPECT_NEAR(got[i], asked[i], 1e-9 * std::max(1.0, std::abs(asked[i]))) << c.name;
   }
   // Well separated poles come back to the last digits; the lesson's cluster, 0.1 apart, only to
   // about 1e-4: its eigenvalues are that sensitive, though its polynomial matches to 1e-12.
@@ -128,7 +130,7 @@ TEST(PlacePoles, TheLessonsPolesGiveTheLessonsGainsCutToTheUnit) {
 TEST(PlacePoles, TheLessonsPrintedGainsStabiliseWithPolesFarFromTheAskedOnes) {
   // Cutting the fractions moves the clustered poles a long way; the loop stays stable.
   const Poles p = ClosedLoopPoles(Linearise({}), LessonGains());
-  const std::complex<double> expected[6] = {{-8.451888, -4.124439}, {-8.451888, 4.124439}, {-3.811308, -2.782551},
+  const std::complex<double> expected[6] = {{-8.451888, -4.124439}, {-8.451888, 4.124439},  {-3.811308, -2.782551},
                                             {-3.811308, 2.782551},  {-2.736804, -0.947097}, {-2.736804, 0.947097}};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(std::abs(p[static_cast<std::size_t>(i)] - expected[i]), 0, 1e-5) << i;
   EXPECT_GT(PoleMiss(kLessonPoles, p), 3);
@@ -163,11 +165,17 @@ TEST(PlacePoles, RefusesWithAReason) {
       {"no cart", noCart, kLessonPoles, DesignRefusal::InvalidModel},
       {"a pole at the origin", game, {-1, -2, -3, -4, -5, 0}, DesignRefusal::RightHalfPlane},
       {"a pole on the right", game, {-1, -2, -3, -4, -5, 0.5}, DesignRefusal::RightHalfPlane},
-      {"a pair on the imaginary axis", game, {{{0, 1}, {0, -1}, {-3, 0}, {-4, 0}, {-5, 0}, {-6, 0}}},
+      {"a pair on the imaginary axis",
+       game,
+       {{{0, 1}, {0, -1}, {-3, 0}, {-4, 0}, {-5, 0}, {-6, 0}}},
        DesignRefusal::RightHalfPlane},
-      {"a complex pole alone", game, {{{-1, 1}, {-2, 0}, {-3, 0}, {-4, 0}, {-5, 0}, {-6, 0}}},
+      {"a complex pole alone",
+       game,
+       {{{-1, 1}, {-2, 0}, {-3, 0}, {-4, 0}, {-5, 0}, {-6, 0}}},
        DesignRefusal::MissingConjugate},
-      {"a pole and a stranger", game, {{{-1, 1}, {-1, -1.5}, {-3, 0}, {-4, 0}, {-5, 0}, {-6, 0}}},
+      {"a pole and a stranger",
+       game,
+       {{{-1, 1}, {-1, -1.5}, {-3, 0}, {-4, 0}, {-5, 0}, {-6, 0}}},
        DesignRefusal::MissingConjugate},
       {"two equal reals", game, {-1, -2, -3, -4, -5, -5}, DesignRefusal::RepeatedPole},
       {"a pair twice", game, {{{-1, 1}, {-1, -1}, {-1, 1}, {-1, -1}, {-5, 0}, {-6, 0}}}, DesignRefusal::RepeatedPole},
@@ -193,14 +201,15 @@ TEST(PlacePoles, AnIllConditionedPlacementKeepsTheEigenvaluesItFound) {
 }
 
 TEST(RefusalText, EveryReasonHasItsOwnShortItalianLine) {
-  const DesignRefusal all[] = {DesignRefusal::NonFinite,       DesignRefusal::InvalidModel,   DesignRefusal::RightHalfPlane,
-                               DesignRefusal::MissingConjugate, DesignRefusal::RepeatedPole,  DesignRefusal::IllConditioned,
-                               DesignRefusal::NotReachable,    DesignRefusal::InvalidWeight,  DesignRefusal::NoStableSolution};
+  const DesignRefusal all[] = {
+      DesignRefusal::NonFinite,        DesignRefusal::InvalidModel,  DesignRefusal::RightHalfPlane,
+      DesignRefusal::MissingConjugate, DesignRefusal::RepeatedPole,  DesignRefusal::IllConditioned,
+      DesignRefusal::NotReachable,     DesignRefusal::InvalidWeight, DesignRefusal::NoStableSolution};
   std::set<std::string> seen;
   for (DesignRefusal r : all) {
     const std::string text(RefusalText(r));
     EXPECT_FALSE(text.empty());
-    EXPECT_LE(text.size(), 38u) << text;  // one line of the 40-column page
+    EXPECT_LE(text.size(), 38u) << text;                               // one line of the 40-column page
     for (char ch : text) EXPECT_TRUE(ch >= ' ' && ch <= '~') << text;  // no bytes beyond ASCII
     EXPECT_TRUE(seen.insert(text).second) << text;
   }

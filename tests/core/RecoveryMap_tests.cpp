@@ -1,10 +1,9 @@
 // The map of recovery: the game's start in it, the full model's smaller map, the cells as runs,
 // the same map row by row and across threads.
-#include "core/RecoveryMap.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "core/RecoveryMap.h"
 
 namespace core::lab {
 namespace {
@@ -41,7 +40,8 @@ TEST(RecoveryMap, HoldsTheGamesStartAsStabilisedForTheLessonsLawOnBothModels) {
     exact.rows = 31;
     EXPECT_EQ(ColumnAngle(exact, 10), -5);
     EXPECT_EQ(RowAngle(exact, 20), 5);
-    EXPECT_EQ(CellOutcome(exact, 10, 20), (RunOutcome{RunEnd::Stabilised, FallTest::None, model == ModelKind::Linear ? 59 : 54}));
+    EXPECT_EQ(CellOutcome(exact, 10, 20),
+              (RunOutcome{RunEnd::Stabilised, FallTest::None, model == ModelKind::Linear ? 59 : 54}));
   }
 }
 

@@ -3,11 +3,10 @@
 // edited by hand. Every fault is the error report, on the screen and on standard error, with
 // exit status 1; what the user set up is kept.
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/Cp437.h"
 #include "tests/support/GraphicsText.h"
@@ -37,10 +36,11 @@ const std::string kOneGame = kToTheFirstGame + "k\n" + Repeat("N{Enter}\n", 4);
 
 // Whether a line of the screen begins with text (code page 437), in text or graphics mode.
 bool ShowsLine(const pc::Screen& screen, const std::string& text) {
-  const int length = std::min(static_cast<int>(text.size()), screen.mode() == pc::ScreenMode::Text ? screen.columns() : 40);
+  const int length =
+      std::min(static_cast<int>(text.size()), screen.mode() == pc::ScreenMode::Text ? screen.columns() : 40);
   for (int row = 1; row <= 25; ++row) {
-    const std::string shown = screen.mode() == pc::ScreenMode::Text ? TextOf(screen, row, 1, length)
-                                                                       : GraphicsTextAt(screen, row, 1, length);
+    const std::string shown =
+        screen.mode() == pc::ScreenMode::Text ? TextOf(screen, row, 1, length) : GraphicsTextAt(screen, row, 1, length);
     if (shown == text.substr(0, static_cast<std::size_t>(length))) return true;
   }
   return false;
@@ -61,8 +61,14 @@ TEST(FileFaults, AFolderWhereAnyFileBelongsIsTheErrorReport) {
     std::string keys;
   };
   const FolderCase cases[] = {
-      {"classgio", ""}, {"disgioco", ""}, {"BAN1", ""}, {"BAN6", ""}, {"OMPOD3", ""},
-      {"PODIO", kToTheFirstGame}, {"COPLEZ", kToTheLesson}, {"BOCCA", kToTheLesson},
+      {"classgio", ""},
+      {"disgioco", ""},
+      {"BAN1", ""},
+      {"BAN6", ""},
+      {"OMPOD3", ""},
+      {"PODIO", kToTheFirstGame},
+      {"COPLEZ", kToTheLesson},
+      {"BOCCA", kToTheLesson},
   };
   for (const FolderCase& c : cases) {
     ProgramRun run;
@@ -98,8 +104,8 @@ TEST(FileFaults, AReadOnlyRankingIsNotReplacedAndTheGameSaysSo) {
   // Nothing left beside it but the lock file and the game's record.
   std::vector<std::string> after;
   for (const std::string& name : run.folder.Names()) {
-    if (name != "classgio.lock" && name != "partite" && name != "screens" && name != "keys.txt" && name != "sound.log" &&
-        name != "stdout.txt" && name != "stderr.txt") {
+    if (name != "classgio.lock" && name != "partite" && name != "screens" && name != "keys.txt" &&
+        name != "sound.log" && name != "stdout.txt" && name != "stderr.txt") {
       after.push_back(name);
     }
   }

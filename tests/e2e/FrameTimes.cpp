@@ -3,14 +3,14 @@
 // that a test can measure the pace of what the window shows.
 //
 //   palindreto_frame_times WINDOW SECONDS
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 

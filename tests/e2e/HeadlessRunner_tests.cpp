@@ -1,9 +1,8 @@
 // The headless runner's own files: a key script, screens folder or sound log that cannot be
 // used ends with a message and status 2; screens or a sound log that cannot be written while
 // the program runs end it with a message and status 4, the program itself unchanged.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "tests/support/ProgramRun.h"
@@ -29,13 +28,13 @@ TEST(HeadlessRunner, FilesOfTheCommandLineThatCannotBeUsedEndWithAMessageAndStat
     std::string named;  // the file the message names
   };
   const FileCase cases[] = {
-      {"--keys keys.d", "keys.d"},                      // a folder
+      {"--keys keys.d", "keys.d"},  // a folder
       {"--keys missing.keys", "missing.keys"},
-      {"--keys long.keys", "long.keys"},                // longer than the runner reads
-      {"--keys /dev/zero", "/dev/zero"},                // endless
-      {"--screens afile", "afile"},                     // a file, not a folder
+      {"--keys long.keys", "long.keys"},  // longer than the runner reads
+      {"--keys /dev/zero", "/dev/zero"},  // endless
+      {"--screens afile", "afile"},       // a file, not a folder
       {"--screens afile/screens", "afile/screens"},
-      {"--sound-log keys.d", "keys.d"},                 // a folder
+      {"--sound-log keys.d", "keys.d"},  // a folder
       {"--sound-log missing/sound.log", "missing/sound.log"},
   };
   for (const FileCase& c : cases) {
@@ -56,16 +55,15 @@ TEST(HeadlessRunner, ScreensOrASoundLogThatCannotBeWrittenEndWithStatusFour) {
   struct OutputCase {
     const char* what;
     std::string keys;
-    int statusWhole;          // the status when every file is written
-    std::string arguments;    // the outputs, one of them on a full disk
-    std::string named;        // the file the message names
+    int statusWhole;        // the status when every file is written
+    std::string arguments;  // the outputs, one of them on a full disk
+    std::string named;      // the file the message names
   };
   const std::string full = "/dev/full";
   const OutputCase cases[] = {
       {"the sound log, filled during the tune", "k\nk\n", 3, "--sound-log /dev/full", full},
       {"the sound log of a whole game", WholeGameKeys(), 0, "--sound-log /dev/full", full},
-      {"a screen of a whole game", WholeGameKeys(), 0, "--screens screens --sound-log sound.log",
-       "screens/0003.bin"},
+      {"a screen of a whole game", WholeGameKeys(), 0, "--screens screens --sound-log sound.log", "screens/0003.bin"},
   };
   for (const OutputCase& c : cases) {
     // The same run with every file written, for what the program itself does.

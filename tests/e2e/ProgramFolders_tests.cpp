@@ -1,11 +1,11 @@
 // The program binary as a player or a script starts it: --help and --version, and where it
 // finds its files, started from a folder that holds none of them.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+
+#include <sys/wait.h>
 
 #include "app/Version.h"
 #include "tests/support/TempFolder.h"
@@ -35,8 +35,8 @@ TEST(ProgramFolders, VersionAndHelpArePrintedWithStatusZeroFromAnyFolder) {
   ASSERT_EQ(RunBinary(folder, "--help"), 0);
   const std::string help = folder.Read("stdout.txt");
   EXPECT_EQ(help.rfind("uso: palindreto", 0), 0u);
-  for (const char* option : {"--window", "--data", "--headless", "--keys", "--screens", "--sound-log", "--time",
-                             "--help", "--version"}) {
+  for (const char* option :
+       {"--window", "--data", "--headless", "--keys", "--screens", "--sound-log", "--time", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   // It names the player's folder as this environment gives it.
@@ -50,7 +50,8 @@ TEST(ProgramFolders, HeadlessReadsTheResourcesFromTheDataFolderAndTheRankingFrom
   TempFolder folder;
   fs::copy_file(fs::path(PALINDRETO_DATA_DIR) / "classgio", folder / "classgio");
   folder.Write("keys", "@0 a\nk\nk\nk\nAnna{Enter}\n0{Enter}\n");
-  EXPECT_EQ(RunBinary(folder, "--headless --time 14:25:37 --keys keys --screens screens --data '" PALINDRETO_DATA_DIR "'"), 3)
+  EXPECT_EQ(
+      RunBinary(folder, "--headless --time 14:25:37 --keys keys --screens screens --data '" PALINDRETO_DATA_DIR "'"), 3)
       << folder.Read("stderr.txt");
   // The title picture, the pages, the Demo fall and the first force prompt.
   EXPECT_EQ(folder.Read("screens/0001.bin").size(), 4000u);

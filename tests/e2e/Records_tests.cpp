@@ -1,11 +1,10 @@
 // The program's records, end to end: a record of every game beside the ranking, that verifies
 // and plots; none with --no-records; a folder that cannot be written never stops a game; the
 // record commands on files that are not records, or were edited, end with status 1.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 
 #include "tests/support/ProgramRun.h"
@@ -33,7 +32,8 @@ std::vector<std::string> Records(const ProgramRun& run) {
 // The record of the session's game with the law typed by hand.
 std::string StabilisedRecord(const ProgramRun& run) {
   for (const std::string& name : Records(run)) {
-    if (run.folder.Read("partite/" + name).find("# esito,stabilizzato\n") != std::string::npos) return "partite/" + name;
+    if (run.folder.Read("partite/" + name).find("# esito,stabilizzato\n") != std::string::npos)
+      return "partite/" + name;
   }
   ADD_FAILURE() << "no stabilised game on record";
   return "";
@@ -109,14 +109,16 @@ TEST(Records, TheCommandsRefuseWhatIsNotARecordWithStatusOne) {
   };
   const Case cases[] = {
       {"--verify edited.csv", "stdout.txt",
-       "edited.csv: la registrazione non torna: controllo 1: il testo \"-12.02\" dà una forza di -117.796005 N, nel file "
+       "edited.csv: la registrazione non torna: controllo 1: il testo \"-12.02\" dà una forza di -117.796005 N, nel "
+       "file "
        "-117.698006 N\n"},
       {"--verify classgio", "stderr.txt",
        "palindreto: file \"classgio\": riga 1: non è una registrazione di Il Palindreto"},
       {"--plot classgio out.svg", "stderr.txt", "palindreto: file \"classgio\": riga 1: non è una registrazione"},
       {"--headless --replay classgio", "stderr.txt", "palindreto: file \"classgio\": riga 1: non è una registrazione"},
       {"--verify nessuno.csv", "stderr.txt", "palindreto: file \"nessuno.csv\": non esiste"},
-      {"--plot " + name + " cartella/che/non/c/e.svg", "stderr.txt", "palindreto: cartella/che/non/c: la cartella non esiste"},
+      {"--plot " + name + " cartella/che/non/c/e.svg", "stderr.txt",
+       "palindreto: cartella/che/non/c: la cartella non esiste"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run.Command(c.arguments), 1) << c.arguments;

@@ -1,24 +1,23 @@
 // Copies of the program, real processes of the headless runner, playing games in one folder at
 // the same time: every result is kept, the ranking is never empty, half written or shorter than
 // before, and no temporary file is left behind.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "frontends/posix/PosixFileStore.h"
+#include "game/Ranking.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
-#include "game/Ranking.h"
 #include "tests/support/TempFolder.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -105,7 +104,8 @@ TEST(SharedFolder, CopiesPlayingAtOnceKeepEveryResult) {
       while (playing && fault.empty()) {
         try {
           const std::size_t now = Results(ReadRankingFile(files, "classgio")).size();
-          if (now < most) fault = "the ranking went from " + std::to_string(most) + " to " + std::to_string(now) + " results";
+          if (now < most)
+            fault = "the ranking went from " + std::to_string(most) + " to " + std::to_string(now) + " results";
           most = std::max(most, now);
           ++reads;
         } catch (const pc::PlatformError& error) {

@@ -2,7 +2,6 @@
 // introduction, the rules with the name prompt, a game, the lesson and the end. Checked on the
 // screens' memory, on the sound log, and on which waits let keys typed ahead through.
 #include <gtest/gtest.h>
-
 #include <string>
 
 #include "tests/support/ExpectedLessonPages.h"
@@ -36,21 +35,22 @@ std::string ZeroForces() {
 TEST(WholeProgram, AKeyWaitingSkipsTheTuneAndTheRestGoOnToTheLessonAndTheEnd) {
   ProgramRun run;
   // "ab" is typed at the start-up's poll: a skips the tune, b goes with the first page's flush.
-  const std::string keys = "@0 ab\n"      // 1: the title picture
-                           "k\n"          // 2: the first page
-                           "k\n"          // 3: the Demo fall's last picture
-                           "k\n"          // 4: the explanation page
-                           "Mario{Enter}\n"  // 5: the rules and the name prompt
-                           + ZeroForces() +  // 6-16: the force prompts
-                           "k\n"          // 17: the ranking, after the podium
-                           "N{Enter}\n"   // 18: another game?
-                           "N{Enter}\n"   // 19: another player?
-                           "S{Enter}\n"   // 20: the lesson?
-                           "k\n"          // 21: the cover
-                           "k\nk\nk\nk\nk\nk\nk\n"  // 22-28: the seven pages
-                           "k\n"          // 29: after the closing run
-                           "k\n"          // 30: the closing screen
-                           "N{Enter}\n";  // 31: reset the ranking?
+  const std::string keys =
+      "@0 ab\n"                // 1: the title picture
+      "k\n"                    // 2: the first page
+      "k\n"                    // 3: the Demo fall's last picture
+      "k\n"                    // 4: the explanation page
+      "Mario{Enter}\n"         // 5: the rules and the name prompt
+      + ZeroForces() +         // 6-16: the force prompts
+      "k\n"                    // 17: the ranking, after the podium
+      "N{Enter}\n"             // 18: another game?
+      "N{Enter}\n"             // 19: another player?
+      "S{Enter}\n"             // 20: the lesson?
+      "k\n"                    // 21: the cover
+      "k\nk\nk\nk\nk\nk\nk\n"  // 22-28: the seven pages
+      "k\n"                    // 29: after the closing run
+      "k\n"                    // 30: the closing screen
+      "N{Enter}\n";            // 31: reset the ranking?
   ASSERT_EQ(run.Run(keys), 0) << run.folder.Read("stderr.txt");
   ASSERT_EQ(run.ScreenCount(), 32);  // and the last one at the end
 
@@ -140,23 +140,23 @@ TEST(WholeProgram, WithNoKeyWaitingTheTunePlaysAndKeysTypedDuringItAreDiscarded)
   EXPECT_GE(tones[kTuneTones].startMs, endMs);
 }
 
-
 TEST(WholeProgram, KeysTypedAheadPassOnlyTheWaitsThatAreNotFlushed) {
   ProgramRun run;
-  std::string keys = "@0 a\n"          // 1: the title picture; a skips the tune
-                     "k\n"             // 2: the first page
-                     "@+300 zz\n"      // 3: during the Demo fall; flushed by the wait after it
-                     "k\n"             // 4: the Demo fall's last picture
-                     "k\n"             // 5: the explanation page
-                     "Mario{Enter}\n"  // 6: the name
-                     + ZeroForces() +  // 7-17
-                     "k\nN{Enter}\nN{Enter}\nS{Enter}\n"  // 18-21: the ranking and the questions
-                     "k\n"             // 22: the cover
-                     "kk\n"            // 23: the summary; the second key passes the notation page
-                     "k\nk\nk\nk\nk\n"  // 24-28: pages 3 to 7
-                     "@+100 rs\n"      // 29: during the closing run: r ends the wait after it,
-                                       //     s the closing screen's
-                     "N{Enter}\n";     // 30: the reset question
+  std::string keys =
+      "@0 a\n"                             // 1: the title picture; a skips the tune
+      "k\n"                                // 2: the first page
+      "@+300 zz\n"                         // 3: during the Demo fall; flushed by the wait after it
+      "k\n"                                // 4: the Demo fall's last picture
+      "k\n"                                // 5: the explanation page
+      "Mario{Enter}\n"                     // 6: the name
+      + ZeroForces() +                     // 7-17
+      "k\nN{Enter}\nN{Enter}\nS{Enter}\n"  // 18-21: the ranking and the questions
+      "k\n"                                // 22: the cover
+      "kk\n"                               // 23: the summary; the second key passes the notation page
+      "k\nk\nk\nk\nk\n"                    // 24-28: pages 3 to 7
+      "@+100 rs\n"                         // 29: during the closing run: r ends the wait after it,
+                                           //     s the closing screen's
+      "N{Enter}\n";                        // 30: the reset question
   ASSERT_EQ(run.Run(keys), 0) << run.folder.Read("stderr.txt");
   ASSERT_EQ(run.ScreenCount(), 31);
   EXPECT_EQ(run.ScreenAt(4).mode(), pc::ScreenMode::Graphics);

@@ -10,10 +10,10 @@
 
 #include <unistd.h>
 
+#include "frontends/posix/PosixFileStore.h"
+#include "game/Ranking.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
-#include "game/Ranking.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace {
 

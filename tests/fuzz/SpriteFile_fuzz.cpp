@@ -6,12 +6,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+
 #include <unistd.h>
 
-#include "game/Resources.h"
-#include "platform/Errors.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "game/Resources.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const pc::PutAction action : {pc::PutAction::Xor, pc::PutAction::Pset}) {
     try {
       machine.pc->PutImage(0, 0, image, action);
-    } catch (const pc::PlatformError&) {
-    }
+    } catch (const pc::PlatformError&) {}
   }
   return 0;
 }

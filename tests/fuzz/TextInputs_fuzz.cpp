@@ -14,14 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/headless/KeyScript.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "platform/Cp437.h"
 #include "platform/Errors.h"
 #include "platform/MusicMacro.h"
 #include "platform/NumberFormat.h"
 #include "platform/Pc.h"
-#include "frontends/headless/HeadlessFrontend.h"
-#include "frontends/headless/KeyScript.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ void Check(bool holds, const char* what) {
 const std::map<std::uint8_t, std::string>& ExtendedKeyNames() {
   static const std::map<std::uint8_t, std::string> names = [] {
     std::map<std::uint8_t, std::string> byScan;
-    for (const char* name : {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Up", "Down", "Left",
-                             "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del"}) {
+    for (const char* name : {"F1", "F2",   "F3",   "F4",    "F5",   "F6",  "F7",   "F8",   "F9",  "F10",
+                             "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del"}) {
       const std::optional<pc::Key> key = pc::headless::NamedKey(name);
       if (!key || !key->extended) Fault("a named extended key is missing");
       byScan[key->scanCode] = name;
@@ -265,12 +265,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (data[0] % 6) {
-    case 0: FuzzKeyScript(rest); break;
-    case 1: FuzzMusic(rest); break;
-    case 2: FuzzDraw(rest); break;
-    case 3: FuzzTextToNumber(rest); break;
-    case 4: FuzzPrintForms(rest); break;
-    default: FuzzCodePage(rest); break;
+    case 0:
+      FuzzKeyScript(rest);
+      break;
+    case 1:
+      FuzzMusic(rest);
+      break;
+    case 2:
+      FuzzDraw(rest);
+      break;
+    case 3:
+      FuzzTextToNumber(rest);
+      break;
+    case 4:
+      FuzzPrintForms(rest);
+      break;
+    default:
+      FuzzCodePage(rest);
+      break;
   }
   return 0;
 }

@@ -11,16 +11,17 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/Program.h"
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
+#include "game/Ranking.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Keyboard.h"
-#include "frontends/headless/HeadlessFrontend.h"
-#include "game/Ranking.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace {
 

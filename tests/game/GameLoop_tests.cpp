@@ -1,21 +1,19 @@
 // The game loop played through the headless frontend with keys as a player types them: points,
 // places, the saved file, the end questions and their answers, and the ranking reset.
-#include "game/GameLoop.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 
 #include "app/MainSequence.h"
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
+#include "game/GameLoop.h"
+#include "game/Ranking.h"
 #include "game/Resources.h"
 #include "platform/Errors.h"
-#include "frontends/headless/HeadlessFrontend.h"
-#include "game/Ranking.h"
 #include "tests/support/LockProbe.h"
 #include "tests/support/TempFolder.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -196,8 +194,7 @@ TEST(GameLoop, AFirstGameOnAResetTableScoresSixtyAtPlaceOneAndRewritesTheFile) {
   EXPECT_EQ(Text(questions, 12, 8, 26), "Un altro giocatore?(S/N)n ");
   EXPECT_EQ(Text(questions, 14, 8, 26), "Vedi la lezione   ?(S/N)n ");
   EXPECT_EQ(Text(questions, 16, 3, 35), "Riinizializzo la classifica? (S/N) ");
-  EXPECT_EQ(Text(questions, 10, 1, 7) + Text(questions, 11, 1, 40) + Text(questions, 16, 1, 2),
-            std::string(49, ' '));
+  EXPECT_EQ(Text(questions, 10, 1, 7) + Text(questions, 11, 1, 40) + Text(questions, 16, 1, 2), std::string(49, ' '));
   EXPECT_EQ(Attribute(questions, 10, 8), 0x02);
   EXPECT_EQ(Attribute(questions, 16, 3), 0x02);
   EXPECT_EQ(Attribute(questions, 1, 1), 0x02);
@@ -341,9 +338,8 @@ TEST(GameLoop, TheLockIsHeldForEachWriteAloneNeverWhileTheProgramWaits) {
     replaced.push_back(name);
     EXPECT_FALSE(LockIsFree(s.folder / "classgio.lock"));
   };
-  ASSERT_EQ(s.Play(Named("Anna") + kZeroForces + kKey + "S{Enter}\n" + kZeroForces + kKey + Repeat(kNo, 3) +
-                   "S{Enter}\n"),
-            0)
+  ASSERT_EQ(
+      s.Play(Named("Anna") + kZeroForces + kKey + "S{Enter}\n" + kZeroForces + kKey + Repeat(kNo, 3) + "S{Enter}\n"), 0)
       << s.report;
   EXPECT_EQ(waits, 30);  // every key line
   // Two saves and the reset.

@@ -1,9 +1,8 @@
 // The explanation page with its schematic and the rules page, on screen memory.
-#include "game/Introduction.h"
-
 #include <gtest/gtest.h>
 
 #include "app/MainSequence.h"
+#include "game/Introduction.h"
 #include "tests/support/GameMachine.h"
 
 namespace game {
@@ -16,21 +15,21 @@ constexpr int kCyan = 3, kLightGreen = 10, kLightRed = 12, kYellow = 14;
 // The schematic in columns 33 to 40 of rows 5 to 19; upper-case letters and digits are the
 // yellow labels, everything else light green.
 constexpr const char* kSchematic[] = {
-    "  S2  o ",  // 5
-    "     /  ",  // 6
-    "    /   ",  // 7
-    "  2/    ",  // 8
-    "  /     ",  // 9
-    " /      ",  // 10
-    "o  S1   ",  // 11
+    "  S2  o ",   // 5
+    "     /  ",   // 6
+    "    /   ",   // 7
+    "  2/    ",   // 8
+    "  /     ",   // 9
+    " /      ",   // 10
+    "o  S1   ",   // 11
     " \\      ",  // 12
     "  \\     ",  // 13
     "   \\1   ",  // 14
     "    \\   ",  // 15
     "     \\  ",  // 16
-    "  C   o ",  // 17
+    "  C   o ",   // 17
     "     / \\",  // 18
-    "     ooo",  // 19
+    "     ooo",   // 19
 };
 
 // Checks the schematic's characters and colours on the screen.
@@ -65,8 +64,8 @@ TEST(ShowIntroduction, AsksTheQuestionShowsTheDemoFallAndWaitsForAKeyTypedAfterI
     const char* text;
   };
   const Row rows[] = {
-      {5, " Hai mai  provato a  mantenere in piedi"}, {6, " un lungo  bastone sostenendolo  con un"},
-      {7, " dito per il suo estremo inferiore ?   "}, {9, " Se ci hai provato  e non  hai ottenuto"},
+      {5, " Hai mai  provato a  mantenere in piedi"},  {6, " un lungo  bastone sostenendolo  con un"},
+      {7, " dito per il suo estremo inferiore ?   "},  {9, " Se ci hai provato  e non  hai ottenuto"},
       {10, " buoni  risultati  allora questo  gioco"}, {11, " non \x8A fatto per te.Infatti dovrai cer-"},
       {12, " care di mantenere  in piedi un sistema"}, {13, " molto pi\x97 complesso.                  "},
       {15, " Eccolo:                               "},
@@ -74,7 +73,8 @@ TEST(ShowIntroduction, AsksTheQuestionShowsTheDemoFallAndWaitsForAKeyTypedAfterI
   std::size_t next = 0;
   for (int row = 1; row <= 25; ++row) {
     const bool printed = next < std::size(rows) && rows[next].row == row;
-    EXPECT_EQ(testing_support::TextOf(page, row, 1, 40), printed ? std::string(rows[next].text) + " " : std::string(40, ' '))
+    EXPECT_EQ(testing_support::TextOf(page, row, 1, 40),
+              printed ? std::string(rows[next].text) + " " : std::string(40, ' '))
         << "row " << row;
     for (int column = 1; printed && column <= 39; ++column) {
       EXPECT_EQ(page.AttributeAt(row, column), kCyan) << row << "," << column;
@@ -111,13 +111,13 @@ TEST(ExplanationPage, PrintsThirtyColumnsBesideTheSchematicWithTheLabelsOverThei
   m.pc.FunctionKeyLineOff();
   ExplanationPage(m.pc);
   const char* text[] = {
-      "Il sistema che  hai appena vi-", "sto,il cosiddetto pendolo dop-", "pio rovesciato, \x82 rappresenta-",
-      "to  schematicamente  qui a de-", "stra.  Esso \x82 costituito da un", "carrello (C) di massa 1 chilo,",
-      "cui sono  collegate due aste 1", "e 2 lunghe  1 metro  e recanti", "al vertice due sfere (S1 e S2)",
-      "di massa 1 chilo ciascuna.    ", "Inizialmente le  due aste sono", "ferme  e  inclinate  di 5 e -5",
-      "gradi rispetto alla verticale.", "La teoria,  verificata  speri-", "mentalmente per la prima volta",
-      "nel 1972, afferma che \x8A possi-", "bile  riportare le aste in po-", "sizione  verticale  applicando",
-      "al carrello una forza orizzon-", "tale  opportunamente  variante", "nel tempo.                    ",
+      "Il sistema che  hai appena vi-",    "sto,il cosiddetto pendolo dop-",    "pio rovesciato, \x82 rappresenta-",
+      "to  schematicamente  qui a de-",    "stra.  Esso \x82 costituito da un", "carrello (C) di massa 1 chilo,",
+      "cui sono  collegate due aste 1",    "e 2 lunghe  1 metro  e recanti",    "al vertice due sfere (S1 e S2)",
+      "di massa 1 chilo ciascuna.    ",    "Inizialmente le  due aste sono",    "ferme  e  inclinate  di 5 e -5",
+      "gradi rispetto alla verticale.",    "La teoria,  verificata  speri-",    "mentalmente per la prima volta",
+      "nel 1972, afferma che \x8A possi-", "bile  riportare le aste in po-",    "sizione  verticale  applicando",
+      "al carrello una forza orizzon-",    "tale  opportunamente  variante",    "nel tempo.                    ",
       "Questo  \x8A  quello  che  dovrai", "cercare di fare.              ",
   };
   // The yellow labels: row, first column, letters.

@@ -1,8 +1,7 @@
 // The talking cover: the picture as loaded, forty showings of the mouth with their pauses.
-#include "game/LessonCover.h"
-
 #include <gtest/gtest.h>
 
+#include "game/LessonCover.h"
 #include "platform/Random.h"
 #include "tests/support/GameMachine.h"
 #include "tests/support/LessonFiles.h"

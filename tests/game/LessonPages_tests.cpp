@@ -1,8 +1,7 @@
 // The lesson's pages: every text at its row and column, and the brackets and superscript drawn.
-#include "game/LessonPages.h"
-
 #include <gtest/gtest.h>
 
+#include "game/LessonPages.h"
 #include "tests/support/ExpectedLessonPages.h"
 #include "tests/support/GameMachine.h"
 

@@ -1,9 +1,8 @@
 // The lesson from its cover to its closing screen: pages, drawings, waits, run and signal.
-#include "game/Lesson.h"
-
 #include <gtest/gtest.h>
 
 #include "app/MainSequence.h"
+#include "game/Lesson.h"
 #include "tests/support/ExpectedLessonPages.h"
 #include "tests/support/GameMachine.h"
 #include "tests/support/LessonFiles.h"
@@ -11,11 +10,11 @@
 namespace game {
 namespace {
 
+using testing_support::ExpectedLessonPage;
+using testing_support::FirstDifference;
 using testing_support::GameMachine;
 using testing_support::LoggedTone;
 using testing_support::MsToTicks;
-using testing_support::ExpectedLessonPage;
-using testing_support::FirstDifference;
 using testing_support::ScreenSnapshot;
 
 void ExpectPage(const ScreenSnapshot& shot, int page) {

@@ -1,12 +1,11 @@
 // The name entry: the keys it takes, those it ignores, the field's limits and its colours.
-#include "game/Game.h"
-#include "game/NameEntry.h"
-
 #include <gtest/gtest.h>
 
-#include "platform/Errors.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "game/Game.h"
+#include "game/NameEntry.h"
+#include "platform/Errors.h"
 
 namespace game {
 namespace {
@@ -101,8 +100,7 @@ TEST(IsNameCharacter, AcceptsLettersAndEightAccentedLettersOnly) {
   for (int code = 0; code < 256; ++code) {
     if (IsNameCharacter(static_cast<std::uint8_t>(code))) accepted += static_cast<char>(code);
   }
-  EXPECT_EQ(accepted,
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\x82\x85\x8A\x8D\xA0\xA1\xA2\xA3");
+  EXPECT_EQ(accepted, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\x82\x85\x8A\x8D\xA0\xA1\xA2\xA3");
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // game puts it.
 #include <gtest/gtest.h>
 
-#include "game/Resources.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "game/Resources.h"
 
 namespace game {
 namespace {

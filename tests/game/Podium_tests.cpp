@@ -1,15 +1,13 @@
 // The podium ceremony, the ranking table and the out-of-ranking message, on screen memory and
 // in the sound log.
-#include "game/Podium.h"
-
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/headless/KeyScript.h"
-#include "tests/support/TempFolder.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "game/Podium.h"
+#include "tests/support/TempFolder.h"
 
 namespace game {
 namespace {
@@ -23,7 +21,8 @@ pc::SpriteImage Sprite(const std::vector<int>& pixels) {
   for (int x = 0; x < width; ++x) bytes[x / 4] |= static_cast<std::uint8_t>(pixels[x] << (6 - 2 * (x % 4)));
   if (bytes.size() % 2) bytes.push_back(0);
   pc::SpriteImage image = {static_cast<std::int16_t>(2 * width), 1};
-  for (std::size_t i = 0; i < bytes.size(); i += 2) image.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
+  for (std::size_t i = 0; i < bytes.size(); i += 2)
+    image.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
   return image;
 }
 
@@ -129,8 +128,7 @@ TEST(ShowPodium, WavesTheFlagsFrameByFrameWhileTheFanfarePlays) {
   EXPECT_EQ(notes, 17);
   EXPECT_EQ(rests, 2);
   EXPECT_NEAR(end, 7283.3, 0.5);
-  const std::vector<int> melody = {98, 98, 98, 131, 131, 147, 147, 196, 165, 131, 165,
-                                   131, 110, 175, 147, 123, 131};
+  const std::vector<int> melody = {98, 98, 98, 131, 131, 147, 147, 196, 165, 131, 165, 131, 110, 175, 147, 123, 131};
   EXPECT_EQ(pitches, melody);
 }
 

@@ -1,18 +1,16 @@
 // The ranking: places and insertion, the file's exact bytes, the tolerant reader and its error
 // reports, and saves that never leave a damaged file behind.
-#include "game/Ranking.h"
-
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 
-#include "platform/Errors.h"
 #include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
+#include "game/Ranking.h"
+#include "platform/Errors.h"
 #include "tests/support/FileLimits.h"
 #include "tests/support/TempFolder.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -202,7 +200,8 @@ TEST(ReadRanking, AcceptsTheLayoutsAUserWouldWriteByHand) {
        845},
       {"with a name in UTF-8", "\"Andr\xC3\xA9\",845\r\n" + rest, "Andr\x82", 845},
       {"with a name in code page 437", "\"Andr\x82\",845\r\n" + rest, "Andr\x82", 845},
-      {"with ten letters in UTF-8, twenty bytes", "\"\xC3\xA0\xC3\xA8\xC3\xA9\xC3\xAC\xC3\xB2\xC3\xB9\xC3\xA1\xC3\xAD\xC3\xB3\xC3\xBA\",845\r\n" + rest,
+      {"with ten letters in UTF-8, twenty bytes",
+       "\"\xC3\xA0\xC3\xA8\xC3\xA9\xC3\xAC\xC3\xB2\xC3\xB9\xC3\xA1\xC3\xAD\xC3\xB3\xC3\xBA\",845\r\n" + rest,
        "\x85\x8A\x82\x8D\x95\x97\xA0\xA1\xA2\xA3", 845},
       {"with a long line after the twentieth", "\"Anna\",845\r\n" + rest + std::string(100000, 'x'), "Anna", 845},
   };
@@ -247,13 +246,14 @@ TEST(ReadRanking, ABadFileIsReportedWithItsNameAndLineAndChangesNothing) {
        "riga 3: il nome è più lungo di 10 caratteri"},
       {"an unquoted name of eleven letters", Repeat(line, 2) + "Annabella R,845\r\n" + Repeat(line, 17),
        "riga 3: il nome è più lungo di 10 caratteri"},
-      {"eleven letters in UTF-8", "\"\xC3\xA0\xC3\xA8\xC3\xA9\xC3\xAC\xC3\xB2\xC3\xB9\xC3\xA1\xC3\xAD\xC3\xB3\xC3\xBA\xC3\xA0\",845\r\n" +
+      {"eleven letters in UTF-8",
+       "\"\xC3\xA0\xC3\xA8\xC3\xA9\xC3\xAC\xC3\xB2\xC3\xB9\xC3\xA1\xC3\xAD\xC3\xB3\xC3\xBA\xC3\xA0\",845\r\n" +
            Repeat(line, 19),
        "riga 1: il nome è più lungo di 10 caratteri"},
       {"a line of 256 bytes", "\"Anna\"," + std::string(246, ' ') + "845\r\n" + Repeat(line, 19),
        "riga 1: più lunga di 255 byte"},
-      {"a CR-only line of 256 bytes", Repeat("\"       \",0\r", 4) + std::string(256, ' ') + "\r" +
-           Repeat("\"       \",0\r", 16),
+      {"a CR-only line of 256 bytes",
+       Repeat("\"       \",0\r", 4) + std::string(256, ' ') + "\r" + Repeat("\"       \",0\r", 16),
        "riga 5: più lunga di 255 byte"},
       {"more than 64 KB before the twentieth entry", std::string(70000, '\n') + Repeat(line, 20),
        "è troppo lungo (più di 65536 byte)"},
@@ -278,8 +278,7 @@ TEST(ReadRanking, AMissingFileIsReported) {
 // A file that cannot be written: the process may make no file longer than a few bytes.
 TEST(SaveRanking, AFailedWriteLeavesTheOldFileByteForByteAndNoTemporaryFile) {
   const std::string old = "\"Anna\",845\r\n" + Repeat(kEmptyLine, 19);
-  const std::function<void(Game&)> writers[] = {[](Game& game) { SaveRanking(game, {"P1", 200}); },
-                                                ResetRankingFile};
+  const std::function<void(Game&)> writers[] = {[](Game& game) { SaveRanking(game, {"P1", 200}); }, ResetRankingFile};
   for (const auto& write : writers) {
     GameInFolder g;
     g.folder.Write("classgio", old);
@@ -333,7 +332,11 @@ TEST(NameFromFile, TurnsAnEditorsUtf8IntoCodePage437OnlyWhereItMeansIt) {
   const NameCase cases[] = {
       {"plain letters", "Anna", "Anna"},
       {"an accented letter in UTF-8", "Andr\xC3\xA9", "Andr\x82"},
-      {"capitals and a cedilla in UTF-8", "\xC3\x87" "A VA", "\x80" "A VA"},
+      {"capitals and a cedilla in UTF-8",
+       "\xC3\x87"
+       "A VA",
+       "\x80"
+       "A VA"},
       {"a Greek letter in UTF-8, three-byte signs too", "\xCE\xB1\xE2\x89\xA5", "\xE0\xF2"},
       {"the name as the game writes it", "Andr\x82", "Andr\x82"},
       {"a letter the screen lacks (L with stroke)", "\xC5\x81ukasz", "\xC5\x81ukasz"},
@@ -371,16 +374,26 @@ TEST(SaveRanking, PlacesTheResultInTheFileAsItIsNow) {
     std::string written;  // the file after the save
   };
   const MergeCase cases[] = {
-      {"the file as the game read it", "\"Zeno\",500\r\n" + Repeat(kEmptyLine, 19), {"Anna", 60},
+      {"the file as the game read it",
+       "\"Zeno\",500\r\n" + Repeat(kEmptyLine, 19),
+       {"Anna", 60},
        "\"Zeno\",500\r\n\"Anna\",60\r\n" + rest},
-      {"a better result saved meanwhile", "\"Bruno\",8000\r\n\"Zeno\",500\r\n" + rest, {"Anna", 60},
+      {"a better result saved meanwhile",
+       "\"Bruno\",8000\r\n\"Zeno\",500\r\n" + rest,
+       {"Anna", 60},
        "\"Bruno\",8000\r\n\"Zeno\",500\r\n\"Anna\",60\r\n" + Repeat(kEmptyLine, 17)},
-      {"a worse result saved meanwhile", "\"Zeno\",500\r\n\"Bruno\",20\r\n" + rest, {"Anna", 60},
+      {"a worse result saved meanwhile",
+       "\"Zeno\",500\r\n\"Bruno\",20\r\n" + rest,
+       {"Anna", 60},
        "\"Zeno\",500\r\n\"Anna\",60\r\n\"Bruno\",20\r\n" + Repeat(kEmptyLine, 17)},
-      {"an equal result saved meanwhile stands above", "\"Bruno\",60\r\n" + Repeat(kEmptyLine, 19), {"Anna", 60},
+      {"an equal result saved meanwhile stands above",
+       "\"Bruno\",60\r\n" + Repeat(kEmptyLine, 19),
+       {"Anna", 60},
        "\"Bruno\",60\r\n\"Anna\",60\r\n" + rest},
       {"the file reset meanwhile", Repeat(kEmptyLine, 20), {"Anna", 60}, "\"Anna\",60\r\n" + Repeat(kEmptyLine, 19)},
-      {"twenty better results meanwhile: no place left, the file untouched", Repeat("Max,100\n", 20), {"Anna", 60},
+      {"twenty better results meanwhile: no place left, the file untouched",
+       Repeat("Max,100\n", 20),
+       {"Anna", 60},
        Repeat("Max,100\n", 20)},
   };
   for (const MergeCase& c : cases) {
@@ -411,8 +424,7 @@ TEST(SaveRanking, AFileMadeUnreadableMeanwhileIsReportedAndStaysAsItIs) {
 }
 
 TEST(SaveRanking, AndTheResetWaitForTheLockOfAnotherCopy) {
-  const std::function<void(Game&)> writers[] = {[](Game& game) { SaveRanking(game, {"Anna", 60}); },
-                                                ResetRankingFile};
+  const std::function<void(Game&)> writers[] = {[](Game& game) { SaveRanking(game, {"Anna", 60}); }, ResetRankingFile};
   for (const auto& write : writers) {
     GameInFolder g;
     const std::string old = "\"Zeno\",500\r\n" + Repeat(kEmptyLine, 19);

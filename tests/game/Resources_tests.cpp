@@ -1,12 +1,11 @@
 // Sprite files: the ways values may be written, the count read, and every kind of bad file.
-#include "game/Resources.h"
-
 #include <gtest/gtest.h>
 
-#include "platform/Errors.h"
 #include "frontends/headless/HeadlessFrontend.h"
-#include "tests/support/TempFolder.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "game/Resources.h"
+#include "platform/Errors.h"
+#include "tests/support/TempFolder.h"
 
 namespace game {
 namespace {

@@ -1,20 +1,18 @@
 // Whole runs through the headless frontend with keys as a player types them: outcomes of the
 // three modes, tones, the time shown at each check, the force entry and the ends of a run.
-#include "game/Run.h"
-
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/MainSequence.h"
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
+#include "game/Run.h"
+#include "game/Scene.h"
 #include "platform/Errors.h"
 #include "platform/Screen.h"
-#include "frontends/headless/HeadlessFrontend.h"
-#include "game/Scene.h"
 #include "tests/support/GraphicsText.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -167,9 +165,9 @@ TEST(RunSimulation, TheTimeShownAtTheChecksFollowsTheSinglePrecisionSum) {
   EXPECT_EQ(timeOfCheck(1), " 0   ");
   EXPECT_EQ(timeOfCheck(2), " .05 ");
   EXPECT_EQ(timeOfCheck(12), " .55 ");
-  EXPECT_EQ(timeOfCheck(13), " .6  ");   // t just below 0.6
-  EXPECT_EQ(timeOfCheck(17), " .8  ");   // t just below 0.8
-  EXPECT_EQ(timeOfCheck(18), ".85  ");   // the text, from column 34 itself
+  EXPECT_EQ(timeOfCheck(13), " .6  ");  // t just below 0.6
+  EXPECT_EQ(timeOfCheck(17), " .8  ");  // t just below 0.8
+  EXPECT_EQ(timeOfCheck(18), ".85  ");  // the text, from column 34 itself
   EXPECT_EQ(timeOfCheck(19), " .9  ");
   EXPECT_EQ(timeOfCheck(41), " 2   ");
 }
@@ -251,12 +249,9 @@ TEST(ShowTime, PutsATimeOfAHundredSecondsOrMoreInsideTheFrame) {
     const char* text;  // row 3, columns 32 to 39 (column 40 holds the frame's edge)
   };
   const Case cases[] = {
-      {99.5f, " : 99.5 "},
-      {10.25f, " : 10.25"},  // below 100 s the number starts at column 34 whatever its length
-      {100.25f, " 100.25 "},
-      {150.5f, " 150.5  "},
-      {0.825f, " :.85   "},
-      {2.3f, " : 2.31 "},  // inside the range the time shows one hundredth up
+      {99.5f, " : 99.5 "},   {10.25f, " : 10.25"},  // below 100 s the number starts at column 34 whatever its length
+      {100.25f, " 100.25 "}, {150.5f, " 150.5  "},
+      {0.825f, " :.85   "},  {2.3f, " : 2.31 "},  // inside the range the time shows one hundredth up
   };
   for (const Case& c : cases) {
     Machine m;

@@ -1,15 +1,13 @@
 // The scene of a run, checked on screen memory: the start picture, the cart at the track's ends,
 // the labels and frames of each mode, a redraw of an unchanged state and the gauges.
-#include "game/Scene.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 
-#include "platform/Renderer.h"
 #include "frontends/headless/HeadlessFrontend.h"
-#include "tests/support/GraphicsText.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "game/Scene.h"
+#include "platform/Renderer.h"
+#include "tests/support/GraphicsText.h"
 
 namespace game {
 namespace {

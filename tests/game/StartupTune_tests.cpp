@@ -1,16 +1,14 @@
 // The start-up tune: the frequency table, the notes with their gaps, and the whole tune's length.
-#include "game/Game.h"
-#include "game/StartupTune.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 
 #include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
+#include "game/Game.h"
+#include "game/StartupTune.h"
 #include "tests/support/SoundLog.h"
 #include "tests/support/TempFolder.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace game {
 namespace {
@@ -66,12 +64,12 @@ TEST(StartupTune, PlaysFiftyNineNotesEachFollowedByAOneTickGapIn251Ticks) {
   // The whole-hertz frequency of each note of the tune.
   const std::map<int, int> noteHz = {{0, 32767}, {42, 312}, {43, 330}, {45, 371}, {47, 416},
                                      {49, 467},  {50, 495}, {52, 556}, {54, 624}, {55, 661}};
-  const int notes[59][2] = {
-      {50, 3}, {50, 3}, {52, 3}, {54, 3}, {50, 3}, {54, 3}, {52, 3}, {45, 3}, {50, 3}, {50, 3}, {52, 3}, {54, 3},
-      {50, 6}, {49, 3}, {0, 3},  {50, 3}, {50, 3}, {52, 3}, {54, 3}, {55, 3}, {54, 3}, {52, 3}, {50, 3}, {49, 3},
-      {45, 3}, {47, 3}, {49, 3}, {50, 6}, {50, 3}, {0, 3},  {47, 5}, {49, 1}, {47, 3}, {45, 3}, {47, 3}, {49, 3},
-      {50, 3}, {0, 3},  {45, 5}, {47, 1}, {45, 3}, {43, 3}, {42, 6}, {45, 3}, {0, 3},  {47, 5}, {49, 1}, {47, 3},
-      {45, 3}, {47, 3}, {49, 3}, {50, 3}, {47, 3}, {45, 3}, {50, 3}, {49, 3}, {52, 3}, {50, 6}, {50, 6}};
+  const int notes[59][2] = {{50, 3}, {50, 3}, {52, 3}, {54, 3}, {50, 3}, {54, 3}, {52, 3}, {45, 3}, {50, 3}, {50, 3},
+                            {52, 3}, {54, 3}, {50, 6}, {49, 3}, {0, 3},  {50, 3}, {50, 3}, {52, 3}, {54, 3}, {55, 3},
+                            {54, 3}, {52, 3}, {50, 3}, {49, 3}, {45, 3}, {47, 3}, {49, 3}, {50, 6}, {50, 3}, {0, 3},
+                            {47, 5}, {49, 1}, {47, 3}, {45, 3}, {47, 3}, {49, 3}, {50, 3}, {0, 3},  {45, 5}, {47, 1},
+                            {45, 3}, {43, 3}, {42, 6}, {45, 3}, {0, 3},  {47, 5}, {49, 1}, {47, 3}, {45, 3}, {47, 3},
+                            {49, 3}, {50, 3}, {47, 3}, {45, 3}, {50, 3}, {49, 3}, {52, 3}, {50, 6}, {50, 6}};
   double endMs = 0;
   for (int i = 0; i < 59; ++i) {
     const LoggedTone& note = tones[2 * i];
@@ -125,8 +123,7 @@ TEST(TuneTable, InForegroundReturnsWhenTheLastToneHasSoundedInBackgroundAtOnce) 
   const ReturnCase cases[] = {
       {pc::MusicMode::Foreground, "-2,\"x \",49,1,-1,-1", 2},  // the note and its gap
       {pc::MusicMode::Foreground, "-2,\"x \",0,1,-1,-1", 1},   // a rest of one tick, no gap
-      {pc::MusicMode::Foreground, "-2,\"x \",50,3,0,3,-1,-1", 8},
-      {pc::MusicMode::Foreground, "-2,\"x \",-1,-1", 0},
+      {pc::MusicMode::Foreground, "-2,\"x \",50,3,0,3,-1,-1", 8}, {pc::MusicMode::Foreground, "-2,\"x \",-1,-1", 0},
       {pc::MusicMode::Background, "-2,\"x \",50,3,0,3,-1,-1", 0},  // the queue plays on
   };
   for (const ReturnCase& c : cases) {

@@ -1,12 +1,11 @@
 // The title box and the title picture with its credit line, on screen memory.
-#include "game/Game.h"
-#include "game/Title.h"
-
 #include <gtest/gtest.h>
 
 #include "frontends/headless/HeadlessFrontend.h"
-#include "tests/support/TempFolder.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "game/Game.h"
+#include "game/Title.h"
+#include "tests/support/TempFolder.h"
 
 namespace game {
 namespace {

@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/NumberFormat.h"
 #include "core/Run.h"
+#include "platform/NumberFormat.h"
 
 namespace {
 
@@ -40,10 +40,14 @@ std::string ForceText(double kgp) {
 
 const char* FallName(core::FallTest fall) {
   switch (fall) {
-    case core::FallTest::Rod1: return "fallen: rod 1 past the horizontal";
-    case core::FallTest::Track: return "fallen: the cart off the track";
-    case core::FallTest::Rod2: return "fallen: rod 2 past straight down";
-    default: return "fallen: sphere 2 on the ground";
+    case core::FallTest::Rod1:
+      return "fallen: rod 1 past the horizontal";
+    case core::FallTest::Track:
+      return "fallen: the cart off the track";
+    case core::FallTest::Rod2:
+      return "fallen: rod 2 past straight down";
+    default:
+      return "fallen: sphere 2 on the ground";
   }
 }
 
@@ -66,9 +70,7 @@ int main(int argc, char** argv) {
     newtons = [](const core::State&) { return 0.0; };
   } else if (rule == "law") {
     const double bias = parameter(0);
-    newtons = [&, bias](const core::State& x) {
-      return core::ControlLaw(gains, x) + bias;
-    };
+    newtons = [&, bias](const core::State& x) { return core::ControlLaw(gains, x) + bias; };
   } else if (rule == "rod1") {
     const double kp = parameter(0), kd = parameter(1), target = parameter(2);
     const double kick = parameter(3);

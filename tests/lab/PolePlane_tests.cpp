@@ -1,13 +1,10 @@
 // The page of the poles: each pole drawn where its value says on the scale that the page itself
 // prints (read back from its ticks and numbers), the stable half-plane, the scale chosen to fit,
 // poles off the scale at the edge and in a line, and the page's wait.
-#include "lab/PolePlane.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,6 +13,7 @@
 #include "core/Lqr.h"
 #include "core/PolePlacement.h"
 #include "frontends/headless/Png.h"
+#include "lab/PolePlane.h"
 #include "tests/support/GameMachine.h"
 #include "tests/support/GraphicsText.h"
 

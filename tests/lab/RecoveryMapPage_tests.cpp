@@ -2,12 +2,9 @@
 // and model asked (defaults, typed values, bad input at every prompt, Esc), the map on the screen
 // cell for cell as the core computes it whatever the threads, the game's start, the two models,
 // the cursor and the cell it runs again, the progress bar and Esc during the computation.
-#include "lab/RecoveryMapPage.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -16,9 +13,10 @@
 
 #include "core/PolePlacement.h"
 #include "frontends/headless/Png.h"
+#include "lab/Input.h"
+#include "lab/RecoveryMapPage.h"
 #include "tests/support/GameMachine.h"
 #include "tests/support/GraphicsText.h"
-#include "lab/Input.h"
 
 namespace lab {
 namespace {

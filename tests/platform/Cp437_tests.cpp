@@ -1,7 +1,7 @@
 // Conversion between code page 437 and UTF-8.
-#include "platform/Cp437.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Cp437.h"
 
 namespace pc {
 namespace {
@@ -28,9 +28,15 @@ TEST(DecodeUtf8, GivesEachMalformedByteTheReplacementCharacter) {
   const DecodeCase cases[] = {
       {"one of each length", "a\xC3\xA8\xE2\x95\x94\xF0\x9F\x98\x80", {U'a', 0xE8, 0x2554, 0x1F600}},
       {"the last character", "\xF4\x8F\xBF\xBF", {0x10FFFF}},
-      {"a continuation byte alone", "\x80" "a", {0xFFFD, U'a'}},
+      {"a continuation byte alone",
+       "\x80"
+       "a",
+       {0xFFFD, U'a'}},
       {"cut short at the end", "a\xE2\x95", {U'a', 0xFFFD, 0xFFFD}},
-      {"a first byte no character has", "\xFF" "b", {0xFFFD, U'b'}},
+      {"a first byte no character has",
+       "\xFF"
+       "b",
+       {0xFFFD, U'b'}},
       {"an overlong NUL", "\xC0\x80", {0xFFFD, 0xFFFD}},
       {"an overlong letter", "\xC1\x81", {0xFFFD, 0xFFFD}},
       {"an overlong in three bytes", "\xE0\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD}},

@@ -1,12 +1,11 @@
 // The display: the blink's timing, what blinks on a screen, the changed rectangle, and frames
 // that come only for a new screen or a new visible phase.
-#include "platform/Display.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <vector>
+
+#include "platform/Display.h"
 
 namespace pc {
 namespace {
@@ -18,8 +17,8 @@ TEST(DisplayBlink, TheCursorBlinksTwiceAsFastAsTheCharacters) {
     double ms;
     bool characters, cursor;
   };
-  const Case cases[] = {{0, true, true},     {130, true, true},   {140, true, false}, {270, false, true},
-                        {410, false, false}, {540, true, true},   {1080, true, true}};
+  const Case cases[] = {{0, true, true},     {130, true, true}, {140, true, false}, {270, false, true},
+                        {410, false, false}, {540, true, true}, {1080, true, true}};
   for (const Case& c : cases) {
     const BlinkPhase phase = BlinkAt(c.ms);
     EXPECT_EQ(phase.charactersVisible, c.characters) << c.ms;
@@ -41,35 +40,47 @@ TEST(DisplayBlink, OnlyACursorShownOrABlinkingCharacterBlinksAndSetsTheNextChang
   };
   const Case cases[] = {
       {"a cursor on a text screen", [](Screen& s) { s.SetWidth(40); }, true, false, 0, kCursorHalfPeriodMs},
-      {"the cursor goes with the characters", [](Screen& s) {
+      {"the cursor goes with the characters",
+       [](Screen& s) {
          s.SetWidth(40);
          s.SetTextColours(16 + 14, 1, 0);
          s.PutText("A");
-       }, true, true, 140, 2 * kCursorHalfPeriodMs},
-      {"a hidden cursor", [](Screen& s) {
+       },
+       true, true, 140, 2 * kCursorHalfPeriodMs},
+      {"a hidden cursor",
+       [](Screen& s) {
          s.SetWidth(40);
          s.SetCursorHidden(true);
-       }, false, false, 0, kNeverMs},
-      {"a cursor past the last column", [](Screen& s) {
+       },
+       false, false, 0, kNeverMs},
+      {"a cursor past the last column",
+       [](Screen& s) {
          s.SetWidth(40);
          s.Locate(3, 40);
          s.PutText("A");
-       }, false, false, 0, kNeverMs},
-      {"blinking characters alone", [](Screen& s) {
+       },
+       false, false, 0, kNeverMs},
+      {"blinking characters alone",
+       [](Screen& s) {
          s.SetWidth(40);
          s.SetCursorHidden(true);
          s.SetTextColours(16 + 2, 0, 0);
          s.PutText("A");
-       }, false, true, 300, 2 * kCharacterHalfPeriodMs},
-      {"a blinking character in the last cell of 80 columns", [](Screen& s) {
+       },
+       false, true, 300, 2 * kCharacterHalfPeriodMs},
+      {"a blinking character in the last cell of 80 columns",
+       [](Screen& s) {
          s.SetWidth(80);
          s.SetCursorHidden(true);
          s.SetCell(kTextRows, 80, 'A', 0x87);
-       }, false, true, 0, kCharacterHalfPeriodMs},
-      {"the graphics screen, whatever its bytes hold", [](Screen& s) {
+       },
+       false, true, 0, kCharacterHalfPeriodMs},
+      {"the graphics screen, whatever its bytes hold",
+       [](Screen& s) {
          s.SelectGraphics();
          for (int x = 0; x < kGraphicsWidth; ++x) s.SetPixel(x, 0, 2);
-       }, false, false, 0, kNeverMs},
+       },
+       false, false, 0, kNeverMs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,7 +141,7 @@ TEST(DisplayFrames, ComeForANewScreenOrANewVisiblePhaseWithWhatChanged) {
     double ms;
     std::optional<PixelRect> changed;  // nothing: no frame
     bool whole = false;
-    bool screenChanged = false;        // HasChanged though no frame comes: the same picture
+    bool screenChanged = false;  // HasChanged though no frame comes: the same picture
   };
   const PixelRect all40{0, 0, 320, 200};
   const std::vector<Step> steps = {
@@ -143,8 +154,8 @@ TEST(DisplayFrames, ComeForANewScreenOrANewVisiblePhaseWithWhatChanged) {
       {"the cursor hidden in its visible phase", [](Screen& s, Display&) { s.SetCursorHidden(true); }, 310,
        CursorOf(1, 15)},
       {"a hidden cursor has no phase", {}, 410, std::nullopt},
-      {"a hidden cursor moved: a new screen with the same picture",
-       [](Screen& s, Display&) { s.Locate(5, 5); }, 420, std::nullopt, false, true},
+      {"a hidden cursor moved: a new screen with the same picture", [](Screen& s, Display&) { s.Locate(5, 5); }, 420,
+       std::nullopt, false, true},
       {"a blinking character printed in its hidden phase: the cell's background",
        [](Screen& s, Display&) {
          s.SetTextColours(16 + 14, 1, 0);
@@ -202,15 +213,19 @@ TEST(DisplayFrames, RenderEachScreenOnceForEachPhaseThatShows) {
       {"nothing blinks", [](Screen& s) { s.SetCursorHidden(true); }, 1, 1},
       // 74 flips in ten seconds, after the first frame.
       {"a cursor", [](Screen&) {}, 2, 75},
-      {"blinking characters", [](Screen& s) {
+      {"blinking characters",
+       [](Screen& s) {
          s.SetCursorHidden(true);
          s.SetTextColours(16 + 7, 0, 0);
          s.PutText("Premi un tasto");
-       }, 2, 38},
-      {"both", [](Screen& s) {
+       },
+       2, 38},
+      {"both",
+       [](Screen& s) {
          s.SetTextColours(16 + 7, 0, 0);
          s.PutText("Premi un tasto");
-       }, 4, 75},
+       },
+       4, 75},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

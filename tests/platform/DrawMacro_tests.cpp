@@ -1,12 +1,10 @@
 // The drawing macro: the lesson's brackets and superscript pixel for pixel, every command, and
 // malformed macros reported before anything is drawn.
-#include "platform/DrawMacro.h"
-
 #include <gtest/gtest.h>
-
 #include <set>
 #include <utility>
 
+#include "platform/DrawMacro.h"
 #include "platform/Errors.h"
 
 namespace pc {
@@ -62,8 +60,8 @@ TEST(DrawMacro, EveryDirectionPrefixAndMove) {
       {"C1E2", {{100, 100}, {101, 99}, {102, 98}}, {102, 98}},
       {"c1 f2", {{100, 100}, {101, 101}, {102, 102}}, {102, 102}},
       {"C1;H1;G1", {{100, 100}, {99, 99}, {98, 100}}, {98, 100}},
-      {"C1 U", {{100, 100}, {100, 99}}, {100, 99}},        // no count: one unit
-      {"C1 BR5 L1", {{105, 100}, {104, 100}}, {104, 100}},  // B: move without a line
+      {"C1 U", {{100, 100}, {100, 99}}, {100, 99}},                               // no count: one unit
+      {"C1 BR5 L1", {{105, 100}, {104, 100}}, {104, 100}},                        // B: move without a line
       {"C1 NU2 R1", {{100, 100}, {100, 99}, {100, 98}, {101, 100}}, {101, 100}},  // N: back after
       {"C1 M102,103", {{100, 100}, {101, 101}, {101, 102}, {102, 103}}, {102, 103}},
       {"C1 M+2,-1", {{100, 100}, {101, 99}, {102, 99}}, {102, 99}},
@@ -87,8 +85,8 @@ TEST(DrawMacro, StartsInColourThreeAndClipsAtTheEdges) {
 
 TEST(DrawMacro, AMalformedMacroOrAValueOutOfRangeIsReportedAndDrawsNothing) {
   const char* bad[] = {
-      "X3",       "C4",      "C",        "C-1",   "U40000",  "R32768", "M10",   "M10,",  "M,5", "U5 Q",
-      "B",        "N",       "BC2 U1",   "U1 R1 =", "R32767 R32767",  // the pen would leave the 16-bit range
+      "X3",           "C4",   "C", "C-1", "U40000", "R32768",  "M10",           "M10,",
+      "M,5",          "U5 Q", "B", "N",   "BC2 U1", "U1 R1 =", "R32767 R32767",  // the pen would leave the 16-bit range
       "M-32767,0 L5",
   };
   for (const char* macro : bad) {

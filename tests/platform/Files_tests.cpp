@@ -1,12 +1,9 @@
 // Sequential files: reading items, the error reports, replacing a file only when it is whole,
 // what the user set up around it (links, permissions), and the lock of a shared folder.
-#include "platform/Files.h"
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,11 +12,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "frontends/posix/PosixFileStore.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "tests/support/FileLimits.h"
 #include "tests/support/LockProbe.h"
 #include "tests/support/TempFolder.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace pc {
 namespace {
@@ -305,12 +303,13 @@ TEST(Files, AFolderOrADeviceWhereAFileBelongsIsTheErrorReport) {
   const PlaceCase cases[] = {
       {"a folder", [](const TempFolder& f) { std::filesystem::create_directory(f / "classgio"); },
        "è una cartella, non un file"},
-      {"a link to a folder", [](const TempFolder& f) { std::filesystem::create_directory_symlink("/", f / "classgio"); },
+      {"a link to a folder",
+       [](const TempFolder& f) { std::filesystem::create_directory_symlink("/", f / "classgio"); },
        "è una cartella, non un file"},
       {"a device", [](const TempFolder& f) { std::filesystem::create_symlink("/dev/null", f / "classgio"); },
        "non è un file ordinario"},
-      {"a named pipe, which would wait for a writer", [](const TempFolder& f) { mkfifo((f / "classgio").c_str(), 0600); },
-       "non è un file ordinario"},
+      {"a named pipe, which would wait for a writer",
+       [](const TempFolder& f) { mkfifo((f / "classgio").c_str(), 0600); }, "non è un file ordinario"},
   };
   for (const PlaceCase& c : cases) {
     TempFolder folder;
@@ -394,9 +393,15 @@ TEST(Files, ALineOrAFilePastTheLimitsIsReportedWithoutReadingFurther) {
   const LimitCase cases[] = {
       {"a line at the cap", std::string(10, 'a') + ",1\r\n", {12, 0}, 1, ""},
       {"a line past the cap", std::string(11, 'a') + ",1\r\n", {12, 0}, 1, "riga 1: più lunga di 12 byte"},
-      {"the second line past the cap", "a,1\r\n" + std::string(20, 'b') + ",2\r\n", {12, 0}, 2,
+      {"the second line past the cap",
+       "a,1\r\n" + std::string(20, 'b') + ",2\r\n",
+       {12, 0},
+       2,
        "riga 2: più lunga di 12 byte"},
-      {"a CR-only line past the cap", "a,1\r" + std::string(20, 'b') + ",2\r", {12, 0}, 2,
+      {"a CR-only line past the cap",
+       "a,1\r" + std::string(20, 'b') + ",2\r",
+       {12, 0},
+       2,
        "riga 2: più lunga di 12 byte"},
       {"blanks count", std::string(11, ' ') + "a,1\r\n", {12, 0}, 1, "riga 1: più lunga di 12 byte"},
       {"a file at the cap", "a,1\r\nb,2\r\n", {0, 10}, 2, ""},

@@ -1,15 +1,13 @@
 // Drawing on the graphics screen: exact line and circle pixels, clipping, flood fill on shapes
 // where a fault would leak, and sprite images in their element layout.
-#include "platform/Graphics.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 
 #include "platform/Errors.h"
+#include "platform/Graphics.h"
 
 namespace pc {
 namespace {
@@ -273,9 +271,10 @@ TEST(PutImage, RejectsAnImagePartlyOffTheScreenOrMalformed) {
     SpriteImage image;
   };
   const Case cases[] = {
-      {-1, 0, sized},    {304, 0, sized},   {0, 181, sized}, {0, -1, sized},
-      {0, 0, {34, 20, 0}},  // shorter than its sizes say
-      {0, 0, {0, 20, 0}},   {0, 0, {-2, 20, 0}}, {0, 0, {33, 1, 0, 0, 0}}, {0, 0, {2, 0, 0}}, {0, 0, {4}},
+      {-1, 0, sized},     {304, 0, sized},     {0, 181, sized},
+      {0, -1, sized},     {0, 0, {34, 20, 0}},  // shorter than its sizes say
+      {0, 0, {0, 20, 0}}, {0, 0, {-2, 20, 0}}, {0, 0, {33, 1, 0, 0, 0}},
+      {0, 0, {2, 0, 0}},  {0, 0, {4}},
   };
   for (const Case& c : cases) {
     EXPECT_THROW(PutImage(screen, c.x, c.y, c.image, PutAction::Xor), PlatformError) << c.x << "," << c.y;

@@ -1,7 +1,7 @@
 // The type-ahead buffer.
-#include "platform/Keyboard.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Keyboard.h"
 
 namespace pc {
 namespace {

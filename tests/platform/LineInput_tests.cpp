@@ -2,10 +2,10 @@
 // a screen that never scrolls, and the cursor shown only while a line is typed.
 #include <gtest/gtest.h>
 
-#include "platform/Errors.h"
-#include "platform/Pc.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "platform/Errors.h"
+#include "platform/Pc.h"
 
 namespace pc {
 namespace {

@@ -1,11 +1,9 @@
 // The music-macro language: pitches, lengths, articulation, settings that last, malformed macros.
-#include "platform/MusicMacro.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "platform/Errors.h"
+#include "platform/MusicMacro.h"
 
 namespace pc {
 namespace {
@@ -18,9 +16,9 @@ TEST(MusicMacro, OctaveThreeBeginsAtMiddleC) {
     double hz;
   };
   const PitchCase cases[] = {
-      {"O3 C", 261.626}, {"O3 A", 440.0},  {"O2 A", 220.0},  {"O1 G", 97.999}, {"O3 C#", 277.183},
-      {"O3 C+", 277.183}, {"O3 D-", 277.183}, {"O0 C", 32.703}, {"O6 B", 3951.07}, {"N37", 261.626},
-      {"N1", 32.703},    {"N84", 3951.07},  {"O3 C-", 246.942}, {"O2 B+", 261.626}, {"o3 a", 440.0},
+      {"O3 C", 261.626},  {"O3 A", 440.0},    {"O2 A", 220.0},    {"O1 G", 97.999},   {"O3 C#", 277.183},
+      {"O3 C+", 277.183}, {"O3 D-", 277.183}, {"O0 C", 32.703},   {"O6 B", 3951.07},  {"N37", 261.626},
+      {"N1", 32.703},     {"N84", 3951.07},   {"O3 C-", 246.942}, {"O2 B+", 261.626}, {"o3 a", 440.0},
   };
   for (const PitchCase& c : cases) {
     MusicMacro music;
@@ -37,9 +35,11 @@ TEST(MusicMacro, LengthsFollowTempoNoteLengthAndDots) {
     double lengthMs;
   };
   const LengthCase cases[] = {
-      {"C", 500},          {"T120 L8 C", 250},  {"L8 C4", 500},   {"T60 C", 1000},  {"L4 C.", 750},
-      {"L4 C..", 1125},    {"P4", 500},         {"P8.", 375},     {"T255 L64 C", 240000.0 / (255 * 64)},
-      {"T32 L1 C", 7500},  {"L2 N37", 1000},    {"L2 N0", 1000},  {"T120 L10 G", 200},
+      {"C", 500},          {"T120 L8 C", 250}, {"L8 C4", 500},
+      {"T60 C", 1000},     {"L4 C.", 750},     {"L4 C..", 1125},
+      {"P4", 500},         {"P8.", 375},       {"T255 L64 C", 240000.0 / (255 * 64)},
+      {"T32 L1 C", 7500},  {"L2 N37", 1000},   {"L2 N0", 1000},
+      {"T120 L10 G", 200},
   };
   for (const LengthCase& c : cases) {
     MusicMacro music;
@@ -96,8 +96,8 @@ TEST(MusicMacro, SettingsLastFromOneMacroToTheNext) {
 }
 
 TEST(MusicMacro, AMalformedMacroIsAnErrorAndChangesNoSetting) {
-  const char* bad[] = {"T", "T31", "T256", "O7", "O", "L0", "L65", "P0", "P65", "N85", "C65", "C0",
-                       "X", "M", "MZ", "O6 B#", "O0 C-", "C D H", "T120 =", "1",
+  const char* bad[] = {"T", "T31", "T256", "O7", "O", "L0", "L65", "P0", "P65", "N85", "C65", "C0", "X", "M", "MZ",
+                       "O6 B#", "O0 C-", "C D H", "T120 =", "1",
                        // longer than the speaker's longest tone
                        "T32 C1................", "T32 P1................", "T32 L1 N40................",
                        "T32 L1 N0................"};

@@ -1,11 +1,9 @@
 // The plain print form of numbers, formatted print and the conversion of texts to numbers.
-#include "platform/NumberFormat.h"
-
 #include <gtest/gtest.h>
-
 #include <limits>
 
 #include "platform/Errors.h"
+#include "platform/NumberFormat.h"
 
 namespace pc {
 namespace {
@@ -70,9 +68,9 @@ TEST(FormatUsing, FillsTheFieldRoundingHalfAwayFromZero) {
       {"P_ +###.#", 0.05f, "P   +0.1"},
       {"P_ +###.#", -0.05f, "P   -0.1"},
       {"P_ +###.#", -0.04f, "P   -0.0"},
-      {"+###.#", 2.25f, "  +2.3"},    // an exact half goes away from zero
+      {"+###.#", 2.25f, "  +2.3"},  // an exact half goes away from zero
       {"+###.#", -2.25f, "  -2.3"},
-      {"+###.#", 0.45f, "  +0.5"},    // on the number's decimal digits, as it prints
+      {"+###.#", 0.45f, "  +0.5"},  // on the number's decimal digits, as it prints
       {"+###.#", 99.96f, "+100.0"},
       // Points and hundredths: whole numbers right-aligned.
       {"####", 8940.0f, "8940"},
@@ -97,12 +95,8 @@ TEST(FormatUsing, FillsTheFieldRoundingHalfAwayFromZero) {
 
 TEST(FormatUsing, ANumberTooWideForItsFieldPrintsInFullAfterAPercentSign) {
   const UsingCase cases[] = {
-      {"###", 1000.0f, "%1000"},
-      {"###", 999.5f, "%1000"},
-      {"###", -100.0f, "%-100"},
-      {"####", 12345.0f, "%12345"},
-      {"####", 9999.5f, "%10000"},
-      {"P_ +###.#", 1234.5f, "P %+1234.5"},
+      {"###", 1000.0f, "%1000"},    {"###", 999.5f, "%1000"},    {"###", -100.0f, "%-100"},
+      {"####", 12345.0f, "%12345"}, {"####", 9999.5f, "%10000"}, {"P_ +###.#", 1234.5f, "P %+1234.5"},
       {".##", 1.5f, "%1.50"},
   };
   for (const UsingCase& c : cases) EXPECT_EQ(FormatUsing(c.format, c.value), c.text) << c.format << " " << c.value;
@@ -121,10 +115,9 @@ struct ConversionCase {
 
 TEST(TextToNumber, TakesTheLongestBeginningThatFormsANumber) {
   const ConversionCase cases[] = {
-      {"", 0.0f},        {"-", 0.0f},      {".", 0.0f},        {"-.", 0.0f},     {"1.2.3", 1.2f},
-      {"-5", -5.0f},     {"5-", 5.0f},     {"  12", 12.0f},    {"-.5", -0.5f},   {".25", 0.25f},
-      {"abc", 0.0f},     {"12abc", 12.0f}, {"1e3", 1000.0f},   {"1E", 1.0f},     {"2D2", 200.0f},
-      {"999999", 999999.0f}, {"+7", 7.0f}, {"0.1", 0.1f},
+      {"", 0.0f},       {"-", 0.0f},     {".", 0.0f},     {"-.", 0.0f},          {"1.2.3", 1.2f}, {"-5", -5.0f},
+      {"5-", 5.0f},     {"  12", 12.0f}, {"-.5", -0.5f},  {".25", 0.25f},        {"abc", 0.0f},   {"12abc", 12.0f},
+      {"1e3", 1000.0f}, {"1E", 1.0f},    {"2D2", 200.0f}, {"999999", 999999.0f}, {"+7", 7.0f},    {"0.1", 0.1f},
   };
   for (const ConversionCase& c : cases) EXPECT_EQ(TextToNumber(c.text), c.value) << '"' << c.text << '"';
 }

@@ -2,11 +2,11 @@
 // and formatted print at the cursor.
 #include <gtest/gtest.h>
 
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
-#include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/GraphicsText.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace pc {
 namespace {

@@ -1,13 +1,12 @@
 // The music macro on the speaker, as the sound log shows it, and the counted pause.
 #include <gtest/gtest.h>
-
 #include <sstream>
 
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
-#include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/TempFolder.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace pc {
 namespace {

@@ -1,9 +1,8 @@
 // The renderer: text cells through the font and the palette, graphics pixels through the palettes.
-#include "platform/Renderer.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/Font.h"
+#include "platform/Renderer.h"
 
 namespace pc {
 namespace {

@@ -1,16 +1,14 @@
 // Screen-image files: the header's offset or the caller's, and every kind of bad file.
-#include "platform/ScreenImage.h"
-
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <vector>
 
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
-#include "frontends/headless/HeadlessFrontend.h"
+#include "platform/ScreenImage.h"
 #include "tests/support/TempFolder.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace pc {
 namespace {

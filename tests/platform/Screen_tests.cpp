@@ -1,10 +1,9 @@
 // Screen memory: the layouts of the text and graphics screens, printing, scrolling and clearing.
-#include "platform/Screen.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/Errors.h"
 #include "platform/Font.h"
+#include "platform/Screen.h"
 
 namespace pc {
 namespace {
@@ -18,13 +17,13 @@ TEST(Screen, GraphicsPixelsLieInTheInterlacedRowLayout) {
   screen.SetPixel(5, 2, 2);
   screen.SetPixel(319, 199, 2);
   const auto memory = screen.memory();
-  EXPECT_EQ(memory[0], 0xD0);                      // pixels 0 and 1 of row 0
-  EXPECT_EQ(memory[8192], 0x40);                   // row 1 starts the odd half
-  EXPECT_EQ(memory[80 + 1], 0x20);                 // row 2, pixel 5: second byte, second pair
-  EXPECT_EQ(memory[8192 + 99 * 80 + 79], 0x02);    // the last pixel of the screen
+  EXPECT_EQ(memory[0], 0xD0);                    // pixels 0 and 1 of row 0
+  EXPECT_EQ(memory[8192], 0x40);                 // row 1 starts the odd half
+  EXPECT_EQ(memory[80 + 1], 0x20);               // row 2, pixel 5: second byte, second pair
+  EXPECT_EQ(memory[8192 + 99 * 80 + 79], 0x02);  // the last pixel of the screen
   EXPECT_EQ(screen.Pixel(5, 2), 2);
   EXPECT_EQ(screen.Pixel(320, 0), 0);
-  screen.SetPixel(-1, 5, 3);                       // outside: nothing happens
+  screen.SetPixel(-1, 5, 3);  // outside: nothing happens
   EXPECT_EQ(screen.usedBytes(), 16384);
 }
 

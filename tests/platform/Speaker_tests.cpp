@@ -1,7 +1,7 @@
 // The speaker's timeline in the two music modes.
-#include "platform/Speaker.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Speaker.h"
 
 namespace pc {
 namespace {

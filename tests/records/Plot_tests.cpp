@@ -1,13 +1,12 @@
 // The plot: an SVG with the four strips, their scales and units, the end and its reason, the
 // law's force dashed beside the player's; rendered to pixels, the curves are where they belong.
-#include "records/Plot.h"
-
-#include <gtest/gtest.h>
-#include <png.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 
+#include <png.h>
+
+#include "records/Plot.h"
 #include "tests/support/RecordFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -109,8 +108,8 @@ TEST(Plot, RenderedItShowsEachCurveInItsStripAndTheEnd) {
   if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "rsvg-convert is not installed";
   testing_support::TempFolder folder;
   folder.Write("plot.svg", PlotSvg(testing_support::ParsedFixture("stabilised.csv")));
-  const std::string command = "rsvg-convert '" + (folder / "plot.svg").string() + "' -o '" +
-                              (folder / "plot.png").string() + "'";
+  const std::string command =
+      "rsvg-convert '" + (folder / "plot.svg").string() + "' -o '" + (folder / "plot.png").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   Picture picture;
   ASSERT_TRUE(ReadPicture((folder / "plot.png").string(), &picture));

@@ -1,15 +1,13 @@
 // The record file: numbers that read back to the same float, a record that reads back as
 // written, both line ends, and clear messages for files that are not records.
-#include "records/RecordFile.h"
-
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <random>
 
+#include "records/RecordFile.h"
 #include "tests/support/RecordFixtures.h"
 
 namespace records {
@@ -25,9 +23,15 @@ TEST(RecordNumbers, ReadBackToTheSameFloatInTheirShortestForm) {
     float value;
     const char* text;
   };
-  const Case cases[] = {{0.05f, "0.05"},          {-116.718002f, "-116.718"}, {0, "0"},
-                        {-0.0f, "-0"},            {1e-7f, "1e-07"},           {0.20000002f, "0.20000002"},
-                        {16010, "16010"},         {1e8f, "1e+08"},            {FLT_MAX, "3.4028235e+38"},
+  const Case cases[] = {{0.05f, "0.05"},
+                        {-116.718002f, "-116.718"},
+                        {0, "0"},
+                        {-0.0f, "-0"},
+                        {1e-7f, "1e-07"},
+                        {0.20000002f, "0.20000002"},
+                        {16010, "16010"},
+                        {1e8f, "1e+08"},
+                        {FLT_MAX, "3.4028235e+38"},
                         {FLT_TRUE_MIN, "1.4013e-45"}};
   for (const Case& c : cases) {
     EXPECT_EQ(FormatFloat(c.value), c.text);
@@ -138,9 +142,11 @@ TEST(RecordFile, WhatIsNotARecordIsToldWithTheFileAndTheLine) {
        "riga 22: il testo battuto senza la forza"},
       {"truncated between lines", good.substr(0, good.find(lastRow)), "finisce con una forza da applicare"},
       {"truncated inside a line", good.substr(0, good.find(lastRow) + 9), "riga 32: 3 colonne invece di 10"},
-      {"hundredths of other checks", WithLine(good, 18, "# centesimi,65"), "i centesimi (65) non sono 5 per ognuno dei 12"},
+      {"hundredths of other checks", WithLine(good, 18, "# centesimi,65"),
+       "i centesimi (65) non sono 5 per ognuno dei 12"},
       {"an open quote", WithLine(good, 4, "# giocatore,\"Ada"), "riga 4: virgolette aperte e mai chiuse"},
-      {"no checks", good.substr(0, good.find(LineOf(good, CheckLine(1)))), "nessun controllo dopo la riga delle colonne"},
+      {"no checks", good.substr(0, good.find(LineOf(good, CheckLine(1)))),
+       "nessun controllo dopo la riga delle colonne"},
       {"a game without points", WithLine(good, 19, "# altro,1"), "manca la voce \"# punti\""},
       {"too big", good + std::string(kMaxRecordBytes, '#'), "è troppo grande per una registrazione"},
   };

@@ -1,13 +1,11 @@
 // Keeping records: file names from the date, time and player, a suffix within one second, the
 // folder held to its newest records, and a store that fails told on one line.
-#include "records/RecordKeeper.h"
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <sstream>
 
 #include "records/RecordFile.h"
+#include "records/RecordKeeper.h"
 #include "tests/support/RecordFixtures.h"
 
 namespace records {

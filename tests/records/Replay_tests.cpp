@@ -1,16 +1,15 @@
 // The replay on the headless machine: the classic run screen drawn as in the game, one check
 // every 0.05 s, the keys that pause, change the pace, step, start again and quit, the end.
-#include "records/Replay.h"
-
 #include <gtest/gtest.h>
 
 #include "app/MainSequence.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "game/Run.h"
 #include "platform/Errors.h"
+#include "records/Replay.h"
 #include "tests/support/GameMachine.h"
 #include "tests/support/GraphicsText.h"
 #include "tests/support/RecordFixtures.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace records {
 namespace {
@@ -173,9 +172,9 @@ TEST(Replay, SlowerFasterLimitsStartAgainAndQuit) {
     ASSERT_TRUE(again.Replay(record));
     EXPECT_EQ(again.frontend.beeps.size(), 2u);
     EXPECT_GT(again.frontend.checkMs.size(), 58u);
-    EXPECT_EQ(again.frontend.checkMs.size() - 58u, static_cast<std::size_t>(
-                  std::count_if(again.frontend.checkMs.begin(), again.frontend.checkMs.end(),
-                                [&](double ms) { return ms < again.frontend.beeps[1]; })));
+    EXPECT_EQ(again.frontend.checkMs.size() - 58u,
+              static_cast<std::size_t>(std::count_if(again.frontend.checkMs.begin(), again.frontend.checkMs.end(),
+                                                     [&](double ms) { return ms < again.frontend.beeps[1]; })));
   }
   {
     // Esc quits at once: no end screen.
@@ -210,7 +209,8 @@ TEST(Replay, ARecordThatCannotBeDrawnIsTheErrorReport) {
     m.Replay(record);
     ADD_FAILURE() << "no error report";
   } catch (const pc::PlatformError& error) {
-    EXPECT_STREQ(error.what(), "file \"r.csv\": controllo 7: il carrello fuori dallo schermo, la corsa non si può mostrare");
+    EXPECT_STREQ(error.what(),
+                 "file \"r.csv\": controllo 7: il carrello fuori dallo schermo, la corsa non si può mostrare");
   }
   record = testing_support::ParsedFixture("fallen.csv");
   record.checks[2].x[5] = 1e30f;

@@ -1,12 +1,11 @@
 // Verification: a record as the game wrote it agrees; a record edited by hand, in a typed text,
 // a force, a state, the outcome or the points, is caught at the first check that differs.
-#include "records/Verify.h"
-
 #include <gtest/gtest.h>
 
 #include "core/Run.h"
 #include "game/GameLoop.h"
 #include "records/RecordFile.h"
+#include "records/Verify.h"
 #include "tests/support/RecordFixtures.h"
 
 namespace records {
@@ -39,8 +38,9 @@ TEST(Verify, RecordsAsTheGameWroteThemAgree) {
     const char* fixture;
     const char* message;
   };
-  for (const Case c : {Case{"stabilised.csv", "la registrazione torna: stabilizzato, 295 centesimi, 8705 punti"},
-                       Case{"fallen.csv", "la registrazione torna: caduto: l'asta 1 oltre l'orizzontale, 60 centesimi, 60 punti"}}) {
+  for (const Case c :
+       {Case{"stabilised.csv", "la registrazione torna: stabilizzato, 295 centesimi, 8705 punti"},
+        Case{"fallen.csv", "la registrazione torna: caduto: l'asta 1 oltre l'orizzontale, 60 centesimi, 60 punti"}}) {
     const Verdict verdict = VerifyText(RecordFixture(c.fixture));
     EXPECT_TRUE(verdict.agrees) << verdict.message;
     EXPECT_EQ(verdict.message, c.message);
@@ -55,8 +55,9 @@ TEST(Verify, OneDigitOfATypedForceChangedFailsAtItsCheck) {
   const Verdict verdict = VerifyText(WithField(good, 7, 9, "-0.18"));
   EXPECT_FALSE(verdict.agrees);
   EXPECT_EQ(verdict.firstBadCheck, 7);
-  EXPECT_EQ(verdict.message,
-            "la registrazione non torna: controllo 7: il testo \"-0.18\" dà una forza di -1.764 N, nel file -1.2739999 N");
+  EXPECT_EQ(
+      verdict.message,
+      "la registrazione non torna: controllo 7: il testo \"-0.18\" dà una forza di -1.764 N, nel file -1.2739999 N");
   // The text and its force changed together: the states that follow give it away.
   const Verdict both = VerifyText(WithField(WithField(good, 7, 9, "-0.18"), 7, 8, "-1.764"));
   EXPECT_FALSE(both.agrees);
@@ -75,8 +76,10 @@ TEST(Verify, EditsByHandAreCaught) {
   const Case cases[] = {
       {"a better score", WithLine(good, 19, "# punti,8800"), 0,
        "il file dice stabilizzato, 295 centesimi, 8800 punti, il calcolo dà stabilizzato, 295 centesimi, 8705 punti"},
-      {"a force alone", WithField(good, 3, 8, "44.35285"), 3, "controllo 3: il testo \"4.5258\" dà una forza di 44.35284 N"},
-      {"a state", WithField(good, 10, 5, "-0.8263"), 10, "controllo 10: x4 è -0.8263 nel file, il calcolo dà -0.82634646"},
+      {"a force alone", WithField(good, 3, 8, "44.35285"), 3,
+       "controllo 3: il testo \"4.5258\" dà una forza di 44.35284 N"},
+      {"a state", WithField(good, 10, 5, "-0.8263"), 10,
+       "controllo 10: x4 è -0.8263 nel file, il calcolo dà -0.82634646"},
       {"a time", WithField(good, 2, 1, "0.06"), 2, "controllo 2: t è 0.06 s nel file, il calcolo dà 0.05 s"},
       {"a text the field cannot take", WithField(good, 5, 9, "1.46e0"), 5, "il testo \"1.46e0\" non si può battere"},
       {"a text longer than the field", WithField(good, 5, 9, "1.46340"), 5, "il testo \"1.46340\" non si può battere"},
@@ -159,8 +162,10 @@ TEST(Verify, ALawDrivenRunIsCheckedAgainstItsGains) {
 }
 
 TEST(Verify, TheFieldTakesWhatTheGameLetsBeTyped) {
-  for (const char* text : {"0", "-5", "12.345", ".", "-", "1.2.3", "-.5", "999999"}) EXPECT_TRUE(IsTypeableForce(text)) << text;
-  for (const char* text : {"", "5-", "1e3", " 1", "+1", "1234567", "1,5", "--1"}) EXPECT_FALSE(IsTypeableForce(text)) << text;
+  for (const char* text : {"0", "-5", "12.345", ".", "-", "1.2.3", "-.5", "999999"})
+    EXPECT_TRUE(IsTypeableForce(text)) << text;
+  for (const char* text : {"", "5-", "1e3", " 1", "+1", "1234567", "1,5", "--1"})
+    EXPECT_FALSE(IsTypeableForce(text)) << text;
 }
 
 TEST(Verify, ThePointsAreTheGamesOwn) {

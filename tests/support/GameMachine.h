@@ -3,18 +3,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "game/Game.h"
-#include "platform/Errors.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/headless/KeyScript.h"
+#include "frontends/posix/PosixFileStore.h"
+#include "game/Game.h"
+#include "platform/Errors.h"
 #include "tests/support/ScreenText.h"
 #include "tests/support/SoundLog.h"
 #include "tests/support/TempFolder.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace testing_support {
 

@@ -14,7 +14,8 @@ inline char GraphicsCharAt(const pc::Screen& screen, int row, int column) {
   pc::Glyph cell{};
   for (int dy = 0; dy < 8; ++dy) {
     for (int dx = 0; dx < 8; ++dx) {
-      if (screen.Pixel((column - 1) * 8 + dx, (row - 1) * 8 + dy) == 3) cell[dy] |= static_cast<std::uint8_t>(0x80 >> dx);
+      if (screen.Pixel((column - 1) * 8 + dx, (row - 1) * 8 + dy) == 3)
+        cell[dy] |= static_cast<std::uint8_t>(0x80 >> dx);
     }
   }
   for (int code = 32; code < 32 + 256; ++code) {

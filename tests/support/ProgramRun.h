@@ -2,13 +2,13 @@
 // screens and sound log read back.
 #pragma once
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "platform/Screen.h"
 #include "tests/support/ScreenText.h"

@@ -1,9 +1,8 @@
 // The record files kept as fixtures, and edits of a record's text as a hand would make them.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 

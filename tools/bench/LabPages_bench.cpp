@@ -4,7 +4,6 @@
 // the keyboard polled, the cursor), on the game's model and on the full one, on the page's thread
 // alone and on several; and the page of the poles drawn.
 #include <benchmark/benchmark.h>
-
 #include <string>
 #include <thread>
 

@@ -2,16 +2,15 @@
 // a game of 160 s (3202 checks), and keeping it (text, temporary file, sync, rename, the
 // folder's listing). Reports the record's size in bytes.
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
 
-#include "app/MainSequence.h"
 #include "app/FolderRecordStore.h"
-#include "frontends/posix/PosixFileStore.h"
+#include "app/MainSequence.h"
 #include "core/Run.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "records/Record.h"
 #include "records/RecordFile.h"
 #include "records/RecordKeeper.h"

@@ -2,7 +2,6 @@
 // degrees on the game's linear model and on the full model, on one thread and on several; a
 // single run; a pole placement and an LQR design.
 #include <benchmark/benchmark.h>
-
 #include <thread>
 
 #include "core/Lqr.h"

@@ -1,14 +1,13 @@
 // Speed of whole runs in headless mode, drawing and tones included: a Lesson run from its start
 // to its return, and the start-up's Demo fall. Reports the virtual time each run represents.
 #include <benchmark/benchmark.h>
-
 #include <string>
 
-#include "game/Game.h"
 #include "app/MainSequence.h"
 #include "frontends/headless/HeadlessFrontend.h"
-#include "game/Run.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "game/Game.h"
+#include "game/Run.h"
 
 namespace {
 

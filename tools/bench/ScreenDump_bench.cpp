@@ -2,19 +2,18 @@
 // the 80-column title picture (640 x 200), the podium (graphics, 320 x 200) and a 40-column
 // text page, and the PNG writing alone. The files go to a folder in memory where there is one.
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/headless/Png.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
-#include "frontends/headless/Png.h"
 #include "platform/Renderer.h"
-#include "frontends/headless/HeadlessFrontend.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace {
 

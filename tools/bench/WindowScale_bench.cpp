@@ -3,14 +3,13 @@
 // areas of an 800 x 600 window, a 1200 x 500 one, full screen at 1920 x 1080 and at 3840 x 2160,
 // and a blinking cursor's change with the blends at its edges, at 1920 x 1080.
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
-#include "platform/Pc.h"
-#include "platform/Renderer.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/posix/PosixFileStore.h"
 #include "frontends/sdl/PictureLayout.h"
+#include "platform/Pc.h"
+#include "platform/Renderer.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/headless/Png.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
-#include "frontends/headless/Png.h"
 #include "platform/Renderer.h"
-#include "frontends/headless/HeadlessFrontend.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace {
 

@@ -1,16 +1,14 @@
 // The headless frontend: when script lines are typed, the virtual clock, screens and the sound log.
-#include "frontends/headless/HeadlessFrontend.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <limits>
 
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 #include "tests/support/TempFolder.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace pc::headless {
 namespace {

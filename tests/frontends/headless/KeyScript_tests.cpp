@@ -1,7 +1,7 @@
 // Parsing of the headless runner's key scripts.
-#include "frontends/headless/KeyScript.h"
-
 #include <gtest/gtest.h>
+
+#include "frontends/headless/KeyScript.h"
 
 namespace pc::headless {
 namespace {
@@ -20,8 +20,7 @@ TEST(KeyScript, OrdinaryLinesAreTypedAtWaitsKeyByKey) {
   ASSERT_EQ(lines[0].keys.size(), 6u);
   EXPECT_EQ(lines[0].keys[0], Key::Character('M'));
   EXPECT_EQ(lines[0].keys[5], Key::Character(13));
-  const std::vector<Key> second = {Key::Character('5'), Key::Character(8), Key::Character('-'),
-                                   Key::Character('{')};
+  const std::vector<Key> second = {Key::Character('5'), Key::Character(8), Key::Character('-'), Key::Character('{')};
   EXPECT_EQ(lines[1].keys, second);
   EXPECT_EQ(lines[1].lineNumber, 2);
 }
@@ -32,12 +31,12 @@ TEST(KeyScript, NamedKeysGiveTheCodesOfAPc) {
     Key key;
   };
   const NamedCase cases[] = {
-      {"Enter", Key::Character(13)},     {"Backspace", Key::Character(8)}, {"Esc", Key::Character(27)},
-      {"Tab", Key::Character(9)},        {"Space", Key::Character(32)},    {"F1", Key::Extended(59)},
-      {"F10", Key::Extended(68)},        {"Up", Key::Extended(72)},        {"Down", Key::Extended(80)},
-      {"Left", Key::Extended(75)},       {"Right", Key::Extended(77)},     {"Home", Key::Extended(71)},
-      {"End", Key::Extended(79)},        {"PgUp", Key::Extended(73)},      {"PgDn", Key::Extended(81)},
-      {"Ins", Key::Extended(82)},        {"Del", Key::Extended(83)},
+      {"Enter", Key::Character(13)}, {"Backspace", Key::Character(8)}, {"Esc", Key::Character(27)},
+      {"Tab", Key::Character(9)},    {"Space", Key::Character(32)},    {"F1", Key::Extended(59)},
+      {"F10", Key::Extended(68)},    {"Up", Key::Extended(72)},        {"Down", Key::Extended(80)},
+      {"Left", Key::Extended(75)},   {"Right", Key::Extended(77)},     {"Home", Key::Extended(71)},
+      {"End", Key::Extended(79)},    {"PgUp", Key::Extended(73)},      {"PgDn", Key::Extended(81)},
+      {"Ins", Key::Extended(82)},    {"Del", Key::Extended(83)},
   };
   for (const NamedCase& c : cases) {
     const auto lines = Parse(std::string("{") + c.name + "}");

@@ -1,22 +1,20 @@
 // PNG files of pictures: read back with libpng they are the picture, pixel for pixel; a picture of
 // few colours is a palette of the colours it uses, packed; a file that cannot be written says so.
-#include "frontends/headless/Png.h"
-
-#include <png.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 
+#include <png.h>
+
+#include "frontends/headless/HeadlessFrontend.h"
+#include "frontends/headless/Png.h"
+#include "frontends/posix/PosixFileStore.h"
 #include "platform/Pc.h"
 #include "platform/Renderer.h"
-#include "frontends/headless/HeadlessFrontend.h"
 #include "tests/support/TempFolder.h"
-#include "frontends/posix/PosixFileStore.h"
 
 namespace pc {
 namespace {

@@ -1,8 +1,7 @@
 // Reading the headless runner's key-script file: its bounds and the faults of the file itself.
-#include "frontends/headless/ScriptFile.h"
-
 #include <gtest/gtest.h>
 
+#include "frontends/headless/ScriptFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace pc::headless {
@@ -31,8 +30,7 @@ TEST(ScriptFile, UpToItsBoundsAScriptIsRead) {
   const BoundCase cases[] = {
       {"the longest file, one line", std::string(kMaxScriptBytes, 'k'), 1},
       {"the most lines", std::string(kMaxScriptLines, '\n'), kMaxScriptLines},
-      {"the most lines, the last without its line end", std::string(kMaxScriptLines - 1, '\n') + "k",
-       kMaxScriptLines},
+      {"the most lines, the last without its line end", std::string(kMaxScriptLines - 1, '\n') + "k", kMaxScriptLines},
       {"an empty file", "", 0},
   };
   for (const BoundCase& c : cases) {

@@ -1,7 +1,7 @@
 // Host keys into the PC's codes: what each key press gives, and what typed text gives.
-#include "frontends/sdl/KeyMap.h"
-
 #include <gtest/gtest.h>
+
+#include "frontends/sdl/KeyMap.h"
 
 namespace pc::sdl {
 namespace {
@@ -61,7 +61,8 @@ TEST(KeyMap, KeyPressesGiveThePcCodes) {
       {"Ctrl+Page Up: the PC's own", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_LCTRL, Typed(Key::Extended(132))},
       {"keypad 3, Num Lock off", SDLK_KP_3, SDL_SCANCODE_KP_3, KMOD_NONE, Typed(Key::Extended(scan::kPgDn))},
       {"keypad 8, Num Lock off", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NONE, Typed(Key::Extended(scan::kUp))},
-      {"keypad point, Num Lock off", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE, Typed(Key::Extended(scan::kDel))},
+      {"keypad point, Num Lock off", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE,
+       Typed(Key::Extended(scan::kDel))},
       {"keypad 8, Num Lock on: text", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, Nothing()},
       {"a letter: text", SDLK_a, SDL_SCANCODE_A, KMOD_NONE, Nothing()},
       {"Shift+letter: text", SDLK_e, SDL_SCANCODE_E, KMOD_LSHIFT, Nothing()},
@@ -100,7 +101,7 @@ TEST(KeyMap, TypedTextGivesCodePage437Characters) {
       {"Z", {Key::Character('Z')}},
       {" ", {Key::Character(' ')}},
       {"5", {Key::Character('5')}},
-      {"\xC3\xA9", {Key::Character(0x82)}},  // é
+      {"\xC3\xA9", {Key::Character(0x82)}},         // é
       {"\xC3\xA0\xC3\xA8\xC3\xAC\xC3\xB2\xC3\xB9",  // à è ì ò ù
        {Key::Character(0x85), Key::Character(0x8A), Key::Character(0x8D), Key::Character(0x95), Key::Character(0x97)}},
       {"\xC3\xA1\xC3\xAD\xC3\xB3\xC3\xBA",  // á í ó ú

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Errors.h"
-#include "platform/Pc.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/headless/KeyScript.h"
-#include "frontends/sdl/SdlFrontend.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "frontends/sdl/SdlFrontend.h"
+#include "platform/Errors.h"
+#include "platform/Pc.h"
 
 namespace {
 

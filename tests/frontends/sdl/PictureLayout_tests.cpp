@@ -1,15 +1,14 @@
 // The picture's area in windows of several sizes, the source pixels of each window pixel, the
 // colours the scaling gives and the window pixels a change redraws.
-#include "frontends/sdl/PictureLayout.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <utility>
 #include <vector>
+
+#include "frontends/sdl/PictureLayout.h"
 
 namespace pc {
 
@@ -55,15 +54,15 @@ TEST(PictureLayout, ThePictureFillsTheLargest4To3AreaOfTheWindow) {
     PixelRect area;
   };
   const Case cases[] = {
-      {1200, 500, {266, 0, 667, 500}},      // wide: as high as the window
-      {500, 700, {0, 162, 500, 375}},       // tall: as wide as the window
+      {1200, 500, {266, 0, 667, 500}},  // wide: as high as the window
+      {500, 700, {0, 162, 500, 375}},   // tall: as wide as the window
       {800, 600, {0, 0, 800, 600}},
       {1024, 768, {0, 0, 1024, 768}},
       {1920, 1080, {240, 0, 1440, 1080}},
       {1280, 1024, {0, 32, 1280, 960}},
       {2560, 1440, {320, 0, 1920, 1440}},
       {160, 120, {0, 0, 160, 120}},
-      {1002, 2000, {0, 624, 1002, 752}},    // 4/3 of the height rounds past the width: the width
+      {1002, 2000, {0, 624, 1002, 752}},  // 4/3 of the height rounds past the width: the width
       {0, 600, {0, 0, 0, 0}},
       {600, -1, {0, 0, 0, 0}},
   };
@@ -90,7 +89,7 @@ TEST(PictureLayout, WholeScalingTakesTheLargestWholeMultiplesThatFitInThe4To3Are
       {800, 600, 320, {80, 0, 640, 600}},        // 2 x 3
       {500, 700, 320, {90, 250, 320, 200}},      // 1 x 1 in 500 x 375
       {500, 700, 640, {0, 162, 500, 375}},       // narrower than 640: the smooth area
-      {300, 200, 320, {16, 0, 267, 200}},      // narrower than 320
+      {300, 200, 320, {16, 0, 267, 200}},        // narrower than 320
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FitPicture(c.width, c.height, c.sourceWidth, 200, Scaling::Whole), c.area)
@@ -104,8 +103,8 @@ struct AxisCase {
   int areaLength, sourceLength;
 };
 constexpr AxisCase kEnlarging[] = {
-    {667, 320}, {500, 200}, {500, 320}, {375, 200}, {667, 640}, {1440, 320}, {1440, 640}, {1080, 200},
-    {800, 320}, {800, 640}, {600, 200}, {1024, 640}, {1000, 200}, {1280, 320}, {640, 640}, {4001, 320},
+    {667, 320}, {500, 200}, {500, 320}, {375, 200},  {667, 640},  {1440, 320}, {1440, 640}, {1080, 200},
+    {800, 320}, {800, 640}, {600, 200}, {1024, 640}, {1000, 200}, {1280, 320}, {640, 640},  {4001, 320},
 };
 
 TEST(PictureLayout, EverySourcePixelIsABandOfEqualWidthWithAtMostOneBlendAtEachEdge) {
@@ -174,7 +173,7 @@ TEST(PictureLayout, ColoursAreExactInsideASourcePixelAndBlendedInProportionAcros
   struct Case {
     int sourceWidth, areaWidth, areaHeight;
   };
-  const Case cases[] = {{320, 667, 500}, {640, 667, 500}, {320, 500, 375}, {640, 1440, 1080},
+  const Case cases[] = {{320, 667, 500},   {640, 667, 500}, {320, 500, 375},  {640, 1440, 1080},
                         {320, 1440, 1080}, {640, 800, 600}, {320, 1280, 1000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sourceWidth << " x 200 in " << c.areaWidth << " x " << c.areaHeight);
@@ -237,8 +236,9 @@ TEST(PictureLayout, APartOfALineIsThatPartOfTheWholeLineInAnyPixelFormat) {
     for (const PixelPacking& packing : packings) {
       LineScaler scaler(packing);
       for (const int y : {0, 1, 2, 150, 299}) {
-        for (const auto& [x0, x1] : {std::pair{0, c.areaWidth}, std::pair{0, 1}, std::pair{7, 8}, std::pair{13, 101},
-                                    std::pair{c.areaWidth - 3, c.areaWidth}, std::pair{c.areaWidth / 2, c.areaWidth}}) {
+        for (const auto& [x0, x1] :
+             {std::pair{0, c.areaWidth}, std::pair{0, 1}, std::pair{7, 8}, std::pair{13, 101},
+              std::pair{c.areaWidth - 3, c.areaWidth}, std::pair{c.areaWidth / 2, c.areaWidth}}) {
           SCOPED_TRACE(testing::Message() << c.sourceWidth << " in " << c.areaWidth << ", row " << y << ", pixels "
                                           << x0 << " to " << x1 << ", red at " << packing.redShift);
           std::vector<std::uint32_t> line(static_cast<std::size_t>(x1 - x0), 0xDEADBEEF);
@@ -261,19 +261,17 @@ TEST(PictureLayout, AChangedSourceRectangleRedrawsEveryWindowPixelItChangesWithT
     PixelRect source;
   };
   const Case cases[] = {
-      {1200, 500, 320, {104, 6, 8, 2}},     // a cursor, 40 columns
-      {1200, 500, 640, {632, 192, 8, 8}},   // the last cell of 80 columns
-      {1920, 1080, 320, {0, 0, 320, 200}},  // all of it
-      {800, 600, 320, {5, 7, 1, 1}},        // one pixel
-      {500, 700, 320, {13, 3, 3, 1}},
-      {500, 700, 640, {300, 100, 17, 5}},   // smaller than the picture
-      {1024, 768, 640, {0, 0, 1, 1}},
-      {1600, 1200, 320, {319, 199, 1, 1}},  // a whole multiple: no blends
+      {1200, 500, 320, {104, 6, 8, 2}},                                          // a cursor, 40 columns
+      {1200, 500, 640, {632, 192, 8, 8}},                                        // the last cell of 80 columns
+      {1920, 1080, 320, {0, 0, 320, 200}},                                       // all of it
+      {800, 600, 320, {5, 7, 1, 1}},                                             // one pixel
+      {500, 700, 320, {13, 3, 3, 1}},      {500, 700, 640, {300, 100, 17, 5}},   // smaller than the picture
+      {1024, 768, 640, {0, 0, 1, 1}},      {1600, 1200, 320, {319, 199, 1, 1}},  // a whole multiple: no blends
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.source.x << "," << c.source.y << " " << c.source.width << "x"
-                                    << c.source.height << " of " << c.sourceWidth << " in " << c.windowWidth
-                                    << " x " << c.windowHeight);
+                                    << c.source.height << " of " << c.sourceWidth << " in " << c.windowWidth << " x "
+                                    << c.windowHeight);
     const PixelRect area = FitPicture(c.windowWidth, c.windowHeight, c.sourceWidth, 200, Scaling::Smooth);
     const AxisScale columns(area.width, c.sourceWidth), rows(area.height, 200);
     const PixelRect window = WindowRect(c.source, area, columns, rows);

@@ -1,12 +1,10 @@
 // The window's settings: the sound's loudness and title, the file's lines read and written, and
 // the file kept on the disk whole, read back, and refused with its problem.
-#include "frontends/sdl/Settings.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include "frontends/sdl/Settings.h"
 #include "tests/support/TempFolder.h"
 
 namespace pc::sdl {
@@ -77,10 +75,16 @@ TEST(Settings, ReadsItsLinesAndLeavesOutWhatItCannotReadSayingWhere) {
       {"audio", "audio=no", {}, {}, "riga 1 (\"audio=no\"): audio vuole acceso o spento"},
       {"no equals", "rumore", {}, {}, "riga 1 (\"rumore\"): non è chiave=valore"},
       {"no key", " = 5", {}, {}, "riga 1 (\"= 5\"): manca la chiave"},
-      {"two bad lines", "volume=x\naudio=y\nvolume=60", {60, false}, {},
+      {"two bad lines",
+       "volume=x\naudio=y\nvolume=60",
+       {60, false},
+       {},
        "riga 1 (\"volume=x\"): il volume va da 0 a 100 (e un'altra riga che non si legge)"},
       {"three", "a\nb\nc\n", {}, {}, "riga 1 (\"a\"): non è chiave=valore (e altre 2 righe che non si leggono)"},
-      {"a long line cut short", "volume=" + std::string(60, '9'), {}, {},
+      {"a long line cut short",
+       "volume=" + std::string(60, '9'),
+       {},
+       {},
        "riga 1 (\"volume=" + std::string(33, '9') + "...\"): il volume va da 0 a 100"},
   };
   for (const Case& c : cases) {

@@ -1,12 +1,10 @@
 // The square wave on the sample clock: where tones begin and end, silence, and seams.
-#include "frontends/sdl/ToneSynth.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
+#include "frontends/sdl/ToneSynth.h"
 #include "platform/Speaker.h"
 
 namespace pc::sdl {
@@ -40,10 +38,10 @@ struct ShortTone {
 
 TEST(ToneSynth, AShortToneOccupiesExactlyTheSamplesOfItsTime) {
   const ShortTone cases[] = {
-      {48000, 10, 1000, 0.1, 480, 744},   // 5.49 ms: 263.7 samples
-      {44100, 10, 1000, 0.1, 441, 683},   // 242.3 samples
-      {48000, 0, 800, 1, 0, 2637},        // one tick, 54.9 ms
-      {48000, 2.5, 3000, 0.02, 120, 173}, // 1.1 ms, still heard
+      {48000, 10, 1000, 0.1, 480, 744},    // 5.49 ms: 263.7 samples
+      {44100, 10, 1000, 0.1, 441, 683},    // 242.3 samples
+      {48000, 0, 800, 1, 0, 2637},         // one tick, 54.9 ms
+      {48000, 2.5, 3000, 0.02, 120, 173},  // 1.1 ms, still heard
   };
   for (const ShortTone& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rateHz << " Hz, " << c.ticks << " ticks");

@@ -13,10 +13,6 @@
 //   palindreto_window_shot area WINDOW RRGGBB
 //       prints the smallest rectangle that holds every pixel of another colour than RRGGBB, as
 //       WIDTHxHEIGHT+X+Y (0x0+0+0 for none): every pixel outside it is RRGGBB
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <png.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,9 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+
 #include "frontends/headless/Png.h"
-#include "platform/Renderer.h"
 #include "frontends/sdl/PictureLayout.h"
+#include "platform/Renderer.h"
 
 namespace {
 

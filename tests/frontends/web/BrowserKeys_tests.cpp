@@ -1,8 +1,8 @@
 // The browser frontend's key mapping: what a browser key event puts in the type-ahead buffer,
 // and whether the page takes the press from the browser.
-#include "frontends/web/BrowserKeys.h"
-
 #include <gtest/gtest.h>
+
+#include "frontends/web/BrowserKeys.h"
 
 namespace pc::web {
 namespace {
@@ -83,14 +83,20 @@ TEST(BrowserKeys, KeysGiveTheCodesOfAPcKeyboard) {
 
 TEST(BrowserKeys, AccentedLettersArriveAsTheirCodePageCodes) {
   ExpectAll({
-      {"é", "Semicolon", kNone, Typed(Key::Character(0x82))}, {"à", "Quote", kNone, Typed(Key::Character(0x85))},
-      {"è", "BracketLeft", kNone, Typed(Key::Character(0x8A))}, {"ì", "Equal", kNone, Typed(Key::Character(0x8D))},
-      {"ò", "Semicolon", kNone, Typed(Key::Character(0x95))}, {"ù", "Backslash", kNone, Typed(Key::Character(0x97))},
-      {"á", "KeyA", kNone, Typed(Key::Character(0xA0))},        {"í", "KeyI", kNone, Typed(Key::Character(0xA1))},
-      {"ó", "KeyO", kNone, Typed(Key::Character(0xA2))},        {"ú", "KeyU", kNone, Typed(Key::Character(0xA3))},
+      {"é", "Semicolon", kNone, Typed(Key::Character(0x82))},
+      {"à", "Quote", kNone, Typed(Key::Character(0x85))},
+      {"è", "BracketLeft", kNone, Typed(Key::Character(0x8A))},
+      {"ì", "Equal", kNone, Typed(Key::Character(0x8D))},
+      {"ò", "Semicolon", kNone, Typed(Key::Character(0x95))},
+      {"ù", "Backslash", kNone, Typed(Key::Character(0x97))},
+      {"á", "KeyA", kNone, Typed(Key::Character(0xA0))},
+      {"í", "KeyI", kNone, Typed(Key::Character(0xA1))},
+      {"ó", "KeyO", kNone, Typed(Key::Character(0xA2))},
+      {"ú", "KeyU", kNone, Typed(Key::Character(0xA3))},
       {"É", "BracketLeft", kShift, Typed(Key::Character(0x90))},
       // AltGr on an Italian keyboard types "@" and "#", reported as Ctrl with Alt on Windows.
-      {"@", "Semicolon", kAltGr, Typed(Key::Character('@'))}, {"#", "Quote", kAltGr, Typed(Key::Character('#'))},
+      {"@", "Semicolon", kAltGr, Typed(Key::Character('@'))},
+      {"#", "Quote", kAltGr, Typed(Key::Character('#'))},
   });
 }
 
@@ -104,7 +110,7 @@ TEST(BrowserKeys, KeysThatTypeNothingTheProgramReadsAreLeftToTheBrowser) {
       {"Unidentified", "", kNone, kBrowsers},
       {"Enter", "Enter", kAlt, kBrowsers},  // the page's full-screen key
       {"r", "KeyR", kMeta, kBrowsers},
-      {"+", "Equal", kCtrl, kBrowsers},  // the browser's zoom
+      {"+", "Equal", kCtrl, kBrowsers},            // the browser's zoom
       {"\xE2\x82\xAC", "KeyE", kNone, kBrowsers},  // the euro sign has no code page 437 code
       {"\xE2\x98\xBA", "", kNone, kBrowsers},      // nor does a character give a control code
       {"", "", kNone, kBrowsers},

@@ -1,12 +1,11 @@
 // The browser frontend's canvas frames: the changed rectangle as the canvas takes it, and a key
 // wait's schedule of wakes, which blinks the cursor and the characters at the desktop's rates.
-#include "frontends/web/CanvasFrames.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
+
+#include "frontends/web/CanvasFrames.h"
 
 namespace pc::web {
 namespace {
@@ -65,15 +64,19 @@ TEST(CanvasFrames, AKeyWaitWakesJustAfterEachFlipOfWhatBlinksAtTheDesktopsRates)
   };
   const Case cases[] = {
       {"a cursor flips 7.5 times a second", [](Screen&) {}, kCursorHalfPeriodMs},
-      {"blinking characters alone 3.7 times", [](Screen& s) {
+      {"blinking characters alone 3.7 times",
+       [](Screen& s) {
          s.SetCursorHidden(true);
          s.SetTextColours(16 + 15, 4, 0);
          s.PutText("Premi un tasto");
-       }, kCharacterHalfPeriodMs},
-      {"both: the cursor's rate", [](Screen& s) {
+       },
+       kCharacterHalfPeriodMs},
+      {"both: the cursor's rate",
+       [](Screen& s) {
          s.SetTextColours(16 + 15, 4, 0);
          s.PutText("Premi un tasto");
-       }, kCursorHalfPeriodMs},
+       },
+       kCursorHalfPeriodMs},
       {"nothing blinks", [](Screen& s) { s.SetCursorHidden(true); }, 0},
   };
   constexpr double kWaitMs = 4000;
