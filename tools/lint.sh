@@ -28,6 +28,10 @@ case "${1:-}" in
     ;;
   format)
     command -v clang-format >/dev/null || { echo "clang-format is not installed"; exit 77; }
+    # Versions of clang-format lay out some constructs differently: the files are as version 14
+    # (Debian 12's) writes them, and another version's opinion is not a finding.
+    major=$(clang-format --version | sed -n 's/.*version \([0-9]*\).*/\1/p')
+    [ "$major" = 14 ] || { echo "clang-format $major is not the house's version 14"; exit 77; }
     files=$(git ls-files '*.cpp' '*.h' | grep -v '\.inc$')
     if [ "${2:-}" = --fix ]; then
       xargs clang-format -i <<<"$files"
