@@ -23,22 +23,15 @@ void Report(pc::Pc& machine, const std::string& message) {
   machine.ShowErrorReport(message);
 }
 
-}  // namespace
-
-int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore,
-               const std::string& startupProblem) {
-  pc::Pc machine(frontend, files);
-  game::Game game(machine);
-  std::optional<records::RecordKeeper> keeper;
-  if (recordStore != nullptr) {
-    keeper.emplace(*recordStore, std::cerr);
-    game.recordSink = MakeRecordSink(*keeper);
-  }
+// Runs the program's body (or reports the problem found before it could start) and gives its
+// exit status: that of its own end, or the error report's.
+template <typename Body>
+int RunToItsEnd(pc::Pc& machine, const std::string& startupProblem, Body body) {
   int status = 0;
   try {
     try {
       if (!startupProblem.empty()) throw pc::PlatformError(startupProblem);
-      MainSequence(game);
+      body();
     } catch (const pc::PlatformError& error) {
       status = pc::exit_status::kErrorReport;
       Report(machine, error.what());
@@ -51,6 +44,21 @@ int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStor
   } catch (const pc::ProgramEnd& end) {
     if (status == 0) status = end.exitStatus;
   }
+  return status;
+}
+
+}  // namespace
+
+int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore,
+               const std::string& startupProblem) {
+  pc::Pc machine(frontend, files);
+  game::Game game(machine);
+  std::optional<records::RecordKeeper> keeper;
+  if (recordStore != nullptr) {
+    keeper.emplace(*recordStore, std::cerr);
+    game.recordSink = MakeRecordSink(*keeper);
+  }
+  const int status = RunToItsEnd(machine, startupProblem, [&] { MainSequence(game); });
   frontend.Finish(machine.screen());
   return status;
 }
@@ -66,21 +74,7 @@ int RunLaboratoryProgram(pc::Frontend& frontend, pc::FileStore& files, records::
     keeper.emplace(*recordStore, std::cerr);
     services.keeper = &*keeper;
   }
-  int status = 0;
-  try {
-    try {
-      if (!startupProblem.empty()) throw pc::PlatformError(startupProblem);
-      lab::RunLaboratory(machine, services);
-    } catch (const pc::PlatformError& error) {
-      status = pc::exit_status::kErrorReport;
-      Report(machine, error.what());
-    } catch (const std::exception& error) {
-      status = pc::exit_status::kErrorReport;
-      Report(machine, std::string("errore imprevisto (") + error.what() + ")");
-    }
-  } catch (const pc::ProgramEnd& end) {
-    if (status == 0) status = end.exitStatus;
-  }
+  const int status = RunToItsEnd(machine, startupProblem, [&] { lab::RunLaboratory(machine, services); });
   frontend.Finish(machine.screen());
   return status;
 }

@@ -20,17 +20,6 @@ void AdvanceTime(float& t) {
   for (int j = 1; j <= 4; ++j) t = t + c[static_cast<std::size_t>(j)] * core::kStepSeconds;
 }
 
-core::SimulationRecord RecordFor(const LabRunOptions& o) {
-  core::SimulationRecord r = WithParameters(core::SimulationRecord{}, o.parameters);
-  r.initialPosition = static_cast<float>(o.start.position);
-  r.initialVelocity = static_cast<float>(o.start.velocity);
-  r.initialAngle1 = static_cast<float>(o.start.angle1);
-  r.initialRate1 = static_cast<float>(o.start.rate1);
-  r.initialAngle2 = static_cast<float>(o.start.angle2);
-  r.initialRate2 = static_cast<float>(o.start.rate2);
-  return r;
-}
-
 core::State ToGameState(const Vector6& x) {
   core::State s{};
   for (int i = 1; i <= 6; ++i) s[static_cast<std::size_t>(i)] = static_cast<float>(x(i - 1));
@@ -96,7 +85,7 @@ RunOutcome Run(const LabRunOptions& o, Model& model, LabRun* record) {
 struct GameModel {
   using Real = float;
   explicit GameModel(const LabRunOptions& o)
-      : record(RecordFor(o)), gains(ToGameGains(o.gains)), x(core::InitialState(record)) {}
+      : record(ModelRecordOf(o)), gains(ToGameGains(o.gains)), x(core::InitialState(record)) {}
   core::State GameState() const { return x; }
   Vector6 State() const { return FromGameState(x); }
   float Law() const { return core::ControlLaw(gains, x); }
@@ -112,7 +101,7 @@ struct GameModel {
 struct FullModel {
   using Real = double;
   explicit FullModel(const LabRunOptions& o)
-      : record(RecordFor(o)), parameters(o.parameters), gains(o.gains), substeps(std::max(1, o.substeps)) {
+      : record(ModelRecordOf(o)), parameters(o.parameters), gains(o.gains), substeps(std::max(1, o.substeps)) {
     x << o.start.position, o.start.velocity, o.start.angle1 * kPiDouble / 180, o.start.rate1,
         o.start.angle2 * kPiDouble / 180, o.start.rate2;
   }
@@ -145,6 +134,17 @@ RunOutcome RunEither(const LabRunOptions& o, LabRun* record) {
 }
 
 }  // namespace
+
+core::SimulationRecord ModelRecordOf(const LabRunOptions& options) {
+  core::SimulationRecord r = WithParameters(core::SimulationRecord{}, options.parameters);
+  r.initialPosition = static_cast<float>(options.start.position);
+  r.initialVelocity = static_cast<float>(options.start.velocity);
+  r.initialAngle1 = static_cast<float>(options.start.angle1);
+  r.initialRate1 = static_cast<float>(options.start.rate1);
+  r.initialAngle2 = static_cast<float>(options.start.angle2);
+  r.initialRate2 = static_cast<float>(options.start.rate2);
+  return r;
+}
 
 bool OptionsAreValid(const LabRunOptions& o) {
   const StartState& s = o.start;

@@ -54,6 +54,10 @@ struct LabRunOptions {
 // or the time limit, and a negative limit holds the force at 0; the laboratory checks first.
 bool OptionsAreValid(const LabRunOptions& options);
 
+// The game's description of the model and the start of a run with these options: their
+// parameters and their initial state (the run's mode and gains are left for the caller).
+core::SimulationRecord ModelRecordOf(const LabRunOptions& options);
+
 // The nearest force (kgp) that a player can type in the game's field of six characters: to the
 // hundredth where it fits ("-12.34"), to the tenth or the unit where it does not ("-123.4",
 // "123456"), the field's extremes ("-99999", "999999") beyond; read as the game reads it.

@@ -58,13 +58,7 @@ class TrainingModel {
   static constexpr double kPiDouble = 3.14159265358979323846;
 
   static core::SimulationRecord RecordFor(const core::lab::LabRunOptions& o) {
-    core::SimulationRecord r = core::lab::WithParameters(core::SimulationRecord{}, o.parameters);
-    r.initialPosition = static_cast<float>(o.start.position);
-    r.initialVelocity = static_cast<float>(o.start.velocity);
-    r.initialAngle1 = static_cast<float>(o.start.angle1);
-    r.initialRate1 = static_cast<float>(o.start.rate1);
-    r.initialAngle2 = static_cast<float>(o.start.angle2);
-    r.initialRate2 = static_cast<float>(o.start.rate2);
+    core::SimulationRecord r = core::lab::ModelRecordOf(o);
     r.runMode = core::RunMode::Game;
     r.feedbackGains = core::lab::ToGameGains(o.gains);
     return r;

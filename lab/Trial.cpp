@@ -83,13 +83,7 @@ records::RunRecord RecordOfLabRun(const core::lab::LabRun& run, const core::lab:
   record.version = PALINDRETO_VERSION;
   record.when = when;
   record.mode = records::Mode::Lab;
-  core::SimulationRecord model = core::lab::WithParameters(core::SimulationRecord{}, options.parameters);
-  model.initialPosition = static_cast<float>(options.start.position);
-  model.initialVelocity = static_cast<float>(options.start.velocity);
-  model.initialAngle1 = static_cast<float>(options.start.angle1);
-  model.initialRate1 = static_cast<float>(options.start.rate1);
-  model.initialAngle2 = static_cast<float>(options.start.angle2);
-  model.initialRate2 = static_cast<float>(options.start.rate2);
+  core::SimulationRecord model = core::lab::ModelRecordOf(options);
   model.runMode = records::RunModeOf(records::Mode::Lab);
   model.feedbackGains = core::lab::ToGameGains(options.gains);
   record.model = model;
