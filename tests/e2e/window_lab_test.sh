@@ -44,24 +44,9 @@ fi
 wait "$frames_pid" || fail "the frames could not be timed"
 [ -n "$shots" ] && "$shot" save "$window" "$shots/window-trial-outcome.png"
 
-python3 - "$work/frames.txt" <<'PYTHON' || fail "the checks were not shown 0.05 s apart"
-import statistics, sys
-times = [float(line) for line in open(sys.argv[1]) if line.strip()]
-gaps = [b - a for a, b in zip(times, times[1:])]
-steady = [g for g in gaps if 0.025 <= g <= 0.075]
-print(f"{len(times)} changes; {len(steady)} gaps of a check; median {statistics.median(steady) * 1000:.1f} ms"
-      if steady else f"{len(times)} changes, no steady gaps")
-# The longest stretch of changes a check apart: its mean gap is the run's pace. The lesson's law
-# stabilises at the 59th check, and the last one is not drawn: 57 gaps between the checks drawn.
-best, run = [], []
-for g in gaps:
-    run = run + [g] if 0.025 <= g <= 0.075 else []
-    best = run if len(run) > len(best) else best
-mean = sum(best) / len(best) if best else 0
-print(f"longest stretch: {len(best)} gaps, mean {mean * 1000:.2f} ms")
-ok = len(best) >= 50 and 0.048 <= mean <= 0.052 and 0.045 <= statistics.median(steady) <= 0.055
-sys.exit(0 if ok else 1)
-PYTHON
+# The lesson's law stabilises at the 59th check, and the last one is not drawn: 57 gaps between
+# the checks drawn.
+python3 "$(dirname "$0")/frame_pace.py" "$work/frames.txt" 50 || fail "the checks were not shown 0.05 s apart"
 
 # The outcome page, then the plot, then the menu and its end.
 xdotool key x
