@@ -5,26 +5,17 @@
 // program. The address ending in #laboratorio opens the laboratory directly.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, launchPersistent, startServer, top } from './browser.mjs';
-import { compareCanvas, keysOf, nextKeyWait, playComparing, press, runHeadless, screenPath, stats } from './session.mjs';
+import { launch, launchPersistent, startServer } from './browser.mjs';
+import { compareCanvas, desktopBinary, keysOf, nextKeyWait, playComparing, press, runHeadless, screenPath, stats } from './session.mjs';
 
 // The menu's 1: the design by the lesson's poles, each proposed; 2: its trial, with what the
 // trial proposes; a key on the outcome and one on the plot; 0 on the menu ends the program.
 const DESIGN_AND_TRIAL = ['1{Enter}', ...Array(6).fill('{Enter}'), '2{Enter}', ...Array(6).fill('{Enter}'), 'x', 'x',
   '0{Enter}'];
-
-function desktopBinary() {
-  if (process.env.PALINDRETO_BINARY) return process.env.PALINDRETO_BINARY;
-  for (const build of ['build/test', 'build/dev']) {
-    const binary = path.join(top, build, 'palindreto');
-    if (existsSync(binary)) return binary;
-  }
-  throw new Error('no desktop build of palindreto: build it first (test.sh does)');
-}
 
 let server;
 let url;

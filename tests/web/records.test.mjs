@@ -8,21 +8,12 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchPersistent, startServer, top } from './browser.mjs';
-import { keysOf, nextKeyWait, press, stats } from './session.mjs';
+import { desktopBinary, keysOf, nextKeyWait, press, stats } from './session.mjs';
 
 // After the title and the tune: the introduction's pages, a name, 0 at every check until the
 // pendulum falls (60 points, place 1 of the shipped ranking), a key for the ranking, "no" to the
 // four questions.
 const GAME = ['k', 'k', '{Space}', 'Ada{Enter}', ...Array(11).fill('0{Enter}'), '{Right}', ...Array(4).fill('n{Enter}')];
-
-function desktopBinary() {
-  if (process.env.PALINDRETO_BINARY) return process.env.PALINDRETO_BINARY;
-  for (const build of ['build/test', 'build/dev']) {
-    const binary = path.join(top, build, 'palindreto');
-    if (existsSync(binary)) return binary;
-  }
-  throw new Error('no desktop build of palindreto: build it first (test.sh does)');
-}
 
 let server;
 let url;

@@ -126,13 +126,14 @@ export async function canvasChanges(page, durationMs) {
 }
 
 // The headless runner's build (PALINDRETO_BINARY, or the test build of test.sh, or build/dev).
-function headlessBinary() {
+// The desktop build of the program, which also runs headless.
+export function desktopBinary() {
   if (process.env.PALINDRETO_BINARY) return process.env.PALINDRETO_BINARY;
   for (const build of ['build/test', 'build/dev']) {
     const binary = path.join(top, build, 'palindreto');
     if (existsSync(binary)) return binary;
   }
-  throw new Error('no headless build of palindreto: build it first (test.sh does)');
+  throw new Error('no desktop build of palindreto: build it first (test.sh does)');
 }
 
 // Runs the headless program on the package's files with a key script; returns the folder
@@ -147,7 +148,7 @@ export function runHeadless(lines, { linesRunOut = false, args = [] } = {}) {
   }
   writeFileSync(path.join(folder, 'keys'), lines.join('\n') + '\n');
   try {
-    execFileSync(headlessBinary(), ['--headless', '--keys', 'keys', '--screens', 'screens', '--sound-log', 'sound', ...args],
+    execFileSync(desktopBinary(), ['--headless', '--keys', 'keys', '--screens', 'screens', '--sound-log', 'sound', ...args],
       { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
   } catch (error) {
     if (!linesRunOut || error.status !== 3) throw error;
