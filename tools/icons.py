@@ -28,7 +28,7 @@ class IconError(Exception):
 
 def parse_source(text, source):
     """The title picture's rectangle, the background, the sizes and the drawn grids of icon.txt."""
-    spec = {"grids": {}}
+    design = {"grids": {}}
     current = None
     for number, line in enumerate(text.splitlines(), start=1):
         stripped = line.strip()
@@ -38,32 +38,32 @@ def parse_source(text, source):
         section = re.fullmatch(r"\[(\d+)\]", stripped)
         if section:
             current = int(section.group(1))
-            spec["grids"][current] = []
+            design["grids"][current] = []
             continue
         if current is not None:
             if len(stripped) < 2 or stripped[0] != "|" or stripped[-1] != "|":
                 raise IconError("%s: a grid line must stand between two | marks" % where)
             try:
-                spec["grids"][current].append([int(ch, 16) for ch in stripped[1:-1]])
+                design["grids"][current].append([int(ch, 16) for ch in stripped[1:-1]])
             except ValueError:
                 raise IconError("%s: a grid holds hex digits only" % where) from None
             continue
         title = re.fullmatch(r"title rows (\d+)-(\d+) columns (\d+)-(\d+)", stripped)
         if title:
-            spec["title"] = tuple(int(n) for n in title.groups())
+            design["title"] = tuple(int(n) for n in title.groups())
         elif stripped.startswith("background "):
-            spec["background"] = int(stripped.split()[1], 16)
+            design["background"] = int(stripped.split()[1], 16)
         elif stripped.startswith("sizes "):
-            spec["sizes"] = [int(n) for n in stripped.split()[1:]]
+            design["sizes"] = [int(n) for n in stripped.split()[1:]]
         else:
             raise IconError("%s: unknown line %r" % (where, stripped))
     for key in ("title", "background", "sizes"):
-        if key not in spec:
+        if key not in design:
             raise IconError("%s: no %s line" % (source, key))
-    for side, grid in spec["grids"].items():
+    for side, grid in design["grids"].items():
         if len(grid) != side or any(len(row) != side for row in grid):
             raise IconError("%s: the grid [%d] must be %d x %d" % (source, side, side, side))
-    return spec
+    return design
 
 
 def title_grid(memory, rows, columns):
@@ -89,14 +89,14 @@ def title_grid(memory, rows, columns):
 
 def drawings(art):
     source = os.path.join(art, SOURCE)
-    spec = parse_source(read(source).decode("utf-8"), source)
+    design = parse_source(read(source).decode("utf-8"), source)
     title = os.path.join(art, TITLE)
     memory = textscreen.from_text(read(title).decode("utf-8"), title)
-    first_row, last_row, first_column, last_column = spec["title"]
-    grids = dict(spec["grids"])
+    first_row, last_row, first_column, last_column = design["title"]
+    grids = dict(design["grids"])
     large = title_grid(memory, (first_row, last_row), (first_column, last_column))
     grids[len(large)] = large
-    return spec, grids
+    return design, grids
 
 
 def choose(grids, size):
@@ -141,8 +141,8 @@ def icon(grids, background, size):
 
 
 def icons(art):
-    spec, grids = drawings(art)
-    return {"palindreto-%d.png" % size: icon(grids, spec["background"], size) for size in spec["sizes"]}
+    design, grids = drawings(art)
+    return {"palindreto-%d.png" % size: icon(grids, design["background"], size) for size in design["sizes"]}
 
 
 def build(art, out):
