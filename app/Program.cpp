@@ -1,7 +1,6 @@
 // The program's two ways to end, caught once: its own end and the error report.
 #include "app/Program.h"
 
-#include <ctime>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "lab/Laboratory.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
+#include "records/Replay.h"
 
 namespace app {
 
@@ -79,11 +79,16 @@ int RunLaboratoryProgram(pc::Frontend& frontend, pc::FileStore& files, records::
   return status;
 }
 
+int RunReplay(pc::Frontend& frontend, pc::FileStore& files, const records::RunRecord& record, const std::string& name) {
+  pc::Pc machine(frontend, files);
+  const int status = RunToItsEnd(machine, {}, [&] { records::Replay(machine, record, name); });
+  frontend.Finish(machine.screen());
+  return status;
+}
+
 int LocalTimeOfDaySeconds() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  const records::DateTime now = LocalDateTime();
+  return now.hour * 3600 + now.minute * 60 + now.second;
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include "platform/FileStore.h"
 #include "platform/Frontend.h"
+#include "records/Record.h"
 #include "records/RecordStore.h"
 
 namespace app {
@@ -21,6 +22,10 @@ int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStor
 // record of every run.
 int RunLaboratoryProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore,
                          bool keepRecords, const std::string& startupProblem = {});
+
+// Shows a record again on a frontend (--replay), as RunProgram runs the game: 0 at its end, 1
+// after the error report, or the frontend's own status. name: the record's file as given.
+int RunReplay(pc::Frontend& frontend, pc::FileStore& files, const records::RunRecord& record, const std::string& name);
 
 // Seconds since midnight now, local time.
 int LocalTimeOfDaySeconds();

@@ -10,7 +10,6 @@
 #include "platform/Pc.h"
 #include "records/Plot.h"
 #include "records/RecordFile.h"
-#include "records/Replay.h"
 #include "records/Verify.h"
 
 namespace app {
@@ -65,24 +64,6 @@ int PlotCommand(const NamedFile& file, const NamedFile& svg, std::ostream& out, 
   }
   out << svg.path << ": il grafico di " << file.path << "\n";
   return 0;
-}
-
-int RunReplay(pc::Frontend& frontend, pc::FileStore& files, const records::RunRecord& record, const std::string& name) {
-  pc::Pc machine(frontend, files);
-  int status = 0;
-  try {
-    try {
-      records::Replay(machine, record, name);
-    } catch (const pc::PlatformError& error) {
-      std::cerr << "palindreto: " << error.what() << "\n";
-      status = 1;
-      machine.ShowErrorReport(error.what());
-    }
-  } catch (const pc::ProgramEnd& end) {
-    if (status == 0) status = end.exitStatus;
-  }
-  frontend.Finish(machine.screen());
-  return status;
 }
 
 }  // namespace app

@@ -34,7 +34,5 @@ std::optional<records::RunRecord> LoadRecord(const NamedFile& file, std::string*
 int VerifyCommand(const NamedFile& record, std::ostream& out, std::ostream& errors);
 // --plot: writes the SVG whole (or leaves the old file); 0 when written, 1 otherwise.
 int PlotCommand(const NamedFile& record, const NamedFile& svg, std::ostream& out, std::ostream& errors);
-// --replay on a frontend: 0 at its end, 1 after the error report, or the frontend's own status.
-int RunReplay(pc::Frontend& frontend, pc::FileStore& files, const records::RunRecord& record, const std::string& name);
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // The game loop and the questions at the end of a game.
 #include "game/GameLoop.h"
 
+#include "core/Run.h"
 #include "game/Lesson.h"
 #include "game/Pages.h"
 #include "game/Podium.h"
@@ -9,8 +10,6 @@
 
 namespace game {
 namespace {
-
-constexpr float kStabilisedBase = 9000;  // a stabilised run scores this less its hundredths
 
 constexpr int kQuestionColour = colour::kGreen;
 constexpr int kNameEntryColour = colour::kCyan;
@@ -24,8 +23,7 @@ constexpr char kResetPrompt[] = "Riinizializzo la classifica? (S/N)";
 }  // namespace
 
 float GamePoints(const core::SimulationRecord& record) {
-  const float t = static_cast<float>(record.hundredthsCount);
-  return record.stabilisedFlag == 1 ? kStabilisedBase - t : t;
+  return core::GamePoints(record.stabilisedFlag == 1, record.hundredthsCount);
 }
 
 bool IsYes(std::string_view answer) { return answer == "S" || answer == "s"; }

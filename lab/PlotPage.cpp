@@ -154,14 +154,11 @@ class StepPath {
 };
 
 std::string Title(const records::RunRecord& record) {
-  std::string title = std::string(records::ModeWord(record.mode));
-  if (!record.player.empty()) title += " di " + record.player;
-  std::string outcome = records::DescribeOutcome(record.end, record.fall);
-  const std::size_t colon = outcome.find(": ");
-  if (colon != std::string::npos) outcome = outcome.substr(0, colon);
-  if (record.end == core::RunEnd::TimeLimit) outcome = "tempo limite";
-  const float t = record.checks.empty() ? 0 : record.checks.back().t;
-  return title + ": " + outcome + ", " + Short(std::round(t * 100) / 100) + " s";
+  std::string outcome = record.end == core::RunEnd::Fallen      ? "caduto"
+                        : record.end == core::RunEnd::TimeLimit ? "tempo limite"
+                                                                : records::DescribeOutcome(record.end, record.fall);
+  const float t = records::EndTime(record);
+  return records::RunTitle(record) + ": " + outcome + ", " + Short(std::round(t * 100) / 100) + " s";
 }
 
 }  // namespace
@@ -186,7 +183,7 @@ void ShowPlot(pc::Pc& pc, const records::RunRecord& record) {
   pc.SetGraphicsColours(game::colour::kBlack, 0);
   pc.ClearScreen();
   Text(pc, 1, 1, Title(record));
-  const double endT = record.checks.empty() ? 0 : record.checks.back().t;
+  const double endT = records::EndTime(record);
   const std::optional<Law> law = LawOf(record);
   constexpr const char* kNames[] = {"x1 m", "x3 \xc2\xb0", "x5 \xc2\xb0", "u kgp"};
   for (int strip = 0; strip < kStrips; ++strip) {

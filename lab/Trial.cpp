@@ -61,7 +61,7 @@ std::vector<std::string> ConditionLines(const records::RunRecord& record) {
 }
 
 std::string AtTime(const records::RunRecord& record) {
-  const float t = record.checks.empty() ? 0 : record.checks.back().t;
+  const float t = records::EndTime(record);
   return "a t = " + Short(std::round(t * 100) / 100) + " s, al " + std::to_string(record.checks.size()) +
          "\xc2\xb0 controllo";
 }
@@ -145,13 +145,11 @@ namespace {
   }
   for (const std::string& line : ConditionLines(record)) Say(pc, row++, 2, line);
   row += 1;
-  const std::string outcome = records::DescribeOutcome(record.end, record.fall);
-  const std::size_t colon = outcome.find(": ");
   if (record.end == core::RunEnd::Stabilised) {
     SayCentred(pc, row, "Il pendolo è stabilizzato", kTitleColour);
-  } else if (colon != std::string::npos) {
+  } else if (record.end == core::RunEnd::Fallen && record.fall != core::FallTest::None) {
     SayCentred(pc, row, "Il pendolo è caduto:", kTitleColour);
-    SayCentred(pc, ++row, outcome.substr(colon + 2), kTitleColour);
+    SayCentred(pc, ++row, records::FallReason(record.fall), kTitleColour);
   } else {
     SayCentred(pc, row, "Tempo scaduto: 160 secondi", kTitleColour);
   }

@@ -130,7 +130,7 @@ std::string PathOf(const std::vector<Point>& points, const std::function<double(
 
 std::string PlotSvg(const RunRecord& record) {
   const std::vector<core::CheckEntry>& checks = record.checks;
-  const double endT = checks.empty() ? 0 : checks.back().t;
+  const double endT = EndTime(record);
   // The time axis runs to the first round time at or after the end.
   const double tStep = TickStep(std::max(endT, 0.05), 10);
   const double spanT = std::max(std::ceil(endT / tStep - 1e-9), 1.0) * tStep;
@@ -177,8 +177,7 @@ std::string PlotSvg(const RunRecord& record) {
              Number(height, 0) + "\" viewBox=\"0 0 " + Number(kWidth, 0) + " " + Number(height, 0) +
              "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" font-size=\"13\">\n");
   svg.Append("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
-  std::string title = "Il Palindreto: " + std::string(ModeWord(record.mode));
-  if (!record.player.empty()) title += " di " + record.player;
+  const std::string title = "Il Palindreto: " + RunTitle(record);
   char when[48];
   std::snprintf(when, sizeof when, ", %04d-%02d-%02d %02d:%02d:%02d", record.when.year, record.when.month,
                 record.when.day, record.when.hour, record.when.minute, record.when.second);

@@ -1,6 +1,7 @@
 // Modes by their words, and a finished run's log made into a record.
 #include "records/Record.h"
 
+#include "core/Run.h"
 #include "platform/Cp437.h"
 
 namespace records {
@@ -12,8 +13,6 @@ struct ModeName {
 };
 constexpr ModeName kModeNames[] = {
     {Mode::Demo, "dimostrazione"}, {Mode::Game, "partita"}, {Mode::Lesson, "lezione"}, {Mode::Lab, "laboratorio"}};
-
-constexpr float kStabilisedBase = 9000;
 
 }  // namespace
 
@@ -51,28 +50,39 @@ std::string DescribeOutcome(core::RunEnd end, core::FallTest fall) {
     case core::RunEnd::TimeLimit:
       return "tempo limite (160 s)";
     case core::RunEnd::Fallen:
-      switch (fall) {
-        case core::FallTest::Rod1:
-          return "caduto: l'asta 1 oltre l'orizzontale";
-        case core::FallTest::Track:
-          return "caduto: il carrello fuori dal binario";
-        case core::FallTest::Rod2:
-          return "caduto: l'asta 2 rivolta in basso";
-        case core::FallTest::Ground:
-          return "caduto: la sfera 2 a terra";
-        case core::FallTest::None:
-          break;
-      }
-      return "caduto";
+      return fall == core::FallTest::None ? "caduto" : "caduto: " + std::string(FallReason(fall));
     case core::RunEnd::None:
       break;
   }
   return "in corso";
 }
 
+std::string_view FallReason(core::FallTest fall) {
+  switch (fall) {
+    case core::FallTest::Rod1:
+      return "l'asta 1 oltre l'orizzontale";
+    case core::FallTest::Track:
+      return "il carrello fuori dal binario";
+    case core::FallTest::Rod2:
+      return "l'asta 2 rivolta in basso";
+    case core::FallTest::Ground:
+      return "la sfera 2 a terra";
+    case core::FallTest::None:
+      break;
+  }
+  return {};
+}
+
+std::string RunTitle(const RunRecord& record) {
+  std::string title(ModeWord(record.mode));
+  if (!record.player.empty()) title += " di " + record.player;
+  return title;
+}
+
+float EndTime(const RunRecord& record) { return record.checks.empty() ? 0 : record.checks.back().t; }
+
 float GamePointsFor(core::RunEnd end, int hundredthsCount) {
-  const float t = static_cast<float>(hundredthsCount);
-  return end == core::RunEnd::Stabilised ? kStabilisedBase - t : t;
+  return core::GamePoints(end == core::RunEnd::Stabilised, hundredthsCount);
 }
 
 RunRecord RecordOfRun(const core::RunLog& log, Mode mode, std::string_view playerCp437, std::optional<float> points,

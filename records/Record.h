@@ -55,6 +55,13 @@ struct RunRecord {
 
 // The outcome in words, for people: "stabilizzato", "caduto: ...", "tempo limite (160 s)".
 std::string DescribeOutcome(core::RunEnd end, core::FallTest fall);
+// What fell, in the words that follow "caduto: " ("l'asta 1 oltre l'orizzontale", ...); empty for
+// no fall test.
+std::string_view FallReason(core::FallTest fall);
+// Whose run it was: the mode's word, and " di " and the player when there is one.
+std::string RunTitle(const RunRecord& record);
+// The time of the run's last check (s); 0 for a run without checks.
+float EndTime(const RunRecord& record);
 
 // The points of a game: 9000 - t when stabilised, t otherwise (t in hundredths).
 float GamePointsFor(core::RunEnd end, int hundredthsCount);

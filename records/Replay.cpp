@@ -150,25 +150,21 @@ void PrintCentred(pc::Pc& pc, int row, std::string_view utf8) {
 bool ShowEnd(pc::Pc& pc, const RunRecord& record) {
   game::StartTextPage(pc, game::colour::kLightCyan);
   PrintCentred(pc, 4, kEndTitle);
-  std::string who = std::string(ModeWord(record.mode));
-  if (!record.player.empty()) who += " di " + record.player;
-  PrintCentred(pc, 7, who);
+  PrintCentred(pc, 7, RunTitle(record));
   char when[48];
   std::snprintf(when, sizeof when, "del %04d-%02d-%02d alle %02d:%02d:%02d", record.when.year, record.when.month,
                 record.when.day, record.when.hour, record.when.minute, record.when.second);
   PrintCentred(pc, 8, when);
   pc.SetTextColours(game::colour::kYellow, game::colour::kBlack, 0);
-  std::string outcome = DescribeOutcome(record.end, record.fall);
-  const std::size_t colon = outcome.find(": ");
-  if (colon != std::string::npos) {
+  if (record.end == core::RunEnd::Fallen && record.fall != core::FallTest::None) {
     PrintCentred(pc, 11, "Il pendolo è caduto:");
-    PrintCentred(pc, 12, outcome.substr(colon + 2));
+    PrintCentred(pc, 12, FallReason(record.fall));
   } else if (record.end == core::RunEnd::Stabilised) {
     PrintCentred(pc, 11, "Il pendolo è stabilizzato!");
   } else {
     PrintCentred(pc, 11, "Tempo scaduto: 160 secondi");
   }
-  const float t = record.checks.empty() ? 0 : record.checks.back().t;
+  const float t = EndTime(record);
   PrintCentred(
       pc, 15,
       "Tempo: " + Plain(std::round(t * 100) / 100) + " s (" + std::to_string(record.hundredthsCount) + " centesimi)");
