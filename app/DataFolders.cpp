@@ -134,6 +134,15 @@ void RemoveCopiesOfResources(const fs::path& own, const fs::path& resources) {
   }
 }
 
+// The program's folder in a base folder of the desktop's: xdgHome when set, else home/underHome.
+// Both must be absolute paths: a relative one would make the folder depend on where the program
+// was started.
+std::optional<fs::path> ProgramFolder(const char* xdgHome, const char* home, const fs::path& underHome) {
+  if (xdgHome != nullptr && fs::path(xdgHome).is_absolute()) return fs::path(xdgHome) / kFolderName;
+  if (home != nullptr && fs::path(home).is_absolute()) return fs::path(home) / underHome / kFolderName;
+  return std::nullopt;
+}
+
 }  // namespace
 
 ResourcePlaces BuiltInResourcePlaces(const std::string& given) {
@@ -157,21 +166,15 @@ std::optional<fs::path> FindResourceFolder(const ResourcePlaces& places, std::st
 }
 
 std::optional<fs::path> PlayerFolder(const char* xdgDataHome, const char* home, std::string* error) {
-  // Both must be absolute paths: a relative one would make the folder depend on where the
-  // program was started.
-  if (xdgDataHome != nullptr && fs::path(xdgDataHome).is_absolute()) return fs::path(xdgDataHome) / kFolderName;
-  if (home != nullptr && fs::path(home).is_absolute()) return fs::path(home) / ".local" / "share" / kFolderName;
-  *error = "non trovo la cartella del giocatore: né XDG_DATA_HOME né HOME indicano una cartella";
-  return std::nullopt;
+  auto folder = ProgramFolder(xdgDataHome, home, fs::path(".local") / "share");
+  if (!folder) *error = "non trovo la cartella del giocatore: né XDG_DATA_HOME né HOME indicano una cartella";
+  return folder;
 }
 
 std::optional<fs::path> SettingsPath(const char* xdgConfigHome, const char* home) {
-  constexpr const char* kSettingsName = "impostazioni";
-  if (xdgConfigHome != nullptr && fs::path(xdgConfigHome).is_absolute()) {
-    return fs::path(xdgConfigHome) / kFolderName / kSettingsName;
-  }
-  if (home != nullptr && fs::path(home).is_absolute()) return fs::path(home) / ".config" / kFolderName / kSettingsName;
-  return std::nullopt;
+  auto folder = ProgramFolder(xdgConfigHome, home, ".config");
+  if (folder) *folder /= "impostazioni";
+  return folder;
 }
 
 bool PrepareFolders(const DataFolders& folders, std::string* error) {

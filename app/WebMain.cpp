@@ -79,10 +79,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_ranking_table(const char*
     json = "{\"entries\":[";
     for (int place = 1; place <= game::kRankingPlaces; ++place) {
       const game::RankingEntry& entry = table[place];
-      // The file's line is the quoted name, a comma, the points and CR LF.
-      const std::string line = game::RankingLine(entry);
-      const std::string points = line.substr(entry.name.size() + 3, line.size() - entry.name.size() - 5);
-      json += (place > 1 ? ",[" : "[") + JsonString(pc::Cp437ToUtf8(entry.name)) + "," + JsonString(points) + "]";
+      json += (place > 1 ? ",[" : "[") + JsonString(pc::Cp437ToUtf8(entry.name)) + "," +
+              JsonString(game::PointsText(entry.points)) + "]";
     }
     json += "]}";
   } catch (const pc::PlatformError& error) {

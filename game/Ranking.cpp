@@ -20,18 +20,6 @@ constexpr int kMostDecimals = 50;
   throw pc::PlatformError("file \"" + fileName + "\": riga " + std::to_string(line) + ": " + what);
 }
 
-std::string PointsText(float points) {
-  if (points == 0.0f) return "0";  // never "-0"
-  // Fixed notation, the fewest decimals that read back as the same float: 845, -45, 12.5.
-  // (Through snprintf: the browser build's library has no std::to_chars for floats.)
-  char text[128];
-  for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
-    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(points));
-    if (std::strtof(text, nullptr) == points) break;
-  }
-  return text;
-}
-
 // Reads one entry; the line of the previous entry's points is *lastLine (0 before the first).
 RankingEntry ReadEntry(pc::Files& files, const std::string& fileName, int place, int* lastLine) {
   if (!files.SkipToNextItem()) {
@@ -65,6 +53,18 @@ bool HasByteAbove127(const std::string& bytes) {
 }
 
 }  // namespace
+
+std::string PointsText(float points) {
+  if (points == 0.0f) return "0";  // never "-0"
+  // Fixed notation, the fewest decimals that read back as the same float: 845, -45, 12.5.
+  // (Through snprintf: the browser build's library has no std::to_chars for floats.)
+  char text[128];
+  for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(points));
+    if (std::strtof(text, nullptr) == points) break;
+  }
+  return text;
+}
 
 RankingEntry EmptyEntry() { return RankingEntry{"       ", 0}; }
 

@@ -19,6 +19,9 @@ RankingEntry EmptyEntry();
 // number, CR LF. A points value that is not whole (only a hand-edited file has one) is written
 // in its shortest exact decimal form, so that it reads back unchanged.
 std::string RankingLine(const RankingEntry& entry);
+// The points as the ranking file writes them: fixed notation, the fewest decimals that read back
+// as the same float (845, -45, 12.5).
+std::string PointsText(float points);
 
 // What the reader takes of a ranking file: lines of at most kRankingLineBytes, and at most
 // kRankingFileBytes up to the end of the twentieth entry (what follows it is never read). A

@@ -40,12 +40,6 @@ void Congratulate(pc::Pc& pc) {
   pc.WaitForKey();  // no flush: a key typed ahead answers at once
 }
 
-std::string PollKey(pc::Pc& pc) {
-  std::string key;
-  while ((key = pc.Inkey()).empty()) {}
-  return key;
-}
-
 }  // namespace
 
 void PlayFallingSweeps(pc::Pc& pc, int sweeps) {
@@ -76,7 +70,7 @@ float ReadForce(pc::Pc& pc, std::string* typed) {
   std::string text;
   int column = kFieldFirstColumn;
   while (true) {
-    const int k = static_cast<unsigned char>(PollKey(pc)[0]);  // 0 for an extended key
+    const int k = static_cast<unsigned char>(pc.WaitForKey()[0]);  // 0 for an extended key
     const bool digit = k >= '0' && k <= '9';
     if (!digit && k == '-' && column > kFieldFirstColumn) continue;
     if (digit || k == '.' || k == '-') {

@@ -257,9 +257,7 @@ std::string WaitOnPlot(pc::Pc& pc, std::string_view hintUtf8) {
   Text(pc, 25, 1, hintUtf8);
   pc.Locate(25, 1, pc::Cursor::Hidden);
   pc.FlushKeyboard();
-  std::string key;
-  while ((key = pc.Inkey()).empty()) {}
-  return key;
+  return pc.WaitForKey();
 }
 
 }  // namespace lab

@@ -99,8 +99,10 @@ void Pc::FlushKeyboard() {
   keyboard_.Flush();
 }
 
-void Pc::WaitForKey() {
-  while (Inkey().empty()) {}
+std::string Pc::WaitForKey() {
+  std::string key;
+  while ((key = Inkey()).empty()) {}
+  return key;
 }
 
 void Pc::Sound(int freqHz, float ticks) {

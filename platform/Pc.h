@@ -80,8 +80,8 @@ class Pc {
   std::string Inkey();
   // Discards every key typed and not yet read.
   void FlushKeyboard();
-  // Polls until a key arrives, consumes it and ignores which key it was.
-  void WaitForKey();
+  // Polls until a key arrives and consumes it: the key, as Inkey gives it.
+  std::string WaitForKey();
   // Prints the prompt and reads a line typed by the player, with echo and Backspace, up to
   // 255 characters, ended by Enter; never scrolls the screen.
   std::string LineInput(std::string_view prompt);

@@ -173,8 +173,7 @@ bool ShowEnd(pc::Pc& pc, const RunRecord& record) {
   PrintCentred(pc, 22, kEndAgain);
   pc.Locate(22, 1, pc::Cursor::Hidden);
   pc.FlushKeyboard();
-  std::string key;
-  while ((key = pc.Inkey()).empty()) {}
+  const std::string key = pc.WaitForKey();
   return key == "r" || key == "R";
 }
 

@@ -32,7 +32,7 @@ case "${1:-}" in
     # (Debian 12's) writes them, and another version's opinion is not a finding.
     major=$(clang-format --version | sed -n 's/.*version \([0-9]*\).*/\1/p')
     [ "$major" = 14 ] || { echo "clang-format $major is not the house's version 14"; exit 77; }
-    files=$(git ls-files '*.cpp' '*.h' | grep -v '\.inc$')
+    files=$(git ls-files '*.cpp' '*.h')
     if [ "${2:-}" = --fix ]; then
       xargs clang-format -i <<<"$files"
       exit 0

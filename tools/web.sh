@@ -28,12 +28,6 @@ jobs=$(nproc)
 
 site="$top/build/web/site"
 
-# The icons of the installed page: the game's own, from art/icons.
-for size in 192 512; do
-  cmp -s "$top/art/icons/palindreto-$size.png" "$site/palindreto-$size.png" ||
-    cp "$top/art/icons/palindreto-$size.png" "$site/"
-done
-
 # The offline copy: the service worker, with the list of the site's files and their hash.
 node "$top/tools/web/offline.mjs" "$site"
 

@@ -120,6 +120,4 @@
     window.addEventListener('pointerup', () => setTimeout(showAfterTouch, AFTER_TOUCH_MS), { capture: true, once: true });
   };
   if (choice === null) window.addEventListener('pointerdown', onFirstTouch, true);
-
-  window.palindretoKeypad = { sendKey, keyInit };
 })();
