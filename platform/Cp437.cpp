@@ -80,27 +80,11 @@ std::string Utf8ToCp437(std::string_view text) {
 
 std::optional<std::string> Cp437FromUtf8(std::string_view text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const std::size_t length = b < 0x80                 ? 1
-                               : b >= 0xC2 && b <= 0xDF ? 2
-                               : b >= 0xE0 && b <= 0xEF ? 3
-                               : b >= 0xF0 && b <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || i + length > text.size()) return std::nullopt;
-    char32_t c = length == 1 ? b : b & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // The shortest form only, and only code points that are characters.
-    const char32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  // A malformed sequence decodes as U+FFFD, which code page 437 has not, as any other missing character.
+  for (char32_t c : DecodeUtf8(text)) {
     const std::optional<std::uint8_t> code = Cp437FromCodePoint(c);
     if (!code) return std::nullopt;
     out += static_cast<char>(*code);
-    i += length;
   }
   return out;
 }

@@ -107,13 +107,15 @@ int Display::PhaseIndex(double ms) const {
 }
 
 bool Display::HasChanged(const Screen& screen, double ms) const {
-  if (!valid_ || !captured_ || !Same(state_, screen)) return true;
+  // A frame shown was captured first.
+  if (!valid_ || !Same(state_, screen)) return true;
   return PhaseIndex(ms) != shownPhase_;
 }
 
 std::optional<FrameUpdate> Display::NextFrame(const Screen& screen, double ms) {
-  if (!HasChanged(screen, ms)) return std::nullopt;
-  if (!captured_ || !Same(state_, screen)) {
+  const bool same = captured_ && Same(state_, screen);
+  if (valid_ && same && PhaseIndex(ms) == shownPhase_) return std::nullopt;
+  if (!same) {
     Capture(screen, state_);
     captured_ = true;
     cursorShows_ = CursorShows(screen);

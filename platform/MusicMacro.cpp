@@ -19,7 +19,6 @@ constexpr int kConcertANote = 45;  // the A of octave 3, counted from C of octav
 constexpr double kConcertAHz = 440.0;
 constexpr double kMsPerMinute = 60000.0;
 constexpr int kQuartersPerWhole = 4;
-constexpr double kLongestTicks = 65535;  // the longest tone of the speaker
 
 // Semitones of the letters A to G above the C of their octave.
 constexpr int kLetterSemitone[7] = {9, 11, 0, 2, 4, 5, 7};
@@ -110,7 +109,7 @@ std::vector<MusicEvent> MusicMacro::Translate(std::string_view macro) {
   // without end).
   const auto lengthMs = [&](int length, double dots, std::size_t at) {
     const double ms = kMsPerMinute * kQuartersPerWhole / (static_cast<double>(tempo) * length) * dots;
-    if (!(ms <= TicksToMs(kLongestTicks))) reader.Fail("durata oltre i limiti (65535 tick)", at);
+    if (!(ms <= TicksToMs(kLongestToneTicks))) reader.Fail("durata oltre i limiti (65535 tick)", at);
     return ms;
   };
   const auto addNote = [&](int note, int length, double dots, std::size_t at) {

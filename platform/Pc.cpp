@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kBeepHz = 800;
 constexpr float kBeepTicks = 0.25f * 18.2f;
-constexpr float kMaxTicks = 65535.0f;
 constexpr int kSecondsPerDay = 24 * 60 * 60;
 
 }  // namespace
@@ -110,13 +109,17 @@ void Pc::Sound(int freqHz, float ticks) {
   if (freqHz < kLowestHz || freqHz > kSilentHz) {
     throw PlatformError("frequenza del suono fuori dai limiti (37-32767 Hz): " + std::to_string(freqHz));
   }
-  if (!(ticks >= 0.0f && ticks <= kMaxTicks)) {
+  if (!(ticks >= 0.0f && ticks <= static_cast<float>(kLongestToneTicks))) {
     throw PlatformError("durata del suono fuori dai limiti (0-65535): " + PlainNumber(ticks));
   }
   const double durationMs = TicksToMs(ticks);
   const TonePlan plan = speaker_.Schedule(frontend_.NowMs(), durationMs);
-  if (plan.resumeMs > frontend_.NowMs()) frontend_.WaitUntil(plan.resumeMs, screen_, keyboard_);
+  WaitUntil(plan.resumeMs);
   frontend_.StartTone(plan.startMs, freqHz, durationMs, speaker_.mode() == MusicMode::Background);
+}
+
+void Pc::WaitUntil(double ms) {
+  if (ms > frontend_.NowMs()) frontend_.WaitUntil(ms, screen_, keyboard_);
 }
 
 void Pc::Beep() { Sound(kBeepHz, kBeepTicks); }
@@ -124,7 +127,7 @@ void Pc::Beep() { Sound(kBeepHz, kBeepTicks); }
 void Pc::WaitForSound() {
   Touch();
   if (speaker_.mode() != MusicMode::Foreground) return;
-  if (speaker_.endMs() > frontend_.NowMs()) frontend_.WaitUntil(speaker_.endMs(), screen_, keyboard_);
+  WaitUntil(speaker_.endMs());
 }
 
 void Pc::SetMusicMode(MusicMode mode) {

@@ -127,6 +127,8 @@ class Pc {
   void Touch() { ++activity_; }
 
  private:
+  // Waits for the clock to reach ms, when it has not yet.
+  void WaitUntil(double ms);
   Frontend& frontend_;
   Screen screen_;
   Keyboard keyboard_;

@@ -21,7 +21,7 @@ void Pc::PlayMusic(std::string_view macro) {
         // A note takes one place in the queue; its silent part (the articulation) is the
         // time before the next one starts.
         const TonePlan plan = speaker_.Schedule(frontend_.NowMs(), event.lengthMs);
-        if (plan.resumeMs > frontend_.NowMs()) frontend_.WaitUntil(plan.resumeMs, screen_, keyboard_);
+        WaitUntil(plan.resumeMs);
         const int freqHz =
             event.kind == MusicEvent::Kind::Rest ? kSilentHz : static_cast<int>(std::lround(event.frequencyHz));
         frontend_.StartTone(plan.startMs, freqHz, event.soundingMs, speaker_.mode() == MusicMode::Background);

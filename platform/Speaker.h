@@ -9,6 +9,8 @@ enum class MusicMode { Foreground, Background };
 
 inline constexpr double kTicksPerSecond = 18.2;
 inline constexpr int kSilentHz = 32767;
+// The longest tone the speaker plays, in ticks.
+inline constexpr int kLongestToneTicks = 65535;
 inline constexpr int kLowestHz = 37;
 
 inline double TicksToMs(double ticks) { return ticks * 1000.0 / kTicksPerSecond; }

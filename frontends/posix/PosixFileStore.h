@@ -36,8 +36,6 @@ class PosixFileStore : public FileStore {
   std::vector<std::string> List(const std::string& folder) override;
   void Remove(const std::string& name) override;
 
-  const std::filesystem::path& folder() const { return folder_; }
-
  private:
   std::filesystem::path PathToRead(const std::string& name) const;
 

@@ -19,7 +19,10 @@ double SquareIntegral(double x) {
 
 }  // namespace
 
-ToneSynth::ToneSynth(int sampleRateHz, std::int16_t amplitude) : sampleRateHz_(sampleRateHz), amplitude_(amplitude) {}
+ToneSynth::ToneSynth(int sampleRateHz, std::int16_t amplitude)
+    : sampleRateHz_(sampleRateHz),
+      amplitude_(amplitude),
+      gainStep_(1.0 / std::max(1.0, kGainRampMs * sampleRateHz / 1000.0)) {}
 
 std::int64_t ToneSynth::SampleAt(double ms) const { return std::llround(ms * sampleRateHz_ / 1000.0); }
 
@@ -34,10 +37,7 @@ void ToneSynth::Add(double startMs, int freqHz, double durationMs) {
   tones_.push_back(tone);
 }
 
-void ToneSynth::SetGain(double gain) {
-  targetGain_ = std::clamp(gain, 0.0, 1.0);
-  gainStep_ = 1.0 / std::max(1.0, kGainRampMs * sampleRateHz_ / 1000.0);
-}
+void ToneSynth::SetGain(double gain) { targetGain_ = std::clamp(gain, 0.0, 1.0); }
 
 void ToneSynth::Render(std::span<std::int16_t> out) {
   std::size_t i = 0;
