@@ -14,6 +14,7 @@
 
 #include "app/BuildFolders.h"
 #include "game/Game.h"
+#include "platform/Errors.h"
 
 namespace app {
 namespace {
@@ -21,14 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFolderName = "palindreto";
-
-std::string Quoted(const fs::path& path) {
-  // Appended piece by piece: "\"" + text + "\"" makes gcc 12 warn of an overlap that is not there.
-  std::string quoted(1, '"');
-  quoted += path.string();
-  quoted += '"';
-  return quoted;
-}
 
 bool IsFolder(const fs::path& path) {
   std::error_code ignored;
@@ -82,14 +75,14 @@ bool WriteNewFile(const fs::path& path, const std::string& bytes) {
 bool CopyIfAbsent(const fs::path& source, const fs::path& target, std::string* error) {
   const auto bytes = ReadWhole(source);
   if (!bytes) {
-    *error = "file " + Quoted(source) + ": impossibile leggerlo";
+    *error = pc::FileMessage(source.string(), "impossibile leggerlo");
     return false;
   }
   const fs::path temporary = target.string() + "." + std::to_string(getpid()) + ".tmp";
   std::error_code ignored;
   fs::remove(temporary, ignored);
   if (!WriteNewFile(temporary, *bytes)) {
-    *error = "file " + Quoted(target) + ": impossibile scriverlo (" + std::strerror(errno) + ")";
+    *error = pc::FileMessage(target.string(), std::string("impossibile scriverlo (") + std::strerror(errno) + ")");
     fs::remove(temporary, ignored);
     return false;
   }
@@ -99,7 +92,7 @@ bool CopyIfAbsent(const fs::path& source, const fs::path& target, std::string* e
     std::error_code code;
     if (!fs::exists(fs::symlink_status(target, ignored))) fs::rename(temporary, target, code);
     if (code) {
-      *error = "file " + Quoted(target) + ": impossibile scriverlo (" + code.message() + ")";
+      *error = pc::FileMessage(target.string(), "impossibile scriverlo (" + code.message() + ")");
       fs::remove(temporary, ignored);
       return false;
     }
@@ -152,7 +145,7 @@ ResourcePlaces BuiltInResourcePlaces(const std::string& given) {
 std::optional<fs::path> FindResourceFolder(const ResourcePlaces& places, std::string* error) {
   if (!places.given.empty()) {
     if (!IsFolder(places.given)) {
-      *error = "--data: " + Quoted(places.given) + " non è una cartella";
+      *error = "--data: " + pc::Quoted(places.given.string()) + " non è una cartella";
       return std::nullopt;
     }
     std::error_code ignored;
@@ -181,7 +174,7 @@ bool PrepareFolders(const DataFolders& folders, std::string* error) {
   std::error_code code;
   fs::create_directories(folders.own, code);
   if (code || !IsFolder(folders.own)) {
-    *error = "impossibile creare la cartella " + Quoted(folders.own) +
+    *error = "impossibile creare la cartella " + pc::Quoted(folders.own.string()) +
              (code ? " (" + code.message() + ")" : std::string(" (c'è un file con quel nome)"));
     return false;
   }

@@ -9,7 +9,7 @@ namespace {
 // Plain names only: a record never leaves its folder, and hidden files are not records.
 bool IsRecordFileName(const std::string& name) { return pc::IsPlainFileName(name) && name.front() != '.'; }
 
-std::string BadName(const std::string& name) { return "file \"" + name + "\": nome di file non valido"; }
+std::string BadName(const std::string& name) { return pc::FileMessage(name, "nome di file non valido"); }
 
 }  // namespace
 
@@ -67,8 +67,8 @@ std::optional<std::string> ReadRecordBytes(pc::FileStore& files, const std::stri
   try {
     pc::FileStart start = files.Read(name, records::kMaxRecordBytes);
     if (start.more) {
-      *error = "file \"" + name + "\": è troppo grande per una partita (più di " +
-               std::to_string(records::kMaxRecordBytes >> 20) + " MiB)";
+      *error = pc::FileMessage(
+          name, "è troppo grande per una partita (più di " + std::to_string(records::kMaxRecordBytes >> 20) + " MiB)");
       return std::nullopt;
     }
     return std::move(start.bytes);

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -26,5 +27,24 @@ class PlatformError : public std::runtime_error {
  public:
   explicit PlatformError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// A name or path in double quotes, as the messages show it.
+inline std::string Quoted(std::string_view name) {
+  // Appended piece by piece: "\"" + text + "\"" makes gcc 12 warn of an overlap that is not there.
+  std::string quoted(1, '"');
+  quoted += name;
+  quoted += '"';
+  return quoted;
+}
+
+// The message of a fault of a file: file "NAME": what.
+inline std::string FileMessage(std::string_view name, const std::string& what) {
+  return "file " + Quoted(name) + ": " + what;
+}
+
+// Throws the fault of a file as the error report shows it.
+[[noreturn]] inline void FailForFile(std::string_view name, const std::string& what) {
+  throw PlatformError(FileMessage(name, what));
+}
 
 }  // namespace pc

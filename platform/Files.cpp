@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kEndOfFileMark = 0x1A;
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-[[noreturn]] void FailFor(const std::string& name, const std::string& what) {
-  throw PlatformError("file " + Quoted(name) + ": " + what);
-}
-
 }  // namespace
 
 void Files::CloseInput() {
@@ -27,10 +21,10 @@ void Files::CloseInput() {
   position_ = 0;
 }
 
-void Files::Fail(const std::string& what) const { FailFor(name_, what); }
+void Files::Fail(const std::string& what) const { FailForFile(name_, what); }
 
 std::string Files::ReadBinary(const std::string& name, std::size_t maxBytes) const {
-  if (!IsPlainFileName(name)) FailFor(name, "nome di file non valido");
+  if (!IsPlainFileName(name)) FailForFile(name, "nome di file non valido");
   return store_.Read(name, maxBytes).bytes;
 }
 
@@ -61,7 +55,7 @@ void Files::OpenForOutput(const std::string& name) {
 }
 
 FileLock Files::Lock(const std::string& name) const {
-  if (!IsPlainFileName(name)) FailFor(name, "nome di file non valido");
+  if (!IsPlainFileName(name)) FailForFile(name, "nome di file non valido");
   return store_.Lock(name, lockWaitMs_);
 }
 

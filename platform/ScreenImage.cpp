@@ -15,7 +15,7 @@ int Word(std::span<const std::uint8_t> file, std::size_t at) { return file[at] |
 
 void CopyScreenImage(std::span<const std::uint8_t> file, const std::string& name, int offset,
                      std::span<std::uint8_t> memory) {
-  const auto fail = [&name](const std::string& what) { throw PlatformError("file \"" + name + "\": " + what); };
+  const auto fail = [&name](const std::string& what) { FailForFile(name, what); };
   if (file.size() < kScreenImageHeaderBytes) {
     fail("non è un'immagine dello schermo (" + std::to_string(file.size()) + " byte, manca l'intestazione)");
   }

@@ -25,12 +25,6 @@ constexpr int kLockPollMs = 10;
 constexpr mode_t kNewFileMode = 0644;   // less the umask, as any new file
 constexpr mode_t kLockFileMode = 0666;  // less the umask: other users of the folder lock it too
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-[[noreturn]] void FailFor(const std::string& name, const std::string& what) {
-  throw PlatformError("file " + Quoted(name) + ": " + what);
-}
-
 // What the system says of a failure, in Italian for the ones a player may meet.
 std::string Reason(int error) {
   switch (error) {
@@ -88,15 +82,15 @@ std::filesystem::path FinalTarget(const std::filesystem::path& path, const std::
   for (int links = 0;; ++links) {
     struct stat status {};
     if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
-    if (links == kMostLinks) FailFor(name, WithReason("impossibile seguire il collegamento", ELOOP));
+    if (links == kMostLinks) FailForFile(name, WithReason("impossibile seguire il collegamento", ELOOP));
     char text[PATH_MAX];
     const ssize_t length = readlink(target.c_str(), text, sizeof text);
     if (length < 0) {
       const int error = errno;
-      FailFor(name, WithReason("impossibile seguire il collegamento", error));
+      FailForFile(name, WithReason("impossibile seguire il collegamento", error));
     }
     if (static_cast<std::size_t>(length) == sizeof text) {
-      FailFor(name, WithReason("impossibile seguire il collegamento", ENAMETOOLONG));
+      FailForFile(name, WithReason("impossibile seguire il collegamento", ENAMETOOLONG));
     }
     const std::filesystem::path next(std::string(text, static_cast<std::size_t>(length)));
     target = next.is_absolute() ? next : target.parent_path() / next;
@@ -112,18 +106,18 @@ int OpenToRead(const std::filesystem::path& path, const std::string& name) {
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) {
     const int error = errno;
-    if (error == ENOENT) FailFor(name, "non esiste");
-    FailFor(name, WithReason("impossibile leggerlo", error));
+    if (error == ENOENT) FailForFile(name, "non esiste");
+    FailForFile(name, WithReason("impossibile leggerlo", error));
   }
   struct stat status {};
   if (fstat(descriptor, &status) != 0) {
     const int error = errno;
     close(descriptor);
-    FailFor(name, WithReason("impossibile leggerlo", error));
+    FailForFile(name, WithReason("impossibile leggerlo", error));
   }
   if (!S_ISREG(status.st_mode)) {
     close(descriptor);
-    FailFor(name, S_ISDIR(status.st_mode) ? "è una cartella, non un file" : "non è un file ordinario");
+    FailForFile(name, S_ISDIR(status.st_mode) ? "è una cartella, non un file" : "non è un file ordinario");
   }
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   return descriptor;
@@ -186,7 +180,7 @@ int CreateTemporary(const std::filesystem::path& target, const struct stat* old,
     descriptor = open(temporaryPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
     const int error = errno;
     if (descriptor < 0 && error != EINTR && (error != EEXIST || tries == kTemporaryNameTries)) {
-      FailFor(name, WithReason("impossibile scriverlo", error));
+      FailForFile(name, WithReason("impossibile scriverlo", error));
     }
   }
   if (old != nullptr) {
@@ -220,7 +214,7 @@ std::filesystem::path PosixFileStore::PathToRead(const std::string& name) const 
 }
 
 FileStart PosixFileStore::Read(const std::string& name, std::size_t maxBytes) {
-  if (!IsFolderFileName(name)) FailFor(name, "nome di file non valido");
+  if (!IsFolderFileName(name)) FailForFile(name, "nome di file non valido");
   const int descriptor = OpenToRead(PathToRead(name), name);
   FileStart start;
   char chunk[16384];
@@ -229,7 +223,7 @@ FileStart PosixFileStore::Read(const std::string& name, std::size_t maxBytes) {
     const long count = ReadSome(descriptor, chunk, std::min(sizeof chunk, maxBytes + 1 - start.bytes.size()));
     if (count < 0) {
       close(descriptor);
-      FailFor(name, WithReason("errore di lettura", static_cast<int>(-count)));
+      FailForFile(name, WithReason("errore di lettura", static_cast<int>(-count)));
     }
     if (count == 0) break;
     start.bytes.append(chunk, static_cast<std::size_t>(count));
@@ -243,23 +237,23 @@ FileStart PosixFileStore::Read(const std::string& name, std::size_t maxBytes) {
 }
 
 void PosixFileStore::Replace(const std::string& name, std::string_view bytes) {
-  if (!IsFolderFileName(name)) FailFor(name, "nome di file non valido");
+  if (!IsFolderFileName(name)) FailForFile(name, "nome di file non valido");
   const std::size_t slash = name.find('/');
   if (slash != std::string::npos) {
     // The folder of the file is made the first time: the records' folder of a new player.
     const std::filesystem::path folder = folder_ / name.substr(0, slash);
     if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
       const int error = errno;
-      FailFor(name, WithReason("impossibile creare la cartella", error));
+      FailForFile(name, WithReason("impossibile creare la cartella", error));
     }
   }
   const std::filesystem::path target = FinalTarget(folder_ / name, name);
   struct stat old {};
   const bool replacing = stat(target.c_str(), &old) == 0;
   if (replacing) {
-    if (S_ISDIR(old.st_mode)) FailFor(name, "è una cartella, non un file");
-    if (!S_ISREG(old.st_mode)) FailFor(name, "non è un file ordinario");
-    if (IsReadOnly(target, old)) FailFor(name, "è di sola lettura: non lo sostituisco");
+    if (S_ISDIR(old.st_mode)) FailForFile(name, "è una cartella, non un file");
+    if (!S_ISREG(old.st_mode)) FailForFile(name, "non è un file ordinario");
+    if (IsReadOnly(target, old)) FailForFile(name, "è di sola lettura: non lo sostituisco");
   }
   std::filesystem::path temporary;
   const int descriptor = CreateTemporary(target, replacing ? &old : nullptr, name, &temporary);
@@ -270,12 +264,12 @@ void PosixFileStore::Replace(const std::string& name, std::string_view bytes) {
   if (close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error != 0) {
     unlink(temporary.c_str());
-    FailFor(name, WithReason("errore di scrittura", error));
+    FailForFile(name, WithReason("errore di scrittura", error));
   }
   if (rename(temporary.c_str(), target.c_str()) != 0) {
     error = errno;
     unlink(temporary.c_str());
-    FailFor(name, WithReason("impossibile sostituirlo", error));
+    FailForFile(name, WithReason("impossibile sostituirlo", error));
   }
   // The new name must reach the disk too; a folder that cannot be synced still holds a whole file.
   const std::filesystem::path folder = target.parent_path();
@@ -287,7 +281,7 @@ void PosixFileStore::Replace(const std::string& name, std::string_view bytes) {
 }
 
 FileLock PosixFileStore::Lock(const std::string& name, int waitMs) {
-  if (!IsPlainFileName(name)) FailFor(name, "nome di file non valido");
+  if (!IsPlainFileName(name)) FailForFile(name, "nome di file non valido");
   const std::filesystem::path target = FinalTarget(folder_ / name, name);
   const std::string lockName = target.filename().string() + ".lock";
   const std::filesystem::path lockPath = target.parent_path() / lockName;
@@ -299,12 +293,12 @@ FileLock PosixFileStore::Lock(const std::string& name, int waitMs) {
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) {
     const int error = errno;
-    FailFor(name, WithReason("impossibile aprire il file di blocco " + Quoted(lockName), error));
+    FailForFile(name, WithReason("impossibile aprire il file di blocco " + Quoted(lockName), error));
   }
   struct stat status {};
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(descriptor);
-    FailFor(name, "il file di blocco " + Quoted(lockName) + " non è un file ordinario");
+    FailForFile(name, "il file di blocco " + Quoted(lockName) + " non è un file ordinario");
   }
   const double startMs = MonotonicMs();
   for (;;) {
@@ -317,25 +311,25 @@ FileLock PosixFileStore::Lock(const std::string& name, int waitMs) {
     }
     if (error != EWOULDBLOCK) {
       close(descriptor);
-      FailFor(name, WithReason("impossibile bloccarlo", error));
+      FailForFile(name, WithReason("impossibile bloccarlo", error));
     }
     if (MonotonicMs() - startMs >= waitMs) {
       close(descriptor);
       const std::string wait =
           waitMs % 1000 == 0 ? std::to_string(waitMs / 1000) + " secondi" : std::to_string(waitMs) + " millisecondi";
-      FailFor(name, "bloccato da un altro programma (" + Quoted(lockName) + ") da più di " + wait);
+      FailForFile(name, "bloccato da un altro programma (" + Quoted(lockName) + ") da più di " + wait);
     }
     SleepMs(kLockPollMs);
   }
 }
 
 std::vector<std::string> PosixFileStore::List(const std::string& folder) {
-  if (!IsPlainFileName(folder)) FailFor(folder, "nome di cartella non valido");
+  if (!IsPlainFileName(folder)) FailForFile(folder, "nome di cartella non valido");
   std::vector<std::string> names;
   std::error_code error;
   std::filesystem::directory_iterator entries(folder_ / folder, error);
   if (error == std::errc::no_such_file_or_directory) return names;
-  if (error) FailFor(folder, WithReason("impossibile leggere la cartella", error.value()));
+  if (error) FailForFile(folder, WithReason("impossibile leggere la cartella", error.value()));
   for (const std::filesystem::directory_entry& entry : entries) {
     std::error_code kind;
     if (entry.is_regular_file(kind)) names.push_back(entry.path().filename().string());
@@ -344,10 +338,10 @@ std::vector<std::string> PosixFileStore::List(const std::string& folder) {
 }
 
 void PosixFileStore::Remove(const std::string& name) {
-  if (!IsFolderFileName(name)) FailFor(name, "nome di file non valido");
+  if (!IsFolderFileName(name)) FailForFile(name, "nome di file non valido");
   if (unlink((folder_ / name).c_str()) != 0 && errno != ENOENT) {
     const int error = errno;
-    FailFor(name, WithReason("impossibile cancellarlo", error));
+    FailForFile(name, WithReason("impossibile cancellarlo", error));
   }
 }
 

@@ -53,14 +53,6 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-std::string Quoted(const std::filesystem::path& path) {
-  // Appended piece by piece: "\"" + text + "\"" makes gcc 12 warn of an overlap that is not there.
-  std::string quoted(1, '"');
-  quoted += path.string();
-  quoted += '"';
-  return quoted;
-}
-
 }  // namespace
 
 double SoundGain(const SoundSettings& sound) {
@@ -155,14 +147,16 @@ Settings SettingsFile::Load(std::string* problem) const {
     return {};
   }
   if (start.more) {
-    *problem = "file " + Quoted(path_) + ": più lungo di " + std::to_string(kMostBytes) +
-               " byte, non è il file delle impostazioni; valgono quelle di partenza";
+    *problem =
+        pc::FileMessage(path_.string(), "più lungo di " + std::to_string(kMostBytes) +
+                                            " byte, non è il file delle impostazioni; valgono quelle di partenza");
     return {};
   }
   std::string lineProblem;
   Settings settings = ParseSettings(start.bytes, &lineProblem);
   if (!lineProblem.empty()) {
-    *problem = "file " + Quoted(path_) + ", " + lineProblem + "; dove non si legge valgono le impostazioni di partenza";
+    *problem = "file " + pc::Quoted(path_.string()) + ", " + lineProblem +
+               "; dove non si legge valgono le impostazioni di partenza";
   }
   return settings;
 }
@@ -174,7 +168,7 @@ bool SettingsFile::Save(const Settings& settings, std::string* problem) const {
   std::error_code code;
   std::filesystem::create_directories(folder, code);
   if (code || !std::filesystem::is_directory(folder, code)) {
-    *problem = "impossibile creare la cartella " + Quoted(folder) +
+    *problem = "impossibile creare la cartella " + pc::Quoted(folder.string()) +
                (code ? " (" + code.message() + ")" : std::string(" (c'è un file con quel nome)"));
     return false;
   }
