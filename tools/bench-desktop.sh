@@ -49,7 +49,6 @@ run_to_key_wait() {
 # The real program as play.sh starts it: its player's folder made at the start (here in
 # $work/home), its resources from data/.
 mkdir -p "$work/play"
-export XDG_DATA_HOME="$work/home"
 program="the program"
 cd "$work/play"
 if ! run_to_key_wait "$work/trace" "$build/palindreto" --data "$top/data"; then

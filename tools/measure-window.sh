@@ -48,7 +48,7 @@ xdotool mousemove $((${screen%x*} / 2)) $((${screen#*x} / 2))
 window_option=--window
 [ "${MEASURE_FULL_SCREEN:-0}" = 1 ] && window_option=
 
-(cd "$work/window" && XDG_DATA_HOME="$work/home" PALINDRETO_TRACE="$work/trace" exec "$program" $window_option --data "$top/data") \
+(cd "$work/window" && PALINDRETO_TRACE="$work/trace" exec "$program" $window_option --data "$top/data") \
   >/dev/null 2>"$work/window.err" &
 program_pid=$!
 pids+=($program_pid)

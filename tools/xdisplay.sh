@@ -41,7 +41,8 @@ within() {
 
 # Starts Xvfb with a screen of $1 (WIDTHxHEIGHT) and evilwm on it; exports DISPLAY, SDL's
 # dummy audio driver, whose thread runs as a real device's would, and the player's folders in
-# the work folder, so that no window test reads or writes the real ones.
+# the work folder ($work/home and $work/config), so that no window test reads or writes the
+# real ones.
 start_display() {
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
@@ -51,5 +52,25 @@ start_display() {
   pids+=($!)
   sleep 0.3
   export SDL_AUDIODRIVER=dummy
-  export XDG_DATA_HOME="$work/data-home" XDG_CONFIG_HOME="$work/config"
+  export XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+}
+
+# Whether the file $1 has the line $2.
+has_line() { grep -qx "$2" "$1"; }
+# The title of the window $window, and whether it is $1.
+title() { xdotool getwindowname "$window"; }
+title_is() { [ "$(title)" = "$1" ]; }
+# Whether the process $1 has ended.
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# The end of a test: "NAME passed", or the count of failures, the work folder kept for a look
+# and exit status 1.
+finish() {
+  if [ $failures -ne 0 ]; then
+    echo "$failures failure(s); files in $work kept"
+    trap - EXIT
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    exit 1
+  fi
+  echo "$1 passed"
 }

@@ -28,7 +28,7 @@ status=$?
 
 start_display 1024x768
 
-(cd "$work/window" && XDG_DATA_HOME="$work/home" exec "$program" --window --data "$data") >"$work/window.out" 2>"$work/window.err" &
+(cd "$work/window" && exec "$program" --window --data "$data") >"$work/window.out" 2>"$work/window.err" &
 program_pid=$!
 pids+=($program_pid)
 window=$(timeout 10 xdotool search --sync --name '^Il Palindreto$' | head -1)
@@ -51,8 +51,6 @@ press_until() {
   return 1
 }
 
-title() { xdotool getwindowname "$window"; }
-title_is() { [ "$(title)" = "$1" ]; }
 settings=$XDG_CONFIG_HOME/palindreto/impostazioni
 settings_hold() { grep -qx "$1" "$settings" 2>/dev/null && grep -qx "$2" "$settings"; }
 
@@ -77,17 +75,11 @@ fi
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/window.err")"
 
 "$shot" close "$window"
-within 5 bash -c "! kill -0 $program_pid 2>/dev/null" || fail "closing the window did not end the program"
+within 5 has_ended "$program_pid" || fail "closing the window did not end the program"
 
 # The player's folder holds the first ranking, copied at the start, and nothing else.
 cmp -s "$data/classgio" "$work/home/palindreto/classgio" || fail "the player's folder has no copy of the first ranking"
 [ "$(ls "$work/home/palindreto")" = classgio ] || fail "the player's folder holds more: $(ls "$work/home/palindreto")"
 [ -z "$(ls "$work/window")" ] || fail "the program wrote into the folder it was started from: $(ls "$work/window")"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s); files in $work kept"
-  trap - EXIT
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  exit 1
-fi
-echo "window game test passed"
+finish "window game test"

@@ -17,7 +17,6 @@ start_display 800x600
 # Under the sanitizers, the desktop's own D-Bus library keeps a buffer to the end: not ours.
 printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export XDG_DATA_HOME="$work/home"
 (cd "$work" && exec "$program" --window --lab) >"$work/window.out" 2>"$work/window.err" &
 program_pid=$!
 pids+=($program_pid)
@@ -56,7 +55,7 @@ xdotool key x
 sleep 0.3
 xdotool type --delay 60 0
 xdotool key Return
-within 5 bash -c "! kill -0 $program_pid 2>/dev/null" || fail "0 on the menu did not end the program"
+within 5 has_ended "$program_pid" || fail "0 on the menu did not end the program"
 wait "$program_pid"
 status=$?
 [ $status -eq 0 ] || fail "the program ended with status $status: $(cat "$work/window.err")"
@@ -70,10 +69,4 @@ else
     fail "the record does not verify: $("$program" --verify "$record")"
 fi
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s); files in $work kept"
-  trap - EXIT
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  exit 1
-fi
-echo "window laboratory test passed"
+finish "window laboratory test"

@@ -44,15 +44,9 @@ python3 "$(dirname "$0")/frame_pace.py" "$work/frames.txt" 45 || fail "the check
 
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/window.err")"
 xdotool key Escape
-within 5 bash -c "! kill -0 $program_pid 2>/dev/null" || fail "Esc on the end screen did not end the program"
+within 5 has_ended "$program_pid" || fail "Esc on the end screen did not end the program"
 wait "$program_pid"
 status=$?
 [ $status -eq 0 ] || fail "the program ended with status $status: $(cat "$work/window.err")"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s); files in $work kept"
-  trap - EXIT
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  exit 1
-fi
-echo "window replay test passed"
+finish "window replay test"

@@ -23,7 +23,6 @@ printf '{Esc}\nx\n' >"$work/keys"
 "$probe" --headless --keys "$work/keys" --screens "$work/screens" >/dev/null
 [ -f "$work/screens/0003.png" ] || { echo "FAIL: the headless probe wrote no third screen"; exit 1; }
 
-has_line() { grep -qx "$2" "$1"; }
 size_is() { [ "$("$shot" size "$window")" = "$1" ]; }
 
 # Whether the window shows screen $1 with border $2 in the area $3 (WIDTHxHEIGHT+X+Y); the
@@ -62,7 +61,7 @@ run_at() {
   within 5 has_line "$work/$label.out" graphics || fail "the key after the wide screen did not arrive"
   check_screen 0003.png 000000 "$areaGraphics" "window-$label-graphics" "$@"
   "$shot" close "$window"
-  within 5 bash -c "! kill -0 $pid 2>/dev/null" || fail "closing the window did not end the probe"
+  within 5 has_ended "$pid" || fail "closing the window did not end the probe"
 }
 
 [ -n "$shots" ] && mkdir -p "$shots"
@@ -73,10 +72,4 @@ run_at 500 700 500x375+0+162 500x375+0+162 500x375+0+162
 # Whole multiples: 2 x 2 of 320 x 200 and 1 x 2 of 640 x 200 in the 667 x 500 area.
 run_at 1200 500 640x400+280+50 640x400+280+50 640x400+280+50 --integer-scale
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s); files in $work kept"
-  trap - EXIT
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  exit 1
-fi
-echo "window size test passed"
+finish "window size test"

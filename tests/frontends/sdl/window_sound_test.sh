@@ -33,9 +33,6 @@ PYTHON
 }
 bytes_now() { stat -c %s "$audio" 2>/dev/null || echo 0; }
 audio_longer_than() { [ "$(bytes_now)" -gt "$1" ]; }
-title() { xdotool getwindowname "$window"; }
-title_is() { [ "$(title)" = "$1" ]; }
-has_line() { grep -qx "$2" "$1"; }
 # A tenth of a second of samples at 48 kHz: the stream may lag a key by a few device buffers.
 lag=9600
 # The next samples: 0.6 s after the key at byte $1, skipping the lag.
@@ -63,9 +60,7 @@ start_probe() {
 
 close_probe() {
   "$shot" close "$window"
-  local deadline=$((SECONDS + 5))
-  while kill -0 "$probe_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-  kill -0 "$probe_pid" 2>/dev/null && { fail "the probe did not end"; kill -9 "$probe_pid"; }
+  within 5 has_ended "$probe_pid" || { fail "the probe did not end"; kill -9 "$probe_pid"; }
   wait "$probe_pid" 2>/dev/null
 }
 
@@ -128,10 +123,4 @@ if start_probe "Il Palindreto (audio spento)" "$work/bad.out"; then
   [ "$(cat "$settings")" = "$(printf 'volume=tanto\naudio=spento')" ] || fail "the settings file was changed"
 fi
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s); files in $work kept"
-  trap - EXIT
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  exit 1
-fi
-echo "window sound test passed"
+finish "window sound test"

@@ -24,7 +24,6 @@ status=$?
 [ $status -eq 3 ] || fail "the headless probe ended with status $status, not 3 (key lines used up)"
 
 keys_seen() { [ "$(grep -c '^key ' "$1")" -ge "$2" ]; }
-has_line() { grep -qx "$2" "$1"; }
 size_is() { [ "$("$shot" size "$window")" = "$1" ]; }
 
 # Starts the probe with output to $1, waits for its line $2, and finds its window.
@@ -128,10 +127,4 @@ awk -v c="${clock:-0}" -v p="${planned:-1}" 'BEGIN { exit !(c >= p) }' ||
   fail "fifty one-tick tones returned after $clock ms of the clock, before their $planned ms"
 echo "fifty one-tick tones: $wall ms of real time, $clock ms of the program's clock, $planned ms planned"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s); files in $work kept"
-  trap - EXIT
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  exit 1
-fi
-echo "window test passed"
+finish "window test"
