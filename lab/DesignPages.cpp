@@ -26,7 +26,7 @@ constexpr const char* kGainUnits[] = {"N/m", "N s/m", "N/rad", "N s/rad", "N/rad
 [[gnu::noinline]] void ShowGainsAndPoles(pc::Pc& pc, const core::lab::Vector6& gains, const core::lab::Poles& poles) {
   for (int i = 0; i < 6; ++i) {
     Say(pc, kFirstRow + i, kGainColumn, std::string(kColumns - kGainColumn + 1, ' '));
-    Say(pc, kFirstRow + i, kGainColumn, "k" + std::to_string(i + 1) + " " + Signed(gains(i)), kValueColour);
+    Say(pc, kFirstRow + i, kGainColumn, Numbered("k", i + 1, Signed(gains(i))), kValueColour);
     Say(pc, kFirstRow + i, kCheckColumn, PoleText(poles[static_cast<std::size_t>(i)], 3), kValueColour);
   }
 }
@@ -34,16 +34,14 @@ constexpr const char* kGainUnits[] = {"N/m", "N s/m", "N/rad", "N s/rad", "N/rad
 [[gnu::noinline]] void ShowPoleColumn(pc::Pc& pc, const core::lab::Poles& poles) {
   for (int i = 0; i < 6; ++i) {
     ClearRows(pc, kFirstRow + i, kFirstRow + i);
-    Say(pc, kFirstRow + i, 2, "p" + std::to_string(i + 1) + " " + PoleText(poles[static_cast<std::size_t>(i)]),
-        kValueColour);
+    Say(pc, kFirstRow + i, 2, Numbered("p", i + 1, PoleText(poles[static_cast<std::size_t>(i)])), kValueColour);
   }
 }
 
 [[gnu::noinline]] void ShowWeights(pc::Pc& pc, const core::lab::LqrWeights& weights) {
   for (int i = 0; i < 6; ++i) {
     Say(pc, kFirstRow + i, 2, std::string(kGainColumn - 2, ' '));
-    Say(pc, kFirstRow + i, 2, "q" + std::to_string(i + 1) + " " + Short(weights.state[static_cast<std::size_t>(i)]),
-        kValueColour);
+    Say(pc, kFirstRow + i, 2, Numbered("q", i + 1, Short(weights.state[static_cast<std::size_t>(i)])), kValueColour);
   }
   ClearRows(pc, kFirstRow + 6, kFirstRow + 6);
   Say(pc, kFirstRow + 6, 2, "r  " + Short(weights.force), kValueColour);
@@ -52,7 +50,7 @@ constexpr const char* kGainUnits[] = {"N/m", "N s/m", "N/rad", "N s/rad", "N/rad
 [[gnu::noinline]] void ShowTypedGains(pc::Pc& pc, const core::lab::Vector6& gains) {
   for (int i = 0; i < 6; ++i) {
     Say(pc, kFirstRow + i, 2, std::string(kCheckColumn - 2, ' '));
-    Say(pc, kFirstRow + i, 2, "k" + std::to_string(i + 1) + " " + Signed(gains(i)) + " " + kGainUnits[i], kValueColour);
+    Say(pc, kFirstRow + i, 2, Numbered("k", i + 1, Signed(gains(i))) + " " + kGainUnits[i], kValueColour);
   }
 }
 
@@ -74,7 +72,7 @@ constexpr const char* kGainUnits[] = {"N/m", "N s/m", "N/rad", "N s/rad", "N/rad
 
 [[gnu::noinline]] void ShowWholeGains(pc::Pc& pc, const core::lab::Vector6& gains) {
   for (int i = 0; i < 6; ++i) {
-    Say(pc, kFirstRow + i, kGainColumn, "k" + std::to_string(i + 1) + " " + Signed(gains(i)) + " ", kValueColour);
+    Say(pc, kFirstRow + i, kGainColumn, Numbered("k", i + 1, Signed(gains(i))) + " ", kValueColour);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "lab/Page.h"
 #include "platform/Cp437.h"
+#include "platform/Errors.h"
 
 namespace lab {
 namespace {
@@ -27,7 +28,7 @@ std::string_view Trim(std::string_view text) {
 std::string Quoted(std::string_view text) {
   std::string shown(text.substr(0, kQuotedCharacters));
   if (text.size() > kQuotedCharacters) shown += "...";
-  return "\"" + pc::Cp437ToUtf8(shown) + "\"";
+  return pc::Quoted(pc::Cp437ToUtf8(shown));
 }
 
 std::string RangeText(const Bounds& bounds) {

@@ -65,7 +65,7 @@ void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains) {
     std::string text;
     for (int i = 3 * line; i < 3 * line + 3; ++i) {
       const std::string gain = Signed(gains(i));
-      text += "k" + std::to_string(i + 1) + " " + gain + std::string(gain.size() < 9 ? 9 - gain.size() : 1, ' ');
+      text += Numbered("k", i + 1, gain) + std::string(gain.size() < 9 ? 9 - gain.size() : 1, ' ');
     }
     ClearRows(pc, row + line, row + line);
     Say(pc, row + line, 2, text, kValueColour);

@@ -74,6 +74,16 @@ std::string Short(double value, int digits) {
   return text;
 }
 
+std::string Numbered(std::string_view letter, int number, std::string_view value) {
+  // Appended piece by piece: the sums of a literal and strings make gcc 12 warn of an overlap
+  // that is not there.
+  std::string text(letter);
+  text += std::to_string(number);
+  text += ' ';
+  text += value;
+  return text;
+}
+
 std::string Signed(double value, int decimals) {
   char text[48];
   std::snprintf(text, sizeof text, "%+.*f", decimals, value);

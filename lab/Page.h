@@ -43,5 +43,7 @@ void WaitOnPage(pc::Pc& pc, std::string_view hintUtf8);
 std::string Short(double value, int digits = 4);
 // A number with a fixed number of decimals and its sign ("-86.05", "+355.20").
 std::string Signed(double value, int decimals = 2);
+// One of six numbered values: its letter, its number and the value ("k1 -86.05", "p3 -5").
+std::string Numbered(std::string_view letter, int number, std::string_view value);
 
 }  // namespace lab

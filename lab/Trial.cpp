@@ -19,7 +19,12 @@ namespace {
 constexpr int kSettingsRow = 7;
 constexpr int kValueColumn = 17;
 
-std::string Degrees(double angle) { return (angle > 0 ? "+" : "") + Short(angle) + "\xc2\xb0"; }
+std::string Degrees(double angle) {
+  std::string text = angle > 0 ? "+" : "";
+  text += Short(angle);
+  text += "\xc2\xb0";  // the degree sign
+  return text;
+}
 
 std::string ModelText(core::lab::ModelKind model) {
   return model == core::lab::ModelKind::Linear ? "lineare (del gioco)" : "completo (seni e coseni)";
