@@ -14,24 +14,6 @@ namespace {
 constexpr double kPiDouble = 3.14159265358979323846;
 constexpr int kFieldCharacters = 6;
 
-// The time as GillStep accumulates it, so that both models meet the time limit at the same check.
-void AdvanceTime(float& t) {
-  const core::Coefficients& c = core::kCoefficients;
-  for (int j = 1; j <= 4; ++j) t = t + c[static_cast<std::size_t>(j)] * core::kStepSeconds;
-}
-
-core::State ToGameState(const Vector6& x) {
-  core::State s{};
-  for (int i = 1; i <= 6; ++i) s[static_cast<std::size_t>(i)] = static_cast<float>(x(i - 1));
-  return s;
-}
-
-Vector6 FromGameState(const core::State& s) {
-  Vector6 x;
-  for (int i = 1; i <= 6; ++i) x(i - 1) = s[static_cast<std::size_t>(i)];
-  return x;
-}
-
 // The force a law asks for, limited and rounded as the options say, in the model's precision.
 template <typename Real>
 Real ShapeForce(const LabRunOptions& o, Real u) {
@@ -68,7 +50,8 @@ RunOutcome Run(const LabRunOptions& o, Model& model, LabRun* record) {
       return outcome;
     };
     if (core::IsStabilised(x)) return finish(RunEnd::Stabilised, FallTest::None);
-    if (core::HasFallen(r, x, o.trackLimit)) return finish(RunEnd::Fallen, WhichFall(r, x, o.trackLimit));
+    const FallTest fall = WhichFall(r, x, o.trackLimit);
+    if (fall != FallTest::None) return finish(RunEnd::Fallen, fall);
     const Real computed = ShapeForce(o, model.Law());
     const Real applied = o.delayOneCheck ? pending : computed;
     pending = computed;
@@ -87,7 +70,7 @@ struct GameModel {
   explicit GameModel(const LabRunOptions& o)
       : record(ModelRecordOf(o)), gains(ToGameGains(o.gains)), x(core::InitialState(record)) {}
   core::State GameState() const { return x; }
-  Vector6 State() const { return FromGameState(x); }
+  Vector6 State() const { return FromGameVector(x); }
   float Law() const { return core::ControlLaw(gains, x); }
   void Step(float u, float& t) { core::GillStep(record, core::kCoefficients, x, q, t, u); }
 
@@ -102,10 +85,9 @@ struct FullModel {
   using Real = double;
   explicit FullModel(const LabRunOptions& o)
       : record(ModelRecordOf(o)), parameters(o.parameters), gains(o.gains), substeps(std::max(1, o.substeps)) {
-    x << o.start.position, o.start.velocity, o.start.angle1 * kPiDouble / 180, o.start.rate1,
-        o.start.angle2 * kPiDouble / 180, o.start.rate2;
+    x = StartVector(o.start);
   }
-  core::State GameState() const { return ToGameState(x); }
+  core::State GameState() const { return ToGameVector(x); }
   Vector6 State() const { return x; }
   double Law() const {
     double u = 0;
@@ -114,7 +96,7 @@ struct FullModel {
   }
   void Step(double u, float& t) {
     Rk4Advance(parameters, x, u, kCheckSeconds, substeps);
-    AdvanceTime(t);
+    AdvanceGameTime(t);
   }
 
   core::SimulationRecord record;
@@ -134,6 +116,18 @@ RunOutcome RunEither(const LabRunOptions& o, LabRun* record) {
 }
 
 }  // namespace
+
+Vector6 StartVector(const StartState& start) {
+  Vector6 x;
+  x << start.position, start.velocity, start.angle1 * kPiDouble / 180, start.rate1, start.angle2 * kPiDouble / 180,
+      start.rate2;
+  return x;
+}
+
+void AdvanceGameTime(float& t) {
+  const core::Coefficients& c = core::kCoefficients;
+  for (int j = 1; j <= 4; ++j) t = t + c[static_cast<std::size_t>(j)] * core::kStepSeconds;
+}
 
 core::SimulationRecord ModelRecordOf(const LabRunOptions& options) {
   core::SimulationRecord r = WithParameters(core::SimulationRecord{}, options.parameters);
@@ -173,7 +167,7 @@ float TypedForceKgp(double kgp) {
   return kgp > 0 ? 999999.0f : -99999.0f;  // not reached: a unit always fits inside the extremes
 }
 
-float TypedForceNewtons(float kgp) { return static_cast<float>(static_cast<double>(kgp) * kNewtonsPerKilogramForce); }
+float TypedForceNewtons(float kgp) { return core::KilogramsForceToNewtons(kgp); }
 
 LabRun RunLaw(const LabRunOptions& options) {
   LabRun run;

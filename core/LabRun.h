@@ -35,7 +35,12 @@ struct StartState {
   double rate2 = 0;     // rod 2, rad/s
 };
 
-inline constexpr double kNewtonsPerKilogramForce = 9.8;
+// The start as a state of the full model: the angles in radians.
+Vector6 StartVector(const StartState& start);
+
+// Adds a check's time to t as the game's step accumulates it, so that both models reach the time
+// limit at the same check.
+void AdvanceGameTime(float& t);
 
 struct LabRunOptions {
   ModelKind model = ModelKind::Linear;

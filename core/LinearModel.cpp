@@ -74,15 +74,15 @@ Poles OpenLoopPoles(const LinearModel& model) { return Eigenvalues(model.A); }
 
 Poles ClosedLoopPoles(const LinearModel& model, const Vector6& gains) { return Eigenvalues(ClosedLoop(model, gains)); }
 
-core::Vector6 ToGameGains(const Vector6& gains) {
+core::Vector6 ToGameVector(const Vector6& values) {
   core::Vector6 k{};
-  for (int i = 1; i <= 6; ++i) k[static_cast<std::size_t>(i)] = static_cast<float>(gains(i - 1));
+  for (int i = 1; i <= 6; ++i) k[static_cast<std::size_t>(i)] = static_cast<float>(values(i - 1));
   return k;
 }
 
-Vector6 FromGameGains(const core::Vector6& gains) {
+Vector6 FromGameVector(const core::Vector6& values) {
   Vector6 k;
-  for (int i = 1; i <= 6; ++i) k(i - 1) = gains[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= 6; ++i) k(i - 1) = values[static_cast<std::size_t>(i)];
   return k;
 }
 

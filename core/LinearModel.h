@@ -51,9 +51,13 @@ Poles Eigenvalues(const Matrix6& m);
 Poles OpenLoopPoles(const LinearModel& model);
 Poles ClosedLoopPoles(const LinearModel& model, const Vector6& gains);
 
-// The gains k1..k6 as the game's record holds them (single precision, numbered 1 to 6) and back.
-core::Vector6 ToGameGains(const Vector6& gains);
-Vector6 FromGameGains(const core::Vector6& gains);
+// Six values (a state, the gains) as the game holds them, in single precision numbered 1 to 6,
+// and back.
+core::Vector6 ToGameVector(const Vector6& values);
+Vector6 FromGameVector(const core::Vector6& values);
+// The gains k1..k6 as the game's record holds them and back.
+inline core::Vector6 ToGameGains(const Vector6& gains) { return ToGameVector(gains); }
+inline Vector6 FromGameGains(const core::Vector6& gains) { return FromGameVector(gains); }
 
 // The gains of the game's lesson, -86, -102, 355, -72, -994, -263.
 Vector6 LessonGains();

@@ -36,14 +36,18 @@ RunEnd Check(const SimulationRecord& record, RunState& run, bool trackLimitAppli
 // the force u (N) held through the step.
 RunEnd Advance(const SimulationRecord& record, RunState& run, float u);
 
-// A force typed in kilograms-force as the model receives it, in newtons: the product with 9.8
-// formed in double precision, then rounded to single.
 // A game's points: 9000 less the run's hundredths when it was stabilised, else the hundredths.
 inline float GamePoints(bool stabilised, int hundredthsCount) {
   const float t = static_cast<float>(hundredthsCount);
   return stabilised ? 9000 - t : t;
 }
 
-inline float KilogramsForceToNewtons(float kgf) { return static_cast<float>(static_cast<double>(kgf) * 9.8); }
+inline constexpr double kNewtonsPerKilogramForce = 9.8;
+
+// A force typed in kilograms-force as the model receives it, in newtons: the product with 9.8
+// formed in double precision, then rounded to single.
+inline float KilogramsForceToNewtons(float kgf) {
+  return static_cast<float>(static_cast<double>(kgf) * kNewtonsPerKilogramForce);
+}
 
 }  // namespace core

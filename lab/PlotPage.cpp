@@ -17,7 +17,6 @@ namespace plot {
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
-constexpr double kNewtonsPerKgp = 9.8;
 constexpr double kLeastScale = 0.01;
 constexpr int kFrameLeftX = 42;
 constexpr int kFrameRightX = 316;
@@ -40,7 +39,7 @@ double StripValue(int strip, const core::CheckEntry& check) {
     case 2:
       return check.x[5] * kDegreesPerRadian;
     default:
-      return check.forceN / kNewtonsPerKgp;
+      return check.forceN / core::kNewtonsPerKilogramForce;
   }
 }
 
@@ -82,7 +81,7 @@ std::size_t AppliedCount(const records::RunRecord& record) {
 }
 
 double LawKgp(const Law& law, const core::CheckEntry& check) {
-  return core::ControlLaw(law.gains, check.x) / kNewtonsPerKgp;
+  return core::ControlLaw(law.gains, check.x) / core::kNewtonsPerKilogramForce;
 }
 
 double RoundScale(double largest) {

@@ -25,38 +25,30 @@ constexpr int kFallSweeps = 2;
 class TrainingModel {
  public:
   explicit TrainingModel(const core::lab::LabRunOptions& options)
-      : options_(options), record_(RecordFor(options)), run_(core::StartRun(record_)) {
-    full_ << options.start.position, options.start.velocity, options.start.angle1 * kPiDouble / 180,
-        options.start.rate1, options.start.angle2 * kPiDouble / 180, options.start.rate2;
-  }
+      : options_(options),
+        record_(RecordFor(options)),
+        run_(core::StartRun(record_)),
+        full_(core::lab::StartVector(options.start)) {}
 
   const core::SimulationRecord& record() const { return record_; }
   const core::RunState& run() const { return run_; }
 
   core::RunEnd Check() {
     if (!Full()) return core::Check(record_, run_, true);
-    run_.x = GameState();
-    run_.hundredthsCount += 5;
-    run_.fall = core::FallTest::None;
-    if (core::IsStabilised(run_.x)) return core::RunEnd::Stabilised;
-    run_.fall = core::WhichFall(record_, run_.x, true);
-    return run_.fall == core::FallTest::None ? core::RunEnd::None : core::RunEnd::Fallen;
+    run_.x = core::lab::ToGameVector(full_);
+    return core::Check(record_, run_, true);
   }
 
   core::RunEnd Advance(float u) {
     if (!Full()) return core::Advance(record_, run_, u);
     if (run_.t - core::kTimeLimitSeconds >= 0) return core::RunEnd::TimeLimit;
     core::lab::AdvanceCheck(options_.parameters, full_, u);
-    // The time as the game's step accumulates it, so that both models reach 160 s together.
-    for (int j = 1; j <= 4; ++j)
-      run_.t = run_.t + core::kCoefficients[static_cast<std::size_t>(j)] * core::kStepSeconds;
-    run_.x = GameState();
+    core::lab::AdvanceGameTime(run_.t);
+    run_.x = core::lab::ToGameVector(full_);
     return core::RunEnd::None;
   }
 
  private:
-  static constexpr double kPiDouble = 3.14159265358979323846;
-
   static core::SimulationRecord RecordFor(const core::lab::LabRunOptions& o) {
     core::SimulationRecord r = core::lab::ModelRecordOf(o);
     r.runMode = core::RunMode::Game;
@@ -65,12 +57,6 @@ class TrainingModel {
   }
 
   bool Full() const { return options_.model == core::lab::ModelKind::Nonlinear; }
-
-  core::State GameState() const {
-    core::State s{};
-    for (int i = 1; i <= 6; ++i) s[static_cast<std::size_t>(i)] = static_cast<float>(full_(i - 1));
-    return s;
-  }
 
   core::lab::LabRunOptions options_;
   core::SimulationRecord record_;
@@ -88,7 +74,7 @@ void LogEnd(core::RunLog& log, core::RunEnd end, const core::RunState& run) {
 
 std::string AdviceText(float lawNewtons) {
   char text[48];
-  const double kgp = lawNewtons / 9.8;
+  const double kgp = lawNewtons / core::kNewtonsPerKilogramForce;
   std::snprintf(text, sizeof text, "Consiglio: %+.2f", std::fabs(kgp) < 0.005 ? 0.0 : kgp);
   return text;
 }

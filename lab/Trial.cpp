@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -74,12 +72,8 @@ std::string AtTime(const records::RunRecord& record) {
 }  // namespace
 
 void KeepRecord(const LabServices& services, const records::RunRecord& record) {
-  if (services.keeper == nullptr) return;
-  try {
-    services.keeper->Keep(record);
-  } catch (const std::exception& failure) {
-    std::cerr << "palindreto: la corsa non è stata registrata: " << failure.what() << "\n";
-  }
+  // The keeper says on standard error what it could not do, and never throws.
+  if (services.keeper != nullptr) services.keeper->Keep(record);
 }
 
 records::RunRecord RecordOfLabRun(const core::lab::LabRun& run, const core::lab::LabRunOptions& options,
@@ -108,7 +102,7 @@ records::RunRecord RecordOfLabRun(const core::lab::LabRun& run, const core::lab:
     core::CheckEntry check;
     check.number = static_cast<int>(i) + 1;
     check.t = static_cast<float>(sample.t);
-    for (int k = 1; k <= 6; ++k) check.x[static_cast<std::size_t>(k)] = static_cast<float>(sample.x(k - 1));
+    check.x = core::lab::ToGameVector(sample.x);
     const bool last = i + 1 == count;
     check.hasForce = !last || run.outcome.end == core::RunEnd::TimeLimit;
     check.forceN = static_cast<float>(sample.force);
@@ -161,7 +155,8 @@ namespace {
   SayCentred(pc, row + 1, AtTime(record), kTitleColour);
   const RunFigures figures = FiguresOf(record);
   Say(pc, row + 3, 2,
-      "Forza più grande: " + Short(figures.largestForceN / 9.8) + " kgp (" + Short(figures.largestForceN) + " N)");
+      "Forza più grande: " + Short(figures.largestForceN / core::kNewtonsPerKilogramForce) + " kgp (" +
+          Short(figures.largestForceN) + " N)");
   Say(pc, row + 4, 2, "Carrello al più a " + Short(figures.largestDistance, 3) + " m dal centro");
 }
 
