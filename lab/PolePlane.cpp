@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "game/Pages.h"
+#include "lab/AxisNumbers.h"
 
 namespace lab {
 namespace {
@@ -74,33 +75,11 @@ std::vector<double> TickSteps() {
 
 bool IsFinite(const Complex& p) { return std::isfinite(p.real()) && std::isfinite(p.imag()); }
 
-// The decimals a multiple of the step needs: none for 5, one for 2.5, two for 0.25.
-int DecimalsOf(double step) {
-  for (int decimals = 0; decimals < 4; ++decimals) {
-    const double scaled = step * std::pow(10.0, decimals);
-    if (std::fabs(scaled - std::round(scaled)) < 1e-6 * scaled) return decimals;
-  }
-  return 4;
-}
-
-// A number as the page writes it: the decimals given, no trailing zeros, never "-0".
-std::string Number(double value, int decimals) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string s = text;
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
-}
-
 // A pole in a few characters: "-8.45", "-120", "-3.81+2.78i"; a pair as one with a plus-minus.
 std::string PoleText(const Complex& p) {
   const auto part = [](double v) {
     const double size = std::fabs(v);
-    return Number(v, size >= 100 ? 0 : size >= 10 ? 1 : 2);
+    return AxisNumber(v, size >= 100 ? 0 : size >= 10 ? 1 : 2);
   };
   std::string text = part(p.real());
   if (std::fabs(p.imag()) > kTiny) {
@@ -146,7 +125,7 @@ void LabelRealAxis(pc::Pc& pc, const PlaneScale& scale) {
   std::vector<Label> labels;
   for (int k = first; k <= last; ++k) {
     const int x = scale.zeroX + k * kTickAcrossPx;
-    std::string text = Number(k * scale.tick, decimals);
+    std::string text = AxisNumber(k * scale.tick, decimals);
     const int width = static_cast<int>(text.size()) * 8;
     const int column = static_cast<int>(std::lround((x + 0.5 - width / 2.0) / 8.0)) + 1;
     labels.push_back({k, column, std::move(text)});
@@ -169,7 +148,7 @@ void LabelImaginaryAxis(pc::Pc& pc, const PlaneScale& scale) {
   for (int k = -2; k <= 2; ++k) {
     const int y = scale.zeroY - k * kTickDownPx;
     if (y < kPlotTop || y > kPlotBottom) continue;
-    const std::string text = Number(k * scale.tick, decimals);
+    const std::string text = AxisNumber(k * scale.tick, decimals);
     PrintAtColumn(pc, y / 8 + 1, kLabelEndColumn - static_cast<int>(text.size()) + 1, text);
   }
 }

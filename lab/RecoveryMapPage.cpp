@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/Pages.h"
+#include "lab/AxisNumbers.h"
 #include "lab/Input.h"
 
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
@@ -146,19 +147,6 @@ void ClearRow(pc::Pc& pc, int row) {
   pc.Locate(row, 1);
 }
 
-// A number as the page writes it: at most the decimals given, no trailing zeros, never "-0".
-std::string Number(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string s = text;
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
-}
-
 // A field typed at row, column: echo, Backspace, Enter; Esc gives nothing. Takes at most width
 // characters; any key of one character counts, so that what is not a number can be told so.
 std::optional<std::string> ReadField(pc::Pc& pc, int row, int column, int width) {
@@ -229,10 +217,10 @@ std::optional<double> AskAngle(pc::Pc& pc, const Field& field, double fallback, 
       return std::nullopt;
     }
     if (*value < low - kTolerance || *value > high + kTolerance) {
-      *message = "Scrivi un angolo da " + Number(low, 4) + " a " + Number(high, 4) + " gradi";
+      *message = "Scrivi un angolo da " + AxisNumber(low, 4) + " a " + AxisNumber(high, 4) + " gradi";
       return std::nullopt;
     }
-    *shown = Number(*value, 4);  // the angle taken, the default included
+    *shown = AxisNumber(*value, 4);  // the angle taken, the default included
     return value;
   };
   return AskField<double>(pc, field, check);
@@ -305,14 +293,6 @@ double TickStep(double span, int maxTicks) {
   return 10 * power;
 }
 
-int DecimalsOf(double step) {
-  for (int decimals = 0; decimals < 4; ++decimals) {
-    const double scaled = step * std::pow(10.0, decimals);
-    if (std::fabs(scaled - std::round(scaled)) < 1e-6 * scaled) return decimals;
-  }
-  return 4;
-}
-
 // The pixel of an angle: across for rod 1, up for rod 2; the range's far edge on its last pixel.
 int PixelAcross(const RecoveryMapSettings& s, double angle1) {
   const double x = kMapLeft + (angle1 - s.angle1From) / (s.angle1To - s.angle1From) * kMapWidth;
@@ -344,7 +324,7 @@ void DrawAxes(pc::Pc& pc, const RecoveryMapSettings& s) {
        k * stepAcross <= s.angle1To + kTolerance * stepAcross; ++k) {
     const int x = PixelAcross(s, k * stepAcross);
     pc.Line(x, kFrameBottom + 1, x, kFrameBottom + 2, kLineColour);
-    std::string text = Number(k * stepAcross, decimalsAcross);
+    std::string text = AxisNumber(k * stepAcross, decimalsAcross);
     const int column = static_cast<int>(std::lround((x + 0.5 - static_cast<double>(text.size()) * 4) / 8)) + 1;
     labels.push_back({k, column, std::move(text)});
   }
@@ -369,7 +349,7 @@ void DrawAxes(pc::Pc& pc, const RecoveryMapSettings& s) {
     const int row = y / 8 + 1;
     if (row == lastRow) continue;
     lastRow = row;
-    const std::string text = Number(k * stepUp, decimalsUp);
+    const std::string text = AxisNumber(k * stepUp, decimalsUp);
     game::PrintAt(pc, row, std::max(1, kLabelEndColumn - static_cast<int>(text.size()) + 1), text);
   }
 }
