@@ -89,10 +89,7 @@ LqrDesign DesignLqr(const ModelParameters& parameters, const LqrWeights& weights
   d.closedLoop = ClosedLoopPoles(model, d.gains);
   const bool closedLoopStable =
       std::all_of(d.closedLoop.begin(), d.closedLoop.end(), [](const std::complex<double>& p) { return p.real() < 0; });
-  if (!(d.residual <= kRiccatiTolerance) || !closedLoopStable) {
-    d.refusal = DesignRefusal::NoStableSolution;
-    d.gains.setZero();
-  }
+  if (!(d.residual <= kRiccatiTolerance) || !closedLoopStable) return refuse(DesignRefusal::NoStableSolution);
   return d;
 }
 

@@ -129,8 +129,7 @@ PolePlacement PlacePoles(const ModelParameters& parameters, const Poles& poles) 
   for (const auto& p : poles) largest = std::max(largest, std::abs(p));
   if (!std::isfinite(result.miss) || result.miss > kPlacementTolerance * largest) {
     // The eigenvalues found stay, so that the page can show how far they fell.
-    result.refusal = DesignRefusal::IllConditioned;
-    result.gains.setZero();
+    return refuse(DesignRefusal::IllConditioned);
   }
   return result;
 }

@@ -28,12 +28,16 @@ double RowAngle(const RecoveryMapSettings& s, int row) {
   return s.angle2From + (row + 0.5) * (s.angle2To - s.angle2From) / s.rows;
 }
 
-RunOutcome CellOutcome(const RecoveryMapSettings& s, int column, int row) {
+LabRunOptions CellOptions(const RecoveryMapSettings& s, int column, int row) {
   LabRunOptions o = s.run;
   o.start = StartState{};
   o.start.angle1 = ColumnAngle(s, column);
   o.start.angle2 = RowAngle(s, row);
-  return RunOutcomeOf(o);
+  return o;
+}
+
+RunOutcome CellOutcome(const RecoveryMapSettings& s, int column, int row) {
+  return RunOutcomeOf(CellOptions(s, column, row));
 }
 
 RecoveryMap::RecoveryMap(const RecoveryMapSettings& settings) : settings_(settings) {

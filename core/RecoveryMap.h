@@ -29,6 +29,8 @@ double RowAngle(const RecoveryMapSettings& settings, int row);
 
 // The run from the centre of one cell.
 RunOutcome CellOutcome(const RecoveryMapSettings& settings, int column, int row);
+// The run of a cell: the settings' run from the cell's angles, the cart at rest in the centre.
+LabRunOptions CellOptions(const RecoveryMapSettings& settings, int column, int row);
 
 // The map, filled a row at a time so that a page can show its progress and yield between rows,
 // or the whole at once across threads; the result is the same whatever the order and the threads.

@@ -53,11 +53,6 @@ constexpr const char* kMenuLines[] = {
   ShowGains(pc, 19, state.gains);
 }
 
-// The page of an option's run for the map: the cell's run at the true pace, with its outcome.
-void RunCell(pc::Pc& pc, LabState& state, const LabServices& services, const core::lab::LabRunOptions& options) {
-  RunAndShow(pc, state, services, options);
-}
-
 }  // namespace
 
 void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains) {
@@ -130,7 +125,7 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
         break;
       case kMap:
         ShowRecoveryMap(pc, state.parameters, state.gains,
-                        [&](const core::lab::LabRunOptions& options) { RunCell(pc, state, services, options); });
+                        [&](const core::lab::LabRunOptions& options) { RunAndShow(pc, state, services, options); });
         break;
       default:
         break;

@@ -622,14 +622,6 @@ bool ComputeMap(pc::Pc& pc, const RecoveryMapSettings& s, std::vector<RunOutcome
   return true;
 }
 
-core::lab::LabRunOptions CellOptions(const RecoveryMapSettings& s, Cell c) {
-  core::lab::LabRunOptions o = s.run;
-  o.start = core::lab::StartState{};
-  o.start.angle1 = core::lab::ColumnAngle(s, c.column);
-  o.start.angle2 = core::lab::RowAngle(s, c.row);
-  return o;
-}
-
 Cell StartCell(const RecoveryMapSettings& s) {
   if (!StartIsOnTheMap(s)) return {kMapColumns / 2, kMapRows / 2};
   const auto index = [](double angle, double from, double to, int count) {
@@ -697,7 +689,7 @@ void ShowRecoveryMap(pc::Pc& pc, const core::lab::ModelParameters& parameters, c
       const auto code = static_cast<unsigned char>(key[0]);
       if (code == kEsc) return;
       if (code == kEnter) {
-        runCell(CellOptions(settings, cursor));
+        runCell(core::lab::CellOptions(settings, cursor.column, cursor.row));
         DrawWholeMap(pc, settings, cells, cursor);
         pc.FlushKeyboard();
       }
