@@ -28,4 +28,11 @@ struct RunLog {
   int hundredthsCount = 0;         // 5 for every check made
 };
 
+// Writes the run's end into its log: how it ended, the fall test of a fall, its hundredths.
+inline void EndLog(RunLog& log, RunEnd end, const RunState& run) {
+  log.end = end;
+  log.fall = end == RunEnd::Fallen ? run.fall : FallTest::None;
+  log.hundredthsCount = run.hundredthsCount;
+}
+
 }  // namespace core

@@ -93,13 +93,19 @@ float ReadForce(pc::Pc& pc, std::string* typed) {
   return core::KilogramsForceToNewtons(pc::TextToNumber(text));
 }
 
+void ShowCheck(pc::Pc& pc, Scene& scene, const core::State& previous, const core::State& x, float t, bool tone) {
+  RedrawScene(pc, scene, previous[1], x);              // E
+  if (tone) pc.Sound(kCheckToneHz, kCheckToneTicks);   // F
+  ShowTime(pc, t);                                     // G
+  ShowGauges(pc, scene, previous[3], previous[5], x);  // H
+}
+
+void PlayFallSound(pc::Pc& pc) { PlayFallingSweeps(pc, kFallSweeps); }
+
 namespace {
 
 void LogEnd(core::RunLog* log, core::RunEnd end, const core::RunState& run) {
-  if (log == nullptr) return;
-  log->end = end;
-  log->fall = run.fall;
-  log->hundredthsCount = run.hundredthsCount;
+  if (log != nullptr) core::EndLog(*log, end, run);
 }
 
 }  // namespace
@@ -112,7 +118,7 @@ void RunSimulation(pc::Pc& pc, core::SimulationRecord& record, core::RunLog* log
   Scene scene;
   DrawScene(pc, mode, scene);
   core::RunState run = core::StartRun(record);
-  float previousX1 = run.x[1], previousX3 = run.x[3], previousX5 = run.x[5];
+  core::State previous = run.x;
   record.hundredthsCount = 0;
   DrawPendulum(pc, scene, run.x);
 
@@ -129,16 +135,11 @@ void RunSimulation(pc::Pc& pc, core::SimulationRecord& record, core::RunLog* log
     }
     if (check == core::RunEnd::Fallen) {
       LogEnd(log, check, run);
-      PlayFallingSweeps(pc, kFallSweeps);
+      PlayFallSound(pc);
       return;
     }
-    RedrawScene(pc, scene, previousX1, run.x);             // E
-    pc.Sound(kCheckToneHz, kCheckToneTicks);               // F
-    ShowTime(pc, run.t);                                   // G
-    ShowGauges(pc, scene, previousX3, previousX5, run.x);  // H
-    previousX1 = run.x[1];                                 // I
-    previousX3 = run.x[3];
-    previousX5 = run.x[5];
+    ShowCheck(pc, scene, previous, run.x, run.t);  // E to H
+    previous = run.x;                              // I
     std::string typed;
     const float u = isGame ? ReadForce(pc, &typed) : core::ControlLaw(record.feedbackGains, run.x);  // J
     if (log != nullptr) {

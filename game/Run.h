@@ -5,6 +5,7 @@
 
 #include "core/Model.h"
 #include "core/RunLog.h"
+#include "game/Scene.h"
 #include "platform/Pc.h"
 
 namespace game {
@@ -22,6 +23,13 @@ void ShowTime(pc::Pc& pc, float t);
 // a leading minus, Backspace, Enter), in kilograms-force; returns it in newtons, and the text as
 // typed in *typed when given.
 float ReadForce(pc::Pc& pc, std::string* typed = nullptr);
+
+// What the run screen shows at a check that goes on: the scene redrawn from the previous state's
+// cart and rods, the check's tone (when tone), the time t and the gauges.
+void ShowCheck(pc::Pc& pc, Scene& scene, const core::State& previous, const core::State& x, float t, bool tone = true);
+
+// The sound of a fall: two falling sweeps.
+void PlayFallSound(pc::Pc& pc);
 
 // Falling sweeps: tones of 0.1 tick from 2000 Hz down to 100 Hz in steps of 25 Hz (77 a sweep),
 // in the current music mode. A fall sounds two; the lesson's closing signal three.

@@ -16,10 +16,6 @@
 namespace lab {
 namespace {
 
-constexpr int kCheckToneHz = 300;
-constexpr float kCheckToneTicks = 0.3f;
-constexpr int kFallSweeps = 2;
-
 // The state of a training run on either model: the game's own, or the full one in double
 // judged by the game's tests on its state in single precision.
 class TrainingModel {
@@ -64,12 +60,6 @@ class TrainingModel {
   core::lab::Vector6 full_;
 };
 
-void LogEnd(core::RunLog& log, core::RunEnd end, const core::RunState& run) {
-  log.end = end;
-  log.fall = end == core::RunEnd::Fallen ? run.fall : core::FallTest::None;
-  log.hundredthsCount = run.hundredthsCount;
-}
-
 }  // namespace
 
 std::string AdviceText(float lawNewtons) {
@@ -92,18 +82,15 @@ void PlayTraining(pc::Pc& pc, const core::lab::LabRunOptions& options, core::Run
     const core::RunState& run = model.run();
     log.checks.push_back({run.hundredthsCount / 5, run.t, run.x, false, 0, {}});
     if (check == core::RunEnd::Stabilised) {
-      LogEnd(log, check, run);
+      core::EndLog(log, check, run);
       return;
     }
     if (check == core::RunEnd::Fallen) {
-      LogEnd(log, check, run);
-      game::PlayFallingSweeps(pc, kFallSweeps);
+      core::EndLog(log, check, run);
+      game::PlayFallSound(pc);
       return;
     }
-    game::RedrawScene(pc, scene, previous[1], run.x);
-    pc.Sound(kCheckToneHz, kCheckToneTicks);
-    game::ShowTime(pc, run.t);
-    game::ShowGauges(pc, scene, previous[3], previous[5], run.x);
+    game::ShowCheck(pc, scene, previous, run.x, run.t);
     previous = run.x;
     game::PrintAt(pc, kAdviceRow, kAdviceColumn, AdviceText(core::ControlLaw(record.feedbackGains, run.x)) + "  ");
     std::string typed;
@@ -112,7 +99,7 @@ void PlayTraining(pc::Pc& pc, const core::lab::LabRunOptions& options, core::Run
     log.checks.back().forceN = u;
     log.checks.back().typedKgp = typed;
     if (model.Advance(u) == core::RunEnd::TimeLimit) {
-      LogEnd(log, core::RunEnd::TimeLimit, model.run());
+      core::EndLog(log, core::RunEnd::TimeLimit, model.run());
       return;
     }
   }

@@ -16,11 +16,8 @@
 namespace records {
 namespace {
 
-constexpr double kCheckMs = 50;    // one check every 0.05 s at the normal pace
-constexpr int kCheckToneHz = 300;  // the run screen's tone of every check
-constexpr float kCheckToneTicks = 0.3f;
+constexpr double kCheckMs = 50;            // one check every 0.05 s at the normal pace
 constexpr double kShortestToneGapMs = 20;  // faster than this the check's tone is left out
-constexpr int kFallSweeps = 2;
 constexpr int kHelpRow = 1;
 constexpr int kStatusRow = 25;
 constexpr int kPaceColumn = 8;   // columns 8 to 17, between "-80cm" and "0 cm"
@@ -194,10 +191,7 @@ Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pa
   for (const core::CheckEntry& check : checks) {
     // The check that ends a run stabilised or fallen draws nothing, as in the run itself.
     if (!check.hasForce) break;
-    game::RedrawScene(pc, scene, previous[1], check.x);
-    if (pace.intervalMs() >= kShortestToneGapMs) pc.Sound(kCheckToneHz, kCheckToneTicks);
-    game::ShowTime(pc, check.t);
-    game::ShowGauges(pc, scene, previous[3], previous[5], check.x);
+    game::ShowCheck(pc, scene, previous, check.x, check.t, pace.intervalMs() >= kShortestToneGapMs);
     previous = check.x;
     if (mode == core::RunMode::Game) {
       const bool lawForce = record.mode == Mode::Lab && record.hasGains && check.typedKgp.empty();
@@ -206,7 +200,7 @@ Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pa
     const Action action = WaitForNextCheck(pc, pace);
     if (action != Action::Next) return action;
   }
-  if (record.end == core::RunEnd::Fallen) game::PlayFallingSweeps(pc, kFallSweeps);
+  if (record.end == core::RunEnd::Fallen) game::PlayFallSound(pc);
   return Action::Next;
 }
 
