@@ -16,32 +16,6 @@ namespace lab {
 namespace {
 
 constexpr int kFirstRow = 3;
-constexpr std::size_t kStampLength = 19;  // "2026-12-24_15.04.22"
-
-// A name's date and time, its player and its suffix: "..._Ada-3.csv" is Ada's third.
-struct NameParts {
-  std::string stamp;
-  std::string player;
-  int suffix = 1;
-};
-
-NameParts PartsOf(const std::string& name) {
-  NameParts parts;
-  parts.stamp = name.substr(0, kStampLength);
-  std::string rest =
-      name.size() > kStampLength + 5 ? name.substr(kStampLength + 1, name.size() - kStampLength - 5) : "";
-  const std::size_t dash = rest.rfind('-');
-  if (dash != std::string::npos && dash + 1 < rest.size() &&
-      std::all_of(rest.begin() + static_cast<long>(dash) + 1, rest.end(),
-                  [](char c) { return c >= '0' && c <= '9'; }) &&
-      rest.size() - dash <= 6) {
-    parts.suffix = std::stoi(rest.substr(dash + 1));
-    rest.resize(dash);
-  }
-  parts.player = rest;
-  return parts;
-}
-
 [[gnu::noinline]] void ShowList(pc::Pc& pc, const std::vector<std::string>& names, int page, int pages) {
   ClearRows(pc, kFirstRow, kFirstRow + kRecordsPerPage + 1);
   const int first = page * kRecordsPerPage;
@@ -87,14 +61,14 @@ std::vector<std::string> NewestFirst(const std::vector<std::string>& names) {
     if (records::IsRecordFileName(name)) kept.push_back(name);
   }
   std::sort(kept.begin(), kept.end(), [](const std::string& a, const std::string& b) {
-    const NameParts pa = PartsOf(a), pb = PartsOf(b);
+    const records::RecordNameParts pa = records::ParseRecordFileName(a), pb = records::ParseRecordFileName(b);
     return std::tie(pb.stamp, pb.suffix, pb.player) < std::tie(pa.stamp, pa.suffix, pa.player);
   });
   return kept;
 }
 
 std::string ListedName(const std::string& fileName) {
-  const NameParts parts = PartsOf(fileName);
+  const records::RecordNameParts parts = records::ParseRecordFileName(fileName);
   std::string stamp = parts.stamp;
   if (stamp.size() > 10) stamp[10] = ' ';
   std::string shown = stamp + " " + parts.player;

@@ -76,6 +76,22 @@ bool IsRecordFileName(std::string_view name) {
   return std::all_of(rest.begin(), rest.end(), [](char c) { return IsSafe(c) || c == '_'; });
 }
 
+RecordNameParts ParseRecordFileName(std::string_view name) {
+  constexpr std::size_t kStampLength = 19;  // "2026-12-24_15.04.22", then "_"
+  RecordNameParts parts;
+  parts.stamp = std::string(name.substr(0, kStampLength));
+  const std::size_t around = kStampLength + 1 + kExtension.size();
+  std::string rest = name.size() > around ? std::string(name.substr(kStampLength + 1, name.size() - around)) : "";
+  const std::size_t dash = rest.rfind('-');
+  if (dash != std::string::npos && dash + 1 < rest.size() && Digits(std::string_view(rest).substr(dash + 1)) &&
+      rest.size() - dash <= 6) {
+    parts.suffix = std::stoi(rest.substr(dash + 1));
+    rest.resize(dash);
+  }
+  parts.player = rest;
+  return parts;
+}
+
 std::optional<std::string> RecordKeeper::Keep(const RunRecord& record) {
   try {
     std::string error;

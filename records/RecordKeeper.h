@@ -22,6 +22,15 @@ std::string RecordFileName(const DateTime& when, std::string_view playerUtf8, in
 // Whether a name is one RecordFileName gives (a file of the folder that is a record).
 bool IsRecordFileName(std::string_view name);
 
+// A record file name's date and time, its player and its suffix: "..._Ada-3.csv" is Ada's third.
+struct RecordNameParts {
+  std::string stamp;  // "2026-12-24_15.04.22"
+  std::string player;
+  int suffix = 1;
+};
+// The parts of a name that IsRecordFileName takes.
+RecordNameParts ParseRecordFileName(std::string_view name);
+
 class RecordKeeper {
  public:
   // errors: where a record that cannot be kept is told, on one line.
