@@ -3,10 +3,12 @@
 # introduction, one game that falls under zero forces, the end questions, the lesson from its
 # cover to its closing screen, and the end. Reports the wall time, the virtual time the program
 # went through, and the maximum resident memory (GNU time).
-#   tools/bench-whole-run.sh [BUILD_DIR]     (default: build/bench, built here in Release)
+#   tools/bench-whole-run.sh [BUILD_DIR]     (default: build/bench-headless, built here in Release
+#                                           without the window: a folder of its own, so that the
+#                                           window's measurements keep their build/bench)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath -m "${1:-$top/build/bench}")
+build=$(realpath -m "${1:-$top/build/bench-headless}")
 
 bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev time
 if [ $# -eq 0 ]; then

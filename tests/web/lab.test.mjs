@@ -5,12 +5,12 @@
 // program. The address ending in #laboratorio opens the laboratory directly.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launch, launchPersistent, startServer } from './browser.mjs';
-import { compareCanvas, desktopBinary, keysOf, nextKeyWait, playComparing, press, runHeadless, screenPath, stats } from './session.mjs';
+import { compareCanvas, desktopBinary, keysOf, nextKeyWait, openPage, playComparing, press, runHeadless, screenPath, screenshot, stats } from './session.mjs';
 
 // The menu's 1: the design by the lesson's poles, each proposed; 2: its trial, with what the
 // trial proposes; a key on the outcome and one on the plot; 0 on the menu ends the program.
@@ -35,20 +35,10 @@ after(() => {
   for (const folder of [headless, userDataDir, work]) rmSync(folder, { recursive: true, force: true });
 });
 
-async function screenshot(page, name) {
-  if (!process.env.PALINDRETO_SHOTS) return;
-  mkdirSync(process.env.PALINDRETO_SHOTS, { recursive: true });
-  await page.screenshot({ path: path.join(process.env.PALINDRETO_SHOTS, name), fullPage: true });
-}
-
 test('the Laboratorio button opens the laboratory, which designs the default law and runs it as the headless runner does', { timeout: 240000 }, async (t) => {
   const context = await launchPersistent(userDataDir);
   t.after(() => context.close());
-  const page = context.pages()[0] ?? (await context.newPage());
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  await page.goto(url);
-  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  const { page, problems } = await openPage(context, url);
   assert.equal(await page.isVisible('#lab-start'), true);
   assert.equal((await page.textContent('#lab-start')).trim(), 'Laboratorio');
   await screenshot(page, 'web-lab-start.png');

@@ -10,10 +10,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launch, launchPersistent, startServer } from './browser.mjs';
-import {
-  canvasChanges, compareCanvas, headlessTones, keysOf, nextKeyWait, playComparing, press, rankingRows, runHeadless,
-  screenPath, stats,
-} from './session.mjs';
+import { canvasChanges, compareCanvas, headlessTones, keysOf, nextKeyWait, openPage, playComparing, press, rankingRows, runHeadless, screenPath, stats } from './session.mjs';
 
 const MEGABYTE = 1024 * 1024;
 const EMPTY_LINE = '"       ",0\r\n';
@@ -57,15 +54,6 @@ after(() => {
   rmSync(userDataDir, { recursive: true, force: true });
   rmSync(headless, { recursive: true, force: true });
 });
-
-async function openPage(context) {
-  const page = context.pages()[0] ?? (await context.newPage());
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  await page.goto(url);
-  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
-  return { page, problems };
-}
 
 // The ranking file as "Scarica classifica" hands it out.
 async function downloadRanking(page) {
@@ -119,7 +107,7 @@ test('the page loads its screen, start button, key line and ranking links, under
 test('a key press starts the program; its introduction and a short game played with key presses show the headless screens, sound its tones and save the ranking', { timeout: 240000 }, async (t) => {
   const context = await launchPersistent(userDataDir);
   t.after(() => context.close());
-  const { page, problems } = await openPage(context);
+  const { page, problems } = await openPage(context, url);
   // The ranking the page ships with, before any game.
   assert.deepEqual(await downloadRanking(page), Buffer.from(EMPTY_LINE.repeat(20)));
   assert.deepEqual(await rankingRows(page), tableOf());
@@ -173,7 +161,7 @@ test('a key press starts the program; its introduction and a short game played w
 test('the ranking survives a reload and a closed browser', { timeout: 60000 }, async (t) => {
   let context = await launchPersistent(userDataDir);
   t.after(() => context.close());
-  let { page } = await openPage(context);
+  let { page } = await openPage(context, url);
   assert.deepEqual(await downloadRanking(page), RANKING_AFTER_GAME);
   await page.reload();
   await page.waitForFunction(() => window.palindretoStats.state === 'ready');
@@ -181,7 +169,7 @@ test('the ranking survives a reload and a closed browser', { timeout: 60000 }, a
   await context.close();
 
   context = await launchPersistent(userDataDir);
-  ({ page } = await openPage(context));
+  ({ page } = await openPage(context, url));
   assert.deepEqual(await downloadRanking(page), RANKING_AFTER_GAME);
 });
 
@@ -198,7 +186,7 @@ async function uploadRanking(page, name, buffer) {
 test('Carica classifica puts back a ranking file and refuses, naming the problem, one that is not', { timeout: 60000 }, async (t) => {
   const context = await launchPersistent(userDataDir);
   t.after(() => context.close());
-  const { page } = await openPage(context);
+  const { page } = await openPage(context, url);
   const upload = (name, buffer) => uploadRanking(page, name, buffer);
 
   // As an editor saves it: a byte-order mark, a name in UTF-8, CR-only line ends. It is put
@@ -245,7 +233,7 @@ test('Carica classifica puts back a ranking file and refuses, naming the problem
 test('Carica classifica while the program runs: a file that is not a ranking is refused and the program goes on; a ranking starts it again with it', { timeout: 90000 }, async (t) => {
   const context = await launchPersistent(userDataDir);
   t.after(() => context.close());
-  const { page } = await openPage(context);
+  const { page } = await openPage(context, url);
   const before = await downloadRanking(page);
   await press(page, 'x');
   const waits = await nextKeyWait(page, 0);
@@ -305,7 +293,7 @@ test('Audio and Volume set the gain of the tones, are kept across a reload, and 
     rmSync(profile, { recursive: true, force: true });
     rmSync(afterControls, { recursive: true, force: true });
   });
-  const { page, problems } = await openPage(context);
+  const { page, problems } = await openPage(context, url);
   const sound = () => page.evaluate(() => ({
     level: Number(document.getElementById('volume').value),
     button: document.getElementById('mute').textContent,

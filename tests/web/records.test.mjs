@@ -3,12 +3,12 @@
 // desktop program; the record stays in the browser's store and in the list after a reload.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchPersistent, startServer, top } from './browser.mjs';
-import { desktopBinary, keysOf, nextKeyWait, press, stats } from './session.mjs';
+import { desktopBinary, keysOf, nextKeyWait, openPage, press, screenshot, stats } from './session.mjs';
 
 // After the title and the tune: the introduction's pages, a name, 0 at every check until the
 // pendulum falls (60 points, place 1 of the shipped ranking), a key for the ranking, "no" to the
@@ -32,20 +32,10 @@ after(() => {
   rmSync(work, { recursive: true, force: true });
 });
 
-async function screenshot(page, name) {
-  if (!process.env.PALINDRETO_SHOTS) return;
-  mkdirSync(process.env.PALINDRETO_SHOTS, { recursive: true });
-  await page.screenshot({ path: path.join(process.env.PALINDRETO_SHOTS, name), fullPage: true });
-}
-
 test('after a game the page shows its plot under "Ultima partita", and its CSV verifies and replays on the desktop program', { timeout: 240000 }, async (t) => {
   const context = await launchPersistent(userDataDir);
   t.after(() => context.close());
-  const page = context.pages()[0] ?? (await context.newPage());
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  await page.goto(url);
-  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  const { page, problems } = await openPage(context, url);
   // No game yet: no section.
   assert.equal(await page.isVisible('#records'), false);
 

@@ -2,7 +2,7 @@
 // canvas compared with the headless runner's screens, and the headless runner itself.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { top } from './browser.mjs';
@@ -125,15 +125,32 @@ export async function canvasChanges(page, durationMs) {
   }, durationMs);
 }
 
-// The headless runner's build (PALINDRETO_BINARY, or the test build of test.sh, or build/dev).
-// The desktop build of the program, which also runs headless.
+// The desktop build of the program, which also runs headless: PALINDRETO_BINARY, or the dev
+// build's.
 export function desktopBinary() {
   if (process.env.PALINDRETO_BINARY) return process.env.PALINDRETO_BINARY;
-  for (const build of ['build/test', 'build/dev']) {
-    const binary = path.join(top, build, 'palindreto');
-    if (existsSync(binary)) return binary;
-  }
+  const binary = path.join(top, 'build/dev', 'palindreto');
+  if (existsSync(binary)) return binary;
   throw new Error('no desktop build of palindreto: build it first (test.sh does)');
+}
+
+// The page at url in the browser context's first tab, once the program is ready; the page's
+// errors are collected in problems.
+export async function openPage(context, url) {
+  const page = context.pages()[0] ?? (await context.newPage());
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  return { page, problems };
+}
+
+// With PALINDRETO_SHOTS set, the whole page is also saved there as NAME, for whoever wants to
+// look at it.
+export async function screenshot(page, name) {
+  if (!process.env.PALINDRETO_SHOTS) return;
+  mkdirSync(process.env.PALINDRETO_SHOTS, { recursive: true });
+  await page.screenshot({ path: path.join(process.env.PALINDRETO_SHOTS, name), fullPage: true });
 }
 
 // Runs the headless program on the package's files with a key script; returns the folder
