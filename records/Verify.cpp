@@ -46,11 +46,13 @@ Verdict VerifyRecord(const RunRecord& record) {
   model.runMode = RunModeOf(record.mode);
   if (!record.hasGains) model.feedbackGains = {};
   const bool isGame = model.runMode == core::RunMode::Game;
+  // A laboratory run may have been made without the track's limit.
+  const bool trackLimit = isGame && (!record.lab || record.lab->trackLimit);
   core::RunState run = core::StartRun(model);
   core::RunEnd end = core::RunEnd::None;
   std::size_t i = 0;
   for (;; ++i) {
-    const core::RunEnd check = core::Check(model, run, isGame);
+    const core::RunEnd check = core::Check(model, run, trackLimit);
     if (i >= record.checks.size()) {
       return Disagree(static_cast<int>(i) + 1,
                       "il file finisce al controllo " + std::to_string(i) + ", ma la corsa va avanti");
