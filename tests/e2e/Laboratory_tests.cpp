@@ -106,7 +106,7 @@ TEST(Laboratory, TheTrainingGameAndTheLawsTrialAreReviewedFromTheirRecords) {
   for (int n = 1; n <= run.ScreenCount(); ++n) {
     const pc::Screen screen = run.ScreenAt(n);
     plotted =
-        plotted || (screen.mode() == pc::ScreenMode::Graphics && GraphicsTextAt(screen, 23, 6, 13) == "forza battuta");
+        plotted || (screen.mode() == pc::ScreenMode::Graphics && GraphicsTextAt(screen, 24, 4, 13) == "forza battuta");
   }
   EXPECT_TRUE(plotted);
 }

@@ -405,14 +405,16 @@ TEST(LabPlot, TheFourStripsDrawTheRunAtTheirScalesAndTheLawDashed) {
   ShowPlot(machine.pc, record);
   const pc::Screen& screen = machine.pc.screen();
   testing_support::SaveShot(screen, "plot");
-  const double endT = record.checks.back().t;
+  const double span = plot::TimeAxisOf(record).span;
   for (int strip = 0; strip < plot::kStrips; ++strip) {
     const double scale = plot::StripScale(record, strip);
     // The first check's value where the curve starts, and the curve at every check.
     for (std::size_t i = 0; i + 1 < record.checks.size(); i += 7) {
       const core::CheckEntry& check = record.checks[i];
-      const int x = plot::XOf(check.t, endT);
-      const int y = plot::YOf(strip, plot::StripValue(strip, check), scale);
+      const int x = plot::XOf(check.t, span);
+      const int y = plot::YOf(strip, records::StripValue(strip, check), scale);
+      EXPECT_GT(y, plot::FrameTop(strip));
+      EXPECT_LT(y, plot::FrameBottom(strip));
       if (strip < 3) {
         EXPECT_EQ(screen.Pixel(x, y), plot::kCurveColour) << "strip " << strip << " check " << i + 1;
         continue;
@@ -420,7 +422,7 @@ TEST(LabPlot, TheFourStripsDrawTheRunAtTheirScalesAndTheLawDashed) {
       // The force is held over the step: a level line to the next check, under the law's dashes
       // only where the law asked for the same.
       const int lawY = plot::YOf(3, core::ControlLaw(record.model.feedbackGains, check.x) / 9.8, scale);
-      const int next = plot::XOf(record.checks[i + 1].t, endT);
+      const int next = plot::XOf(record.checks[i + 1].t, span);
       if (lawY != y && next > x + 1) {
         EXPECT_EQ(screen.Pixel((x + next) / 2, y), plot::kCurveColour) << "check " << i + 1;
       }
@@ -430,7 +432,7 @@ TEST(LabPlot, TheFourStripsDrawTheRunAtTheirScalesAndTheLawDashed) {
   for (int strip = 0; strip < plot::kStrips; ++strip) {
     double largest = 0;
     for (std::size_t i = 0; i + 1 < record.checks.size(); ++i) {
-      largest = std::max(largest, std::fabs(plot::StripValue(strip, record.checks[i])));
+      largest = std::max(largest, std::fabs(records::StripValue(strip, record.checks[i])));
     }
     const double scale = plot::StripScale(record, strip);
     const double mantissa = scale / std::pow(10.0, std::floor(std::log10(scale) + 1e-9));
@@ -446,15 +448,109 @@ TEST(LabPlot, TheFourStripsDrawTheRunAtTheirScalesAndTheLawDashed) {
   const core::CheckEntry& first = record.checks.front();
   const int lawY = plot::YOf(3, core::ControlLaw(record.model.feedbackGains, first.x) / 9.8, forceScale);
   int red = 0, gaps = 0;
-  for (int x = plot::XOf(first.t, endT); x < plot::XOf(record.checks[1].t, endT); ++x) {
+  for (int x = plot::XOf(first.t, span); x < plot::XOf(record.checks[1].t, span); ++x) {
     (screen.Pixel(x, lawY) == plot::kLawColour ? red : gaps)++;
   }
   EXPECT_GT(red, 0);
   EXPECT_GT(gaps, 0);
+  // Each strip named in words with its unit, its scale above and below.
   EXPECT_EQ(GraphicsTextAt(screen, 1, 1, 30), "laboratorio: stabilizzato, 2.9");
-  EXPECT_EQ(GraphicsTextAt(screen, 4, 1, 5), "x1 m ");
-  EXPECT_EQ(GraphicsTextAt(screen, 19, 1, 5), "u kgp");
-  EXPECT_EQ(GraphicsTextAt(screen, 23, 1, 30), "     forza applicata     legge");
+  const char* names[] = {"Posizione del carrello, m", "Asta 1, gradi (+ verso destra)",
+                         "Asta 2, gradi (+ verso destra)", "Forza sul carrello, kgp"};
+  const char* scales[] = {"+0.5", "+20", "+10", "+20"};
+  for (int strip = 0; strip < plot::kStrips; ++strip) {
+    const std::string name = names[strip];
+    EXPECT_EQ(GraphicsTextAt(screen, plot::LabelRow(strip), 6, static_cast<int>(name.size())), name);
+    const std::string scale = scales[strip];
+    EXPECT_EQ(GraphicsTextAt(screen, plot::LabelRow(strip) + 1, 1, static_cast<int>(scale.size())), scale);
+    EXPECT_EQ(GraphicsTextAt(screen, plot::LabelRow(strip) + 4, 1, 1), "-");
+  }
+  EXPECT_EQ(GraphicsTextAt(screen, 23, 19, 8), "Tempo, s");
+  EXPECT_EQ(GraphicsTextAt(screen, 24, 4, 37), "forza applicata     forza della legge");
+}
+
+// The numbers of the time axis as the screen shows them, each with the pixel of its middle.
+std::vector<std::pair<int, std::string>> TimeNumbersOnScreen(const pc::Screen& screen) {
+  std::vector<std::pair<int, std::string>> numbers;
+  for (const auto& [left, word] :
+       testing_support::GraphicsWordsAtPixelRow(screen, (plot::kTimeRow - 1) * 8, 0, 319, "0123456789.")) {
+    numbers.push_back({left + 4 * static_cast<int>(word.size()) - 2, word});
+  }
+  return numbers;
+}
+
+// The numbers of the time axis in the SVG picture, in their order.
+std::vector<std::string> TimeNumbersInSvg(const std::string& svg) {
+  // Those under the last strip: the texts centred on their ticks below the last frame.
+  std::vector<std::string> numbers;
+  const std::string marker = "text-anchor=\"middle\">";
+  for (std::size_t at = svg.find(marker); at != std::string::npos; at = svg.find(marker, at + 1)) {
+    const std::size_t from = at + marker.size();
+    const std::string text = svg.substr(from, svg.find('<', from) - from);
+    if (!text.empty() && text.find_first_not_of("0123456789.") == std::string::npos) numbers.push_back(text);
+  }
+  return numbers;
+}
+
+TEST(LabPlot, TheTimeAxisHasRoundTicksOnTheirNumbersTheSameAsInTheSvgPicture) {
+  struct Case {
+    int checks;                      // the run's checks, 0.05 s apart
+    std::vector<std::string> ticks;  // every number; none: only the rules below
+  };
+  const Case cases[] = {
+      {1, {}},
+      {2, {"0", "0.01", "0.02", "0.03", "0.04", "0.05"}},
+      {13, {}},
+      {59, {"0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0"}},
+      {347, {}},
+      {1001, {}},
+      {3201, {"0", "20", "40", "60", "80", "100", "120", "140", "160"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.checks) + " checks");
+    records::RunRecord record;
+    record.mode = records::Mode::Lab;
+    record.end = core::RunEnd::TimeLimit;
+    float t = 0;
+    for (int i = 0; i < c.checks; ++i) {
+      record.checks.push_back({i + 1, t, {}, true, 1, ""});
+      core::lab::AdvanceGameTime(t);
+    }
+    const double endT = record.checks.back().t;
+    // The ticks: 1, 2 or 5 times a power of ten apart, at most eleven of them, from 0 to the
+    // first at or after the run's end.
+    const records::TimeAxis axis = plot::TimeAxisOf(record);
+    const double mantissa = axis.step / std::pow(10.0, std::floor(std::log10(axis.step) + 1e-9));
+    EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 5) < 1e-9)
+        << axis.step;
+    EXPECT_GE(axis.span, endT - 1e-3);
+    EXPECT_LT(axis.span, std::max(endT, 0.05) + axis.step);
+    const std::vector<std::string> inSvg = TimeNumbersInSvg(records::PlotSvg(record));
+    EXPECT_EQ(inSvg.size(), static_cast<std::size_t>(std::lround(axis.span / axis.step)) + 1);
+    EXPECT_LE(inSvg.size(), 11u);
+    if (!c.ticks.empty()) {
+      EXPECT_EQ(inSvg, c.ticks);
+    }
+    // The screen: the same numbers, every one or every second one from the first, each with its
+    // middle on its tick's pixel (the last may stand a little left to stay on the screen).
+    LabMachine machine("");
+    ShowPlot(machine.pc, record);
+    if (c.checks == 59) testing_support::SaveShot(machine.pc.screen(), "plot-time-axis");
+    const std::vector<std::pair<int, std::string>> shown = TimeNumbersOnScreen(machine.pc.screen());
+    ASSERT_FALSE(shown.empty());
+    const std::size_t every = shown.size() == inSvg.size() ? 1 : 2;
+    EXPECT_EQ(shown.size(), (inSvg.size() + every - 1) / every);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const std::size_t tick = i * every;
+      ASSERT_LT(tick, inSvg.size());
+      EXPECT_EQ(shown[i].second, inSvg[tick]);
+      const int x = plot::XOf(static_cast<double>(tick) * axis.step, axis.span);
+      if (x + 4 * static_cast<int>(shown[i].second.size()) <= 319) {
+        EXPECT_EQ(shown[i].first, x) << shown[i].second;
+      }
+      EXPECT_EQ(machine.pc.screen().Pixel(x, plot::FrameBottom(3) - 1), plot::kFrameColour) << shown[i].second;
+    }
+  }
 }
 
 TEST(LabPlot, AGameIsPlottedWithTheLessonsLawAndADemoWithNone) {
@@ -464,13 +560,13 @@ TEST(LabPlot, AGameIsPlottedWithTheLessonsLawAndADemoWithNone) {
   game.checks = {{1, 0, {0, 0, 0, -0.08f, 0, 0.08f, 0}, true, -117, "-12"}, {2, 0.05f, {}, false, 0, ""}};
   LabMachine machine("");
   ShowPlot(machine.pc, game);
-  EXPECT_EQ(GraphicsTextAt(machine.pc.screen(), 23, 6, 13), "forza battuta");
-  EXPECT_EQ(GraphicsTextAt(machine.pc.screen(), 23, 26, 15), "legge della lez");
+  EXPECT_EQ(GraphicsTextAt(machine.pc.screen(), 24, 4, 13), "forza battuta");
+  EXPECT_EQ(GraphicsTextAt(machine.pc.screen(), 24, 22, 19), "legge della lezione");
   records::RunRecord demo = game;
   demo.mode = records::Mode::Demo;
   demo.hasGains = true;
   ShowPlot(machine.pc, demo);
-  EXPECT_EQ(GraphicsTextAt(machine.pc.screen(), 23, 26, 5), "     ");
+  EXPECT_EQ(GraphicsTextAt(machine.pc.screen(), 24, 4, 37), "forza battuta" + std::string(24, ' '));
 }
 
 // ---- Training ----
@@ -532,7 +628,7 @@ TEST(LabTraining, ItsRecordHoldsTheTypedForcesAndTheLawAndVerifies) {
   EXPECT_EQ(kept.checks.front().typedKgp, "0");
   EXPECT_TRUE(records::VerifyRecord(kept).agrees) << records::VerifyRecord(kept).message;
   ASSERT_TRUE(machine.state.lastRun);
-  EXPECT_EQ(GraphicsTextAt(machine.frontend.typed.back().screen, 23, 6, 13), "forza battuta");
+  EXPECT_EQ(GraphicsTextAt(machine.frontend.typed.back().screen, 24, 4, 35), "forza battuta     forza della legge");
   testing_support::SaveShot(machine.frontend.typed.back().screen, "training-plot");
 }
 
