@@ -56,11 +56,13 @@ constexpr const char* kMenuLines[] = {
 }  // namespace
 
 void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains) {
+  // Three gains a row, each in a column of nine characters and a blank.
+  constexpr std::size_t kWidth = 9;
   for (int line = 0; line < 2; ++line) {
     std::string text;
     for (int i = 3 * line; i < 3 * line + 3; ++i) {
-      const std::string gain = Signed(gains(i));
-      text += Numbered("k", i + 1, gain) + std::string(gain.size() < 9 ? 9 - gain.size() : 1, ' ');
+      const std::string gain = SignedFitted(gains(i), kWidth);
+      text += Numbered("k", i + 1, gain) + std::string(kWidth + 1 - gain.size(), ' ');
     }
     ClearRows(pc, row + line, row + line);
     Say(pc, row + line, 2, text, kValueColour);

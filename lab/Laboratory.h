@@ -49,10 +49,18 @@ struct LabState {
 // The lesson's six poles, -4.8 to -5.3.
 core::lab::Poles LessonPoles();
 
+// The largest gain a law may have: what "Scrivi i guadagni" accepts, and what the pages show in
+// their columns. A design that asks for more is refused.
+inline constexpr double kLargestGain = 1e5;
+
+// The eigenvalues found, reordered so that each stands beside the asked pole it comes nearest
+// (the order of least total distance).
+core::lab::Poles PairedWith(const core::lab::Poles& asked, const core::lab::Poles& found);
+
 // The options of a run of the law from the settings.
 core::lab::LabRunOptions OptionsOf(const LabState& state);
 
-// The six gains on two rows from row on, to two decimals.
+// The six gains on two rows from row on, to two decimals (fewer where a gain is large).
 void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains);
 
 // The menu and its pages until "Fine", which ends the program.

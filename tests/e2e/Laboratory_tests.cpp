@@ -54,7 +54,7 @@ TEST(Laboratory, DesignsTheDefaultLawRunsItAndKeepsAVerifiedRecord) {
   const pc::Screen menu = run.ScreenAt(1);
   EXPECT_EQ(TextOf(menu, 1, 15, 11), "LABORATORIO");
   const pc::Screen designed = run.ScreenAt(8);
-  EXPECT_EQ(TextOf(designed, 8, 17, 9), "k1 -86.05");
+  EXPECT_EQ(TextOf(designed, 8, 18, 9), "k1 -86.05");
   int outcome = 0, plot = 0;
   for (int n = 1; n <= run.ScreenCount(); ++n) {
     const pc::Screen screen = run.ScreenAt(n);

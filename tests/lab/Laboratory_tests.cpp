@@ -154,6 +154,41 @@ TEST(LabQuestions, EnterKeepsTheValueProposedAndTheMessageGoesOnAGoodAnswer) {
   EXPECT_EQ(machine.TextAt(kMessageRow, 1, 40), std::string(40, ' '));
 }
 
+// A wrong answer's message stays while the question is asked again, and goes with the first
+// answer that is right, the value proposed taken by Enter among them.
+TEST(LabQuestions, AWrongAnswersMessageGoesOnceAnAnswerIsRight) {
+  struct Question {
+    const char* name;
+    std::function<void(pc::Pc&)> ask;
+  };
+  const Question questions[] = {
+      {"number",
+       [](pc::Pc& pc) {
+         AskNumber(pc, "Valore", 1, Bounds{-10, 10});
+       }},
+      {"number or none",
+       [](pc::Pc& pc) {
+         AskNumberOrNone(pc, "Limite", 5.0, Bounds{0, 100});
+       }},
+      {"pole",
+       [](pc::Pc& pc) {
+         AskPole(pc, "Polo 1", {-4.8, 0});
+       }},
+      {"yes or no", [](pc::Pc& pc) { AskYesNo(pc, "Ritardo", false); }},
+      {"choice", [](pc::Pc& pc) { AskChoice(pc, "Scelta", 0, 3, 0); }},
+  };
+  for (const Question& q : questions) {
+    // Wrong, then Enter; then a second question, whose page must not keep the old message.
+    LabMachine machine("abc{Enter}\n{Enter}\n{Enter}\n");
+    StartPage(machine.pc, "PROVA");
+    q.ask(machine.pc);
+    EXPECT_NE(machine.RowAt(1, kMessageRow), "") << q.name;
+    q.ask(machine.pc);
+    EXPECT_EQ(machine.RowAt(2, kMessageRow), "") << q.name;
+    EXPECT_EQ(machine.RowAt(2, kMessageRow + 1), "") << q.name;
+  }
+}
+
 TEST(LabQuestions, BoundsAreKeptAndSaidInTheMessage) {
   LabMachine machine("0{Enter}\n-1{Enter}\n0.02{Enter}\n");
   StartPage(machine.pc, "PROVA");
@@ -174,10 +209,11 @@ TEST(LabDesign, TheLessonsPolesGiveTheLessonsGainsToTheirRounding) {
     EXPECT_NEAR(machine.state.gains(i), rounded[i], 1) << "k" << i + 1;
   }
   EXPECT_EQ(machine.state.lawName, "dai poli");
-  // The page: the poles, the gains to two decimals, the eigenvalues computed back.
-  const char* rows[] = {"p1 -4.8        k1 -86.05    -5.3", "p2 -4.9        k2 -102.36   -5.2",
-                        "p3 -5          k3 +355.20   -5.1", "p4 -5.1        k4 -72.06    -5",
-                        "p5 -5.2        k5 -994.96   -4.9", "p6 -5.3        k6 -263.99   -4.8"};
+  // The page: the poles, the gains to two decimals, the eigenvalues computed back, each beside
+  // its pole.
+  const char* rows[] = {"p1 -4.8         k1 -86.05   -4.8", "p2 -4.9         k2 -102.36  -4.9",
+                        "p3 -5           k3 +355.20  -5",   "p4 -5.1         k4 -72.06   -5.1",
+                        "p5 -5.2         k5 -994.96  -5.2", "p6 -5.3         k6 -263.99  -5.3"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(machine.RowAt(6, 8 + i), std::string(" ") + rows[i]);
   testing_support::SaveShot(machine.frontend.typed[6].screen, "design-poles");
 }
@@ -261,6 +297,154 @@ TEST(LabDesign, GainsTypedShowTheirClosedLoopAndWhetherItIsStable) {
               c.stable ? " il sistema lineare \x8a stabile." : " il sistema lineare \x8a instabile.");
     if (c.stable) testing_support::SaveShot(machine.frontend.typed[6].screen, "gains-typed");
   }
+}
+
+// The rows of the table of a design page, at the nth typed line: the three columns apart, each
+// with a blank after it.
+void ExpectColumnsApart(const LabMachine& machine, std::size_t typed) {
+  for (int row = 8; row <= 13; ++row) {
+    const std::string text = machine.RowAt(typed, row) + std::string(40, ' ');
+    EXPECT_EQ(text[16], ' ') << row << ": " << text;
+    EXPECT_EQ(text[28], ' ') << row << ": " << text;
+  }
+}
+
+TEST(LabDesign, AfterWholeGainsTheCheckIsTheirEigenvaluesEachBesideItsPole) {
+  // The lesson's poles, then their gains cut to whole numbers: the lesson's own gains, whose
+  // closed loop is no longer -4.8 ... -5.3.
+  LabMachine machine(Repeat("{Enter}", 6) + "3{Enter}\n3{Enter}\n0{Enter}\n");
+  DesignByPoles(machine.pc, machine.state, machine.services);
+  EXPECT_EQ(machine.state.gains, core::lab::LessonGains());
+  EXPECT_EQ(machine.state.lawName, "dai poli (interi)");  // once, however often they are cut
+  const char* rows[] = {"p1 -4.8         k1 -86.00   -2.74-0.95i", "p2 -4.9         k2 -102.00  -2.74+0.95i",
+                        "p3 -5           k3 +355.00  -3.81-2.78i", "p4 -5.1         k4 -72.00   -3.81+2.78i",
+                        "p5 -5.2         k5 -994.00  -8.45-4.12i", "p6 -5.3         k6 -263.00  -8.45+4.12i"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(machine.RowAt(7, 8 + i), std::string(" ") + rows[i]);
+  EXPECT_EQ(machine.RowAt(7, 16), " il sistema lineare \x8a stabile.");
+  testing_support::SaveShot(machine.frontend.typed[7].screen, "design-whole-gains");
+}
+
+TEST(LabDesign, EachEigenvalueStandsBesideThePoleItCameFrom) {
+  // Typed out of order, with a pair: each computed eigenvalue on the row of its own pole.
+  LabMachine machine("-2{Enter}\n-6{Enter}\n-1+2i{Enter}\n-4{Enter}\n-3{Enter}\n0{Enter}\n");
+  DesignByPoles(machine.pc, machine.state, machine.services);
+  const char* checks[] = {"-2", "-6", "-1+2i", "-1-2i", "-4", "-3"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(machine.RowAt(5, 8 + i).substr(29), checks[i]) << i;
+  // The pairing itself: the order of least total distance.
+  using C = std::complex<double>;
+  const core::lab::Poles asked = {{C(-1, 1), C(-1, -1), C(-5, 0), C(-2, 0), C(-3, 0), C(-4, 0)}};
+  const core::lab::Poles found = {{C(-4.01, 0), C(-3.02, 0), C(-1.98, 0), C(-5.1, 0), C(-1.01, -1), C(-1.01, 1)}};
+  const core::lab::Poles paired = PairedWith(asked, found);
+  const core::lab::Poles expected = {{found[5], found[4], found[3], found[2], found[1], found[0]}};
+  EXPECT_EQ(paired, expected);
+}
+
+TEST(LabDesign, EveryNumberFitsItsColumnAndAComplexOneKeepsItsI) {
+  struct Case {
+    const char* name;
+    std::string script;                                 // to the design's offer, then 0
+    std::size_t at;                                     // the typed line at the offer
+    std::vector<std::string> firstColumn, checkColumn;  // expected where given
+  };
+  const Case cases[] = {
+      {"poles with long parts",
+       "-0.25+0.125i{Enter}\n-1234.5678{Enter}\n-0.0001234+5.678i{Enter}\n-7{Enter}\n-8{Enter}\n0{Enter}\n",
+       5,
+       {"-0.25+0.125i", "-0.25-0.125i", "-1234.6", "-1e-4+5.678i", "-1e-4-5.678i", "-7"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LabMachine machine(c.script);
+    DesignByPoles(machine.pc, machine.state, machine.services);
+    ExpectColumnsApart(machine, c.at);
+    for (std::size_t i = 0; i < c.firstColumn.size(); ++i) {
+      EXPECT_EQ(machine.RowAt(c.at, 8 + static_cast<int>(i)).substr(4, c.firstColumn[i].size()), c.firstColumn[i]);
+    }
+    for (int row = 8; row <= 13; ++row) {
+      const std::string check = machine.RowAt(c.at, row).substr(29);
+      // A complex eigenvalue has its i; a real one is a number alone.
+      EXPECT_TRUE(check.find_first_of("+-", 1) == std::string::npos || check.back() == 'i') << check;
+    }
+    testing_support::SaveShot(machine.frontend.typed[c.at].screen, "design-long-numbers");
+  }
+}
+
+TEST(LabPage, NumbersAreWrittenToTheirColumnsWidth) {
+  using C = std::complex<double>;
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {Fitted(-4.8, 11, 5), "-4.8"},
+      {Fitted(123456.7, 11, 6), "123457"},
+      {Fitted(1e9, 11, 6), "1000000000"},
+      {Fitted(1.5e-7, 11, 6), "1.5e-7"},
+      {Fitted(0.02, 11, 6), "0.02"},
+      {Fitted(-123456789, 8, 4), "-1.235e8"},
+      {SignedFitted(355.2, 8), "+355.20"},
+      {SignedFitted(-16465.36, 8), "-16465.4"},
+      {SignedFitted(-99999.99, 8), "-100000"},
+      {SignedFitted(-4594539.2, 8), "-4594539"},
+      {SignedFitted(-2.6028e8, 8), "-2.603e8"},
+      {SignedFitted(2.6028e8, 8), "+2.603e8"},
+      {SignedFitted(0.001, 8), "+0.00"},
+      {ComplexFitted(C(-8.449, 4.123), 11, 3), "-8.45+4.12i"},
+      {ComplexFitted(C(-2.737, -0.9487), 11, 3), "-2.74-0.95i"},
+      {ComplexFitted(C(-0.444, -0.36), 11, 3), "-0.44-0.36i"},
+      {ComplexFitted(C(-1.22, 0.782), 11, 3), "-1.22+0.78i"},
+      {ComplexFitted(C(-9.78, -2.42), 11, 3), "-9.78-2.42i"},
+      {ComplexFitted(C(-0.25, 0.125), 12, 5), "-0.25+0.125i"},
+      {ComplexFitted(C(-1, -1), 11, 3), "-1-i"},
+      {ComplexFitted(C(-1234.5678, 0.0001234), 11, 5), "-1235+1e-4i"},
+      {ComplexFitted(C(-1e5, 9e4), 11, 3), "-1e5+9e4i"},
+      {ComplexFitted(C(-5.3, 1e-14), 11, 3), "-5.3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
+TEST(LabDesign, GainsBeyondWhatMayBeTypedAreRefusedWithTheReason) {
+  // Fast poles ask for gains of millions, which no trial could use: the design is refused, the
+  // lesson's law stays, and the poles are asked again.
+  LabMachine machine("-10{Enter}\n-20{Enter}\n-30{Enter}\n-40{Enter}\n-50{Enter}\n-60{Enter}\nM{Enter}\n");
+  DesignByPoles(machine.pc, machine.state, machine.services);
+  EXPECT_EQ(machine.RowAt(6, kMessageRow),
+            "k5 -4594539 oltre \xf1"
+            "100000, il limite dei");
+  EXPECT_EQ(machine.RowAt(6, kMessageRow + 1), "guadagni: scegli poli pi\x97 lenti");
+  EXPECT_EQ(machine.RowAt(6, kQuestionRow), "Polo 1 [-10]:");
+  EXPECT_EQ(machine.state.lawName, "della lezione");
+  EXPECT_EQ(machine.state.gains, core::lab::LessonGains());
+  testing_support::SaveShot(machine.frontend.typed[6].screen, "design-refused-gains");
+  // The same for weights whose law asks as much: a pendulum 500 times as heavy, a light r.
+  LabMachine heavy(Repeat("{Enter}", 6) + "0.001{Enter}\nM{Enter}\n");
+  heavy.state.parameters.cartMass = 500;
+  heavy.state.parameters.mass1 = 500;
+  heavy.state.parameters.mass2 = 500;
+  DesignLqr(heavy.pc, heavy.state, heavy.services);
+  EXPECT_NE(heavy.RowAt(7, kMessageRow)
+                .find("oltre \xf1"
+                      "100000"),
+            std::string::npos)
+      << heavy.RowAt(7, kMessageRow) << heavy.RowAt(7, kMessageRow + 1);
+  EXPECT_EQ(heavy.RowAt(7, kMessageRow + 1), "guadagni: scegli un peso r pi\x97 grande");
+  EXPECT_EQ(heavy.state.lawName, "della lezione");
+}
+
+TEST(LabDesign, EnterOnTheGainsKeepsThemAsComputed) {
+  // The default LQR law, then its gains kept by Enter: the very same law, not its rounding.
+  LabMachine machine(Repeat("{Enter}", 7) + "0{Enter}\n" + Repeat("{Enter}", 6) + "0{Enter}\n");
+  DesignLqr(machine.pc, machine.state, machine.services);
+  const core::lab::Vector6 designed = machine.state.gains;
+  TypeGains(machine.pc, machine.state, machine.services);
+  EXPECT_EQ(machine.state.gains, designed);
+  EXPECT_EQ(machine.state.lawName, "dai guadagni scritti");
+  // Its closed loop, as the LQR page showed it: -9.78+-2.42i.
+  EXPECT_EQ(machine.RowAt(14, 8).substr(29), "-9.78-2.42i");
+  EXPECT_EQ(machine.RowAt(14, 9).substr(29), "-9.78+2.42i");
+  // The page shows each gain rounded, and proposes it so.
+  EXPECT_EQ(machine.RowAt(8, 8), " k1 -28.28 N/m");
+  EXPECT_EQ(machine.RowAt(8, kQuestionRow).rfind("Guadagno k1 [-28.28", 0), 0u) << machine.RowAt(8, kQuestionRow);
 }
 
 // ---- The trial ----
