@@ -53,6 +53,17 @@ constexpr const char* kMenuLines[] = {
   ShowGains(pc, 19, state.gains);
 }
 
+// The map of the law with the trial's proposals, a cell picked run and shown as a trial is, and
+// the map again after its plot unless M there asks for the menu.
+void ShowRecoveryMapOfLaw(pc::Pc& pc, LabState& state, const LabServices& services) {
+  MapChoices choices{state.trial.model, state.trial.trackLimit};
+  ShowRecoveryMap(pc, state.parameters, state.gains, choices, [&](const core::lab::LabRunOptions& options) {
+    return !IsBack(RunAndShow(pc, state, services, options, "M: il menu   un altro tasto: la mappa"));
+  });
+  state.trial.model = choices.model;
+  state.trial.trackLimit = choices.trackLimit;
+}
+
 }  // namespace
 
 void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains) {
@@ -79,7 +90,7 @@ core::lab::LabRunOptions OptionsOf(const LabState& state) {
   options.forceLimitKgp = state.trial.forceLimitKgp ? *state.trial.forceLimitKgp : INFINITY;
   options.roundAsTyped = state.trial.roundAsTyped;
   options.delayOneCheck = state.trial.delayOneCheck;
-  options.trackLimit = true;
+  options.trackLimit = state.trial.trackLimit;
   return options;
 }
 
@@ -126,8 +137,7 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
         ShowPolePlane(pc, state.parameters, state.gains);
         break;
       case kMap:
-        ShowRecoveryMap(pc, state.parameters, state.gains,
-                        [&](const core::lab::LabRunOptions& options) { RunAndShow(pc, state, services, options); });
+        ShowRecoveryMapOfLaw(pc, state, services);
         break;
       default:
         break;

@@ -33,6 +33,7 @@ struct TrialSettings {
   std::optional<double> forceLimitKgp;  // none: no limit
   bool roundAsTyped = false;
   bool delayOneCheck = false;
+  bool trackLimit = true;  // a cart beyond 0.72 m falls, as in a game
 };
 
 // What the laboratory keeps from page to page.

@@ -68,6 +68,12 @@ void WaitOnPage(pc::Pc& pc, std::string_view hintUtf8) {
   game::PageWait(pc);
 }
 
+void LetThePageBeSeen(pc::Pc& pc) {
+  constexpr double kMomentMs = 750;
+  pc.WaitForSound();
+  pc.CountedPause(static_cast<int>(kMomentMs / pc::Pc::kCountStepMs));
+}
+
 std::string Short(double value, int digits) {
   if (value == 0) return "0";  // no minus zero
   char text[40];

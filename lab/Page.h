@@ -38,6 +38,10 @@ void SayMessage(pc::Pc& pc, std::string_view utf8);
 void SayHint(pc::Pc& pc, std::string_view utf8);
 // A key press to go on, with the hint shown; the keyboard emptied first.
 void WaitOnPage(pc::Pc& pc, std::string_view hintUtf8);
+// Lets a page be seen before a key can leave it: waits for the sound to end and a moment more,
+// and what was typed meanwhile (a player still typing forces when a game ends) is let go by the
+// wait that follows, which empties the keyboard first.
+void LetThePageBeSeen(pc::Pc& pc);
 
 // A number for people: up to `digits` significant digits, no trailing zeros ("-4.8", "355.2",
 // "1.3e+05").

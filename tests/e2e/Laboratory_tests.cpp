@@ -32,7 +32,7 @@ std::string Repeat(const std::string& line, int times) {
 // The menu, the design by the lesson's poles, the trial from there with what it proposes, its
 // outcome and plot; then the end.
 const std::string kDesignAndTrial =
-    "1{Enter}\n" + Repeat("{Enter}", 6) + "2{Enter}\n" + Repeat("{Enter}", 6) + "x\nx\n0{Enter}\n";
+    "1{Enter}\n" + Repeat("{Enter}", 6) + "2{Enter}\n" + Repeat("{Enter}", 7) + "x\nx\n0{Enter}\n";
 
 TEST(Laboratory, DesignsTheDefaultLawRunsItAndKeepsAVerifiedRecord) {
   ProgramRun run;
@@ -44,7 +44,7 @@ TEST(Laboratory, DesignsTheDefaultLawRunsItAndKeepsAVerifiedRecord) {
   const std::string record = run.folder.Read("partite/" + names[0]);
   EXPECT_NE(record.find("# modo,laboratorio\n"), std::string::npos);
   EXPECT_NE(record.find("# guadagni,-86.05"), std::string::npos) << record.substr(0, 600);
-  EXPECT_NE(record.find("# modello,lineare\n# limiteForza,nessuno\n# arrotondamento,no\n# ritardo,no\n"),
+  EXPECT_NE(record.find("# modello,lineare\n# limiteForza,nessuno\n# arrotondamento,no\n# ritardo,no\n# binario,si\n"),
             std::string::npos);
   EXPECT_NE(record.find("# esito,stabilizzato\n# centesimi,290\n"), std::string::npos);
   ASSERT_EQ(run.Command("--verify 'partite/" + names[0] + "'"), 0) << run.folder.Read("stdout.txt");
@@ -68,7 +68,7 @@ TEST(Laboratory, DesignsTheDefaultLawRunsItAndKeepsAVerifiedRecord) {
   }
   ASSERT_GT(outcome, 0);
   EXPECT_EQ(plot, outcome + 1);
-  EXPECT_EQ(TextOf(run.ScreenAt(outcome), 11, 8, 25), "Il pendolo \x8a stabilizzato");
+  EXPECT_EQ(TextOf(run.ScreenAt(outcome), 12, 8, 25), "Il pendolo \x8a stabilizzato");
 }
 
 TEST(Laboratory, NoRecordsWithNoRecordsAndTheGameIsUntouched) {

@@ -32,9 +32,9 @@ std::string Repeat(const std::string& line, int times) {
   return script;
 }
 
-// The trial's six questions answered with what is proposed, then a key on the outcome page
+// The trial's seven questions answered with what is proposed, then a key on the outcome page
 // and one on the plot.
-const std::string kTrialWithDefaults = Repeat("{Enter}", 6) + "x\nx\n";
+const std::string kTrialWithDefaults = Repeat("{Enter}", 7) + "x\nx\n";
 
 // ---- Reading what is typed ----
 
@@ -474,9 +474,10 @@ TEST(LabTrial, TheLessonsLawStabilisesAtTheFiftyNinthCheckAsInTheLesson) {
   // The outcome page, as it stood at its key.
   const std::size_t outcome = machine.frontend.typed.size() - 2;
   EXPECT_EQ(machine.RowAt(outcome, 1), "           ESITO DELLA CORSA");
-  EXPECT_EQ(machine.RowAt(outcome, 11), "       Il pendolo \x8a stabilizzato");
-  EXPECT_EQ(machine.RowAt(outcome, 12), "     a t = 2.9 s, al 59\xf8 controllo");
-  EXPECT_EQ(machine.RowAt(outcome, 14).rfind(" Forza pi\x97 grande: 12.01 kgp", 0), 0u) << machine.RowAt(outcome, 14);
+  EXPECT_EQ(machine.RowAt(outcome, 10), " Binario: cade oltre 0.72 m dal centro");
+  EXPECT_EQ(machine.RowAt(outcome, 12), "       Il pendolo \x8a stabilizzato");
+  EXPECT_EQ(machine.RowAt(outcome, 13), "     a t = 2.9 s, al 59\xf8 controllo");
+  EXPECT_EQ(machine.RowAt(outcome, 15).rfind(" Forza pi\x97 grande: 12.01 kgp", 0), 0u) << machine.RowAt(outcome, 15);
   testing_support::SaveShot(machine.frontend.typed[outcome].screen, "trial-outcome");
   testing_support::SaveShot(machine.frontend.typed[0].screen, "trial-settings");
 }
@@ -498,6 +499,30 @@ TEST(LabTrial, TheDesignedLawStabilisesAndItsWholeGainsAsTheLessonsDo) {
     EXPECT_EQ(machine.state.lastRun->checks.size(), c.checks);
     EXPECT_TRUE(records::VerifyRecord(OnlyRecord(machine)).agrees);
   }
+}
+
+TEST(LabTrial, EveryQuestionFitsItsRowWithTheLargestValueProposed) {
+  // The largest values the questions take, then each question as the page asks it proposing
+  // them: the question on its row, with room for an answer (a long number may run on below).
+  const std::string answers[] = {"2", "-88.125", "-178.125", "999999", "S", "S", "N"};
+  std::string script;
+  for (const std::string& answer : answers) script += answer + "{Enter}\n";
+  LabMachine machine(script + "x\nx\n" + Repeat("{Enter}", 7) + "x\nx\n");
+  TryLaw(machine.pc, machine.state, machine.services);
+  TryLaw(machine.pc, machine.state, machine.services);
+  for (std::size_t i = 0; i < 7; ++i) {
+    for (const std::size_t at : {i, 9 + i}) {
+      const std::string prompt = machine.RowAt(at, kQuestionRow) + " ";  // the blank the line input keeps
+      EXPECT_LT(prompt.size(), 40u) << prompt;
+      // S or N, or a choice: the answer too.
+      if (answers[i].size() == 1) {
+        EXPECT_LE(prompt.size() + 1, 40u) << prompt;
+      }
+      EXPECT_EQ(machine.RowAt(at, kQuestionRow + 1), "") << prompt;
+    }
+  }
+  EXPECT_EQ(machine.RowAt(4, kQuestionRow), "Arrotondata al centesimo (S/N) [N]:");
+  EXPECT_EQ(machine.RowAt(12, kQuestionRow), "Limite della forza, kgp [999999]:");
 }
 
 TEST(LabTrial, GainsOfTheWrongSignFall) {
@@ -526,16 +551,18 @@ TEST(LabTrial, ItsChecksAreShownEveryFiftyMillisecondsOnTheRunScreen) {
 
 TEST(LabTrial, TheLimitsOfALawAreOnRecordAndKept) {
   struct Case {
-    std::string answers;  // model, angle 1, angle 2, limit, rounding, delay
+    std::string answers;  // model, angle 1, angle 2, limit, rounding, delay, track
     bool fullModel;
     std::optional<float> limitKgp;
     bool rounded, delayed;
+    bool trackLimit = true;
   };
   const Case cases[] = {
-      {"1{Enter}\n-5{Enter}\n5{Enter}\n5{Enter}\nN{Enter}\nN{Enter}\n", false, 5.0f, false, false},
-      {"1{Enter}\n{Enter}\n{Enter}\n{Enter}\nS{Enter}\nN{Enter}\n", false, std::nullopt, true, false},
-      {"1{Enter}\n{Enter}\n{Enter}\n{Enter}\nn{Enter}\ns{Enter}\n", false, std::nullopt, false, true},
-      {"2{Enter}\n-3{Enter}\n2{Enter}\n30{Enter}\nS{Enter}\nS{Enter}\n", true, 30.0f, true, true},
+      {"1{Enter}\n-5{Enter}\n5{Enter}\n5{Enter}\nN{Enter}\nN{Enter}\n{Enter}\n", false, 5.0f, false, false},
+      {"1{Enter}\n{Enter}\n{Enter}\n{Enter}\nS{Enter}\nN{Enter}\nS{Enter}\n", false, std::nullopt, true, false},
+      {"1{Enter}\n{Enter}\n{Enter}\n{Enter}\nn{Enter}\ns{Enter}\n{Enter}\n", false, std::nullopt, false, true},
+      {"2{Enter}\n-3{Enter}\n2{Enter}\n30{Enter}\nS{Enter}\nS{Enter}\n{Enter}\n", true, 30.0f, true, true},
+      {"1{Enter}\n{Enter}\n{Enter}\n{Enter}\n{Enter}\n{Enter}\nN{Enter}\n", false, std::nullopt, false, false, false},
   };
   for (const Case& c : cases) {
     LabMachine machine(c.answers + "x\nx\n");
@@ -546,6 +573,8 @@ TEST(LabTrial, TheLimitsOfALawAreOnRecordAndKept) {
     EXPECT_EQ(kept.lab->forceLimitKgp, c.limitKgp);
     EXPECT_EQ(kept.lab->roundAsTyped, c.rounded);
     EXPECT_EQ(kept.lab->delayOneCheck, c.delayed);
+    EXPECT_EQ(kept.lab->trackLimit, c.trackLimit);
+    EXPECT_EQ(machine.state.trial.trackLimit, c.trackLimit);
     if (c.limitKgp) {
       EXPECT_LE(FiguresOf(kept).largestForceN, *c.limitKgp * 9.8 + 0.05);
     }
@@ -555,6 +584,52 @@ TEST(LabTrial, TheLimitsOfALawAreOnRecordAndKept) {
     const core::lab::LabRun run = core::lab::RunLaw(OptionsOf(machine.state));
     EXPECT_EQ(kept.checks.size(), run.samples.size());
     EXPECT_EQ(kept.end, run.outcome.end);
+  }
+}
+
+// From the rods at -12 and +12 degrees the lesson's law takes the cart 0.86 m from the centre:
+// off the track, and off the screen at the third check.
+TEST(LabTrial, WithoutTheTrackLimitTheCartMayPassItAndTheRecordSaysSo) {
+  struct Case {
+    const char* track;  // the answer to the track's question
+    core::RunEnd end;
+    core::FallTest fall;
+  };
+  const Case cases[] = {{"S", core::RunEnd::Fallen, core::FallTest::Track},
+                        {"N", core::RunEnd::Stabilised, core::FallTest::None}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.track);
+    LabMachine machine("1{Enter}\n-12{Enter}\n12{Enter}\n" + Repeat("{Enter}", 3) + c.track + "{Enter}\nx\nx\n");
+    TryLaw(machine.pc, machine.state, machine.services);
+    ASSERT_TRUE(machine.state.lastRun);
+    EXPECT_EQ(machine.state.lastRun->end, c.end);
+    EXPECT_EQ(machine.state.lastRun->fall, c.fall);
+    // On record, read back and computed again with the limit as it was.
+    const records::RunRecord kept = OnlyRecord(machine);
+    ASSERT_TRUE(kept.lab);
+    EXPECT_EQ(kept.lab->trackLimit, std::string(c.track) == "S");
+    EXPECT_NE(machine.Records().front().find(std::string("# binario,") + (kept.lab->trackLimit ? "si" : "no") + "\n"),
+              std::string::npos);
+    const records::Verdict verdict = records::VerifyRecord(kept);
+    EXPECT_TRUE(verdict.agrees) << verdict.message;
+    records::RunRecord edited = kept;
+    edited.lab->trackLimit = !kept.lab->trackLimit;
+    EXPECT_FALSE(records::VerifyRecord(edited).agrees);
+    // The outcome page says which limit the run had; without it, how far the run was shown.
+    const std::size_t outcome = machine.frontend.typed.size() - 2;
+    EXPECT_EQ(machine.RowAt(outcome, 1), "           ESITO DELLA CORSA");
+    if (kept.lab->trackLimit) {
+      EXPECT_EQ(machine.RowAt(outcome, 10), " Binario: cade oltre 0.72 m dal centro");
+      EXPECT_EQ(machine.RowAt(outcome, 12), "    Il pendolo \x8a caduto: il carrello");
+      EXPECT_EQ(machine.RowAt(outcome, 13), "    fuori dal binario, oltre 0.72 m");
+      EXPECT_EQ(machine.RowAt(outcome, 19), "");
+    } else {
+      EXPECT_EQ(machine.RowAt(outcome, 10), " Binario senza limite");
+      EXPECT_EQ(machine.RowAt(outcome, 16), " Carrello al pi\x97 a 0.856 m dal centro");
+      EXPECT_EQ(machine.RowAt(outcome, 18), " Corsa mostrata fino al 2\xf8 controllo:");
+      EXPECT_EQ(machine.RowAt(outcome, 19), " poi il carrello esce dallo schermo.");
+      testing_support::SaveShot(machine.frontend.typed[outcome].screen, "trial-outcome-off-track");
+    }
   }
 }
 
@@ -803,6 +878,27 @@ TEST(LabTraining, TheAdviceIsTheLawsForceInKgpToTheHundredth) {
   for (const Case& c : cases) EXPECT_EQ(AdviceText(c.newtons), c.text);
 }
 
+// A player still typing forces when the game ends: the keys typed in the moment after the fall
+// leave neither the outcome page nor the plot unseen, and a key after that moment does.
+TEST(LabTraining, KeysTypedAheadAfterItsEndDoNotSkipItsPages) {
+  // Nothing pushed: the fall at the 12th check, 0.85 s of falling sweeps. Then "0" and Enter
+  // typed on at 1.0 and 1.3 s, while the outcome page is being shown, and Enter again 0.2 s
+  // after the outcome page's key, while the plot is.
+  LabMachine machine("{Enter}\n{Enter}\n{Enter}\n" + Repeat("0{Enter}", 11) +
+                     "@+1000 0\n@+300 {Enter}\nx\n@+200 {Enter}\ny\n");
+  Train(machine.pc, machine.state, machine.services);
+  const auto& typed = machine.frontend.typed;
+  ASSERT_EQ(typed.size(), 3u + 11u + 5u);
+  // The keys on the outcome page and the plot were the x and the y, typed at their waits.
+  const pc::Screen& outcome = typed[3 + 11 + 2].screen;
+  const pc::Screen& plotPage = typed[3 + 11 + 4].screen;
+  EXPECT_EQ(testing_support::TextOf(outcome, 1, 12, 17), "ESITO DELLA CORSA");
+  EXPECT_EQ(testing_support::TextOf(outcome, 25, 1, 32), "Un tasto: il grafico della corsa");
+  ASSERT_EQ(plotPage.mode(), pc::ScreenMode::Graphics);
+  EXPECT_EQ(GraphicsTextAt(plotPage, 25, 1, 17), "Un tasto: il menu");
+  EXPECT_TRUE(machine.ScriptUsedUp());
+}
+
 TEST(LabTraining, ItsRecordHoldsTheTypedForcesAndTheLawAndVerifies) {
   LabMachine machine("{Enter}\n{Enter}\n{Enter}\n" + Repeat("0{Enter}", 11) + "x\nx\n");
   Train(machine.pc, machine.state, machine.services);
@@ -885,6 +981,58 @@ TEST(LabMenu, EveryChoiceLeadsToItsPageAndFineEndsTheProgram) {
     EXPECT_EQ(machine.RowAt(2, 1), "              LABORATORIO") << c.choice;
     if (std::string(c.choice) == "1") testing_support::SaveShot(machine.frontend.typed[0].screen, "menu");
   }
+}
+
+TEST(LabMenu, ACellOfTheMapRunAgainLeadsBackToTheMapOrWithMToTheMenu) {
+  // The map with what it proposes, its first cell (the game's start) run again: the run, its
+  // outcome page and its plot; then a key for the map, or M for the menu.
+  const std::string toThePlot = "9{Enter}\n" + Repeat("{Enter}", 6) + "{Enter}\nx\n";
+  struct Case {
+    std::string leave;  // the key on the plot, and what follows
+    bool toTheMap;
+  };
+  const Case cases[] = {{"x\n{Esc}\n0{Enter}\n", true}, {"M\n0{Enter}\n", false}, {"m\n0{Enter}\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leave);
+    LabMachine machine(toThePlot + c.leave);
+    EXPECT_THROW(RunLaboratory(machine.pc, machine.services), pc::ProgramEnd);
+    const std::size_t plot = 9;  // the menu, the six answers, the cell's Enter, the outcome
+    const pc::Screen& plotPage = machine.frontend.typed[plot].screen;
+    ASSERT_EQ(plotPage.mode(), pc::ScreenMode::Graphics);
+    EXPECT_EQ(GraphicsTextAt(plotPage, 25, 1, 37), "M: il menu   un altro tasto: la mappa");
+    const pc::Screen& after = machine.frontend.typed[plot + 1].screen;
+    if (c.toTheMap) {
+      ASSERT_EQ(after.mode(), pc::ScreenMode::Graphics);
+      EXPECT_EQ(GraphicsTextAt(after, 1, 1, 6), "asta 2");
+    } else {
+      EXPECT_EQ(machine.RowAt(plot + 1, 1), "              LABORATORIO");
+    }
+  }
+}
+
+TEST(LabMenu, TheTrialTheTrainingAndTheMapProposeTheModelLastChosen) {
+  // The trial on the full model; the training, which proposes it and is given the linear one;
+  // the map, which proposes that, left at its model's question; the trial again.
+  LabMachine machine("4{Enter}\n2{Enter}\n" + Repeat("{Enter}", 6) + "x\nx\n" +                      // the trial
+                     "5{Enter}\n1{Enter}\n{Enter}\n{Enter}\n" + Repeat("0{Enter}", 11) + "x\nx\n" +  // training
+                     "9{Enter}\n" + Repeat("{Enter}", 4) + "M{Enter}\n" +                            // the map
+                     "4{Enter}\nM{Enter}\n0{Enter}\n");
+  EXPECT_THROW(RunLaboratory(machine.pc, machine.services), pc::ProgramEnd);
+  // What each question of the model proposed, in turn: the row of the cursor at each wait.
+  std::vector<std::string> proposals;
+  for (std::size_t i = 0; i < machine.frontend.typed.size(); ++i) {
+    const pc::Screen& screen = machine.frontend.typed[i].screen;
+    if (screen.mode() != pc::ScreenMode::Text || screen.columns() != 40) continue;
+    const std::string question = machine.RowAt(i, screen.cursorRow());
+    if (question.rfind("Modello", 0) == 0) proposals.push_back(question);
+  }
+  const std::vector<std::string> expected = {
+      "Modello: 1 lineare, 2 completo [1]:",  // the trial, at first
+      "Modello: 1 lineare, 2 completo [2]:",  // the training, after the trial on the full model
+      "Modello [1]:",                         // the map, after the training on the linear one
+      "Modello: 1 lineare, 2 completo [1]:",  // the trial again
+  };
+  EXPECT_EQ(proposals, expected);
 }
 
 TEST(LabMenu, APlotBeforeAnyRunIsAMessageOnTheMenu) {
