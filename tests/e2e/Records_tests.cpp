@@ -128,6 +128,31 @@ TEST(Records, TheCommandsRefuseWhatIsNotARecordWithStatusOne) {
   EXPECT_FALSE(std::filesystem::exists(run.folder.path() / "out.svg"));
 }
 
+TEST(Records, APlotNeverTakesThePlaceOfItsRecord) {
+  ProgramRun run;
+  ASSERT_EQ(run.Run(FullSession(), "15:04:22"), 0);
+  const std::string record = run.folder.Read(StabilisedRecord(run));
+  run.folder.Write("r.csv", record);
+  std::filesystem::create_symlink("r.csv", run.folder / "link.svg");
+  std::filesystem::create_symlink("r.csv", run.folder / "link.csv");
+  std::filesystem::create_hard_link(run.folder / "r.csv", run.folder / "hard.svg");
+  std::filesystem::create_directory(run.folder / "sub");
+  // The output is the record itself: by its name, another way to it, a link, a second name.
+  for (const char* arguments : {"r.csv r.csv", "r.csv ./r.csv", "r.csv sub/../r.csv", "r.csv link.svg",
+                                "link.csv r.csv", "r.csv hard.svg", "link.csv link.svg"}) {
+    EXPECT_EQ(run.Command(std::string("--plot ") + arguments), 1) << arguments;
+    const std::string said = run.folder.Read("stderr.txt");
+    EXPECT_NE(said.find(": è il file della partita stessa: il grafico va in un altro file\n"), std::string::npos)
+        << arguments << ": " << said;
+    EXPECT_EQ(run.folder.Read("r.csv"), record) << arguments;
+    EXPECT_TRUE(std::filesystem::is_symlink(run.folder / "link.svg"));
+  }
+  // Another file, even one named like the record in another folder, is written.
+  EXPECT_EQ(run.Command("--plot link.csv sub/r.csv"), 0) << run.folder.Read("stderr.txt");
+  EXPECT_EQ(run.folder.Read("sub/r.csv").rfind("<svg ", 0), 0u);
+  EXPECT_EQ(run.folder.Read("r.csv"), record);
+}
+
 TEST(Records, AReplayHeadlessWritesItsScreensAndEndsAtItsEndScreen) {
   ProgramRun run;
   ASSERT_EQ(run.Run(FullSession(), "15:04:22"), 0);
