@@ -49,6 +49,20 @@ std::optional<std::string> FolderRecordStore::Read(const std::string& name, std:
   return ReadRecordBytes(files_, PathOf(name), error);
 }
 
+std::optional<std::string> FolderRecordStore::ReadStart(const std::string& name, std::size_t maxBytes,
+                                                        std::string* error) {
+  if (!IsRecordFileName(name)) {
+    *error = BadName(name);
+    return std::nullopt;
+  }
+  try {
+    return files_.Read(PathOf(name), maxBytes).bytes;
+  } catch (const pc::PlatformError& failure) {
+    *error = failure.what();
+    return std::nullopt;
+  }
+}
+
 bool FolderRecordStore::Remove(const std::string& name, std::string* error) {
   if (!IsRecordFileName(name)) {
     *error = BadName(name);

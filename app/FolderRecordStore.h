@@ -24,6 +24,8 @@ class FolderRecordStore : public records::RecordStore {
   std::optional<std::vector<std::string>> List(std::string* error) override;
   // At most a record's largest size; a bigger file is refused, naming it.
   std::optional<std::string> Read(const std::string& name, std::string* error) override;
+  // Only the bytes asked for are read.
+  std::optional<std::string> ReadStart(const std::string& name, std::size_t maxBytes, std::string* error) override;
   bool Remove(const std::string& name, std::string* error) override;
 
  private:

@@ -2,6 +2,7 @@
 // what the folder is (a folder of the disk, the browser's store).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ class RecordStore {
   // A folder not made yet holds no files.
   virtual std::optional<std::vector<std::string>> List(std::string* error) = 0;
   virtual std::optional<std::string> Read(const std::string& name, std::string* error) = 0;
+  // The first maxBytes bytes of a file (all of a shorter one), as Read.
+  virtual std::optional<std::string> ReadStart(const std::string& name, std::size_t maxBytes, std::string* error) {
+    std::optional<std::string> bytes = Read(name, error);
+    if (bytes && bytes->size() > maxBytes) bytes->resize(maxBytes);
+    return bytes;
+  }
   virtual bool Remove(const std::string& name, std::string* error) = 0;
 };
 

@@ -35,6 +35,7 @@ TEST(FolderRecordStore, WritesWholeFilesInAFolderItMakesAndLeavesNoTemporaryFile
   ASSERT_TRUE(store.Write("a.csv", "tre\n", &error)) << error;
   EXPECT_EQ(Everything(folder.path() / "partite"), (std::vector<std::string>{"a.csv", "b.csv"}));
   EXPECT_EQ(store.Read("a.csv", &error), "tre\n");
+  EXPECT_EQ(store.ReadStart("a.csv", 2, &error), "tr");
   const auto status = std::filesystem::status(folder.path() / "partite" / "a.csv");
   EXPECT_EQ(status.permissions() & std::filesystem::perms::owner_read, std::filesystem::perms::owner_read);
   EXPECT_EQ(status.permissions() & std::filesystem::perms::others_read, std::filesystem::perms::others_read);

@@ -121,6 +121,32 @@ TEST(RecordKeeper, TheFolderKeepsTheNewestAndNothingElseIsTouched) {
   EXPECT_EQ(errors.str(), "");
 }
 
+TEST(RecordKeeper, TheLimitRemovesOnlyRecordsOldestByTheirTimeAndSuffixAsANumber) {
+  MemoryStore store;
+  const std::string record = FormatRecord(RecordAt(kChristmasEve));
+  // Named like records, but no records: a user's notes and an empty file. They stay, and they
+  // do not count.
+  store.files["2020-01-01_00.00.00_myNotes.csv"] = "le mie note\n";
+  store.files["2020-01-01_00.00.01_vuoto.csv"] = "";
+  // Records of one second, and one that a spreadsheet saved with its byte order mark.
+  for (const char* name : {"2026-12-24_15.04.22_Ada.csv", "2026-12-24_15.04.22_Ada-2.csv",
+                           "2026-12-24_15.04.22_Ada-10.csv", "2026-12-24_15.04.22_Ada-11.csv"}) {
+    store.files[name] = record;
+  }
+  store.files["2026-12-24_15.04.21_Bea.csv"] = "\xEF\xBB\xBF" + record;
+  std::ostringstream errors;
+  RecordKeeper keeper(store, errors, 3);
+  DateTime later = kChristmasEve;
+  later.minute = 5;
+  ASSERT_EQ(keeper.Keep(RecordAt(later)), "2026-12-24_15.05.22_Ada.csv");
+  std::vector<std::string> left;
+  for (const auto& [name, bytes] : store.files) left.push_back(name);
+  EXPECT_EQ(left, (std::vector<std::string>{"2020-01-01_00.00.00_myNotes.csv", "2020-01-01_00.00.01_vuoto.csv",
+                                            "2026-12-24_15.04.22_Ada-10.csv", "2026-12-24_15.04.22_Ada-11.csv",
+                                            "2026-12-24_15.05.22_Ada.csv"}));
+  EXPECT_EQ(errors.str(), "");
+}
+
 TEST(RecordKeeper, AStoreThatFailsIsToldOnOneLine) {
   for (const bool list : {false, true}) {
     MemoryStore store;
