@@ -113,19 +113,28 @@ std::optional<std::string> RecordKeeper::Keep(const RunRecord& record) {
       errors_ << "palindreto: la partita non è stata registrata: " << error << "\n";
       return std::nullopt;
     }
+    // The names the folder shows are passed over; another program may take one meanwhile, or
+    // something that is no file may have it: then the next suffix.
     const std::set<std::string> present(listed->begin(), listed->end());
+    const std::string text = FormatRecord(record);
     std::string name;
-    for (int suffix = 1; suffix <= kMaxSuffix; ++suffix) {
-      name = RecordFileName(record.when, record.player, suffix);
-      if (present.count(name) == 0) break;
-      if (suffix == kMaxSuffix) {
+    for (int suffix = 1; name.empty(); ++suffix) {
+      if (suffix > kMaxSuffix) {
         errors_ << "palindreto: la partita non è stata registrata: troppe registrazioni nello stesso secondo\n";
         return std::nullopt;
       }
-    }
-    if (!store_.Write(name, FormatRecord(record), &error)) {
-      errors_ << "palindreto: la partita non è stata registrata: " << error << "\n";
-      return std::nullopt;
+      const std::string candidate = RecordFileName(record.when, record.player, suffix);
+      if (present.count(candidate) != 0) continue;
+      switch (store_.Create(candidate, text, &error)) {
+        case Creation::Made:
+          name = candidate;
+          break;
+        case Creation::NameTaken:
+          break;
+        case Creation::Failed:
+          errors_ << "palindreto: la partita non è stata registrata: " << error << "\n";
+          return std::nullopt;
+      }
     }
     RemoveOldest(*listed, name);
     return name;

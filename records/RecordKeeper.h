@@ -40,8 +40,9 @@ class RecordKeeper {
   RecordKeeper(RecordStore& store, std::ostream& errors, int keptRecords = kKeptRecords)
       : store_(store), errors_(errors), keptRecords_(keptRecords) {}
 
-  // Writes the record under a new name and removes the oldest beyond the limit; returns the
-  // name, or nothing after one line on errors. Never throws.
+  // Writes the record under a name that nothing has (the next suffix when another program or
+  // anything else has taken one) and removes the oldest beyond the limit; returns the name, or
+  // nothing after one line on errors. Never throws.
   std::optional<std::string> Keep(const RunRecord& record);
 
  private:

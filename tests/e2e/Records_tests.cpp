@@ -2,6 +2,7 @@
 // and plots; none with --no-records; a folder that cannot be written never stops a game; the
 // record commands on files that are not records, or were edited, end with status 1.
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -70,6 +71,39 @@ TEST(Records, NoRecordsKeepsNone) {
   ASSERT_EQ(run.Run(FullSession(), "15:04:22", "--no-records"), 0);
   EXPECT_TRUE(Records(run).empty());
   EXPECT_FALSE(std::filesystem::exists(run.folder.path() / "partite"));
+}
+
+TEST(Records, ALinkPlantedWhereTheNextRecordGoesIsNeverFollowed) {
+  ProgramRun run;
+  // Links that lead nowhere, under the name of Ada's first record of every second of the next
+  // two minutes: each of the session's records must go to a name of its own beside them.
+  constexpr int kSeconds = 120;
+  std::filesystem::create_directory(run.folder / "partite");
+  const std::time_t now = std::time(nullptr);
+  for (int second = -1; second < kSeconds; ++second) {
+    const std::time_t at = now + second;
+    std::tm local{};
+    localtime_r(&at, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "partite/%Y-%m-%d_%H.%M.%S_Ada.csv", &local);
+    std::filesystem::create_symlink("../fuori-" + std::to_string(second) + ".csv", run.folder / name);
+  }
+  ASSERT_EQ(run.Run(FullSession(), "15:04:22"), 0) << run.folder.Read("stderr.txt");
+  ASSERT_LT(std::time(nullptr) - now, kSeconds - 1);
+  EXPECT_EQ(run.folder.Read("stderr.txt"), "");
+  int links = 0;
+  std::vector<std::string> records;
+  for (const std::string& name : Records(run)) {
+    if (std::filesystem::is_symlink(run.folder / ("partite/" + name))) {
+      ++links;
+    } else {
+      records.push_back(name);
+      EXPECT_EQ(run.folder.Read("partite/" + name).rfind("# Il Palindreto,", 0), 0u) << name;
+    }
+  }
+  EXPECT_EQ(links, kSeconds + 1);
+  EXPECT_EQ(records.size(), 4u);
+  for (const std::string& name : run.folder.Names()) EXPECT_NE(name.rfind("fuori-", 0), 0u) << name;
 }
 
 TEST(Records, AFolderThatCannotBeWrittenNeverStopsTheGame) {

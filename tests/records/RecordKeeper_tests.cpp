@@ -2,6 +2,7 @@
 // folder held to its newest records, and a store that fails told on one line.
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "records/RecordFile.h"
@@ -14,13 +15,13 @@ namespace {
 // A store in memory that can be told to fail.
 class MemoryStore : public RecordStore {
  public:
-  bool Write(const std::string& name, std::string_view bytes, std::string* error) override {
+  Creation Create(const std::string& name, std::string_view bytes, std::string* error) override {
     if (failWrites) {
       *error = "partite/" + name + ": disco pieno";
-      return false;
+      return Creation::Failed;
     }
-    files[name] = std::string(bytes);
-    return true;
+    if (taken.count(name) != 0 || !files.emplace(name, std::string(bytes)).second) return Creation::NameTaken;
+    return Creation::Made;
   }
   std::optional<std::vector<std::string>> List(std::string* error) override {
     if (failList) {
@@ -41,6 +42,7 @@ class MemoryStore : public RecordStore {
   }
 
   std::map<std::string, std::string> files;
+  std::set<std::string> taken;  // had by something that is not listed
   bool failWrites = false;
   bool failList = false;
 };
@@ -94,6 +96,23 @@ TEST(RecordKeeper, ASecondRecordInTheSameSecondGetsASuffix) {
   EXPECT_EQ(errors.str(), "");
   ASSERT_EQ(store.files.size(), 4u);
   EXPECT_EQ(store.files["2026-12-24_15.04.22_Ada-2.csv"], FormatRecord(RecordAt(kChristmasEve)));
+}
+
+TEST(RecordKeeper, ANameTakenAfterTheFolderWasListedGivesTheNextSuffix) {
+  MemoryStore store;
+  // Another copy of the program took the first two names meanwhile; a third is listed.
+  store.taken = {"2026-12-24_15.04.22_Ada.csv", "2026-12-24_15.04.22_Ada-2.csv"};
+  store.files["2026-12-24_15.04.22_Ada-3.csv"] = "di un'altra copia";
+  std::ostringstream errors;
+  RecordKeeper keeper(store, errors);
+  EXPECT_EQ(keeper.Keep(RecordAt(kChristmasEve)), "2026-12-24_15.04.22_Ada-4.csv");
+  EXPECT_EQ(store.files["2026-12-24_15.04.22_Ada-3.csv"], "di un'altra copia");
+  EXPECT_EQ(store.files["2026-12-24_15.04.22_Ada-4.csv"], FormatRecord(RecordAt(kChristmasEve)));
+  EXPECT_EQ(errors.str(), "");
+  // Every name of the second taken: the record is not kept, and that is told.
+  for (int suffix = 5; suffix <= 999; ++suffix) store.taken.insert(RecordFileName(kChristmasEve, "Ada", suffix));
+  EXPECT_FALSE(keeper.Keep(RecordAt(kChristmasEve)));
+  EXPECT_EQ(errors.str(), "palindreto: la partita non è stata registrata: troppe registrazioni nello stesso secondo\n");
 }
 
 TEST(RecordKeeper, TheFolderKeepsTheNewestAndNothingElseIsTouched) {
