@@ -2,6 +2,7 @@
 // and plots; none with --no-records; a folder that cannot be written never stops a game; the
 // record commands on files that are not records, or were edited, end with status 1.
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -72,6 +73,39 @@ TEST(Records, NoRecordsKeepsNone) {
   EXPECT_FALSE(std::filesystem::exists(run.folder.path() / "partite"));
 }
 
+TEST(Records, ALinkPlantedWhereTheNextRecordGoesIsNeverFollowed) {
+  ProgramRun run;
+  // Links that lead nowhere, under the name of Ada's first record of every second of the next
+  // two minutes: each of the session's records must go to a name of its own beside them.
+  constexpr int kSeconds = 120;
+  std::filesystem::create_directory(run.folder / "partite");
+  const std::time_t now = std::time(nullptr);
+  for (int second = -1; second < kSeconds; ++second) {
+    const std::time_t at = now + second;
+    std::tm local{};
+    localtime_r(&at, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "partite/%Y-%m-%d_%H.%M.%S_Ada.csv", &local);
+    std::filesystem::create_symlink("../fuori-" + std::to_string(second) + ".csv", run.folder / name);
+  }
+  ASSERT_EQ(run.Run(FullSession(), "15:04:22"), 0) << run.folder.Read("stderr.txt");
+  ASSERT_LT(std::time(nullptr) - now, kSeconds - 1);
+  EXPECT_EQ(run.folder.Read("stderr.txt"), "");
+  int links = 0;
+  std::vector<std::string> records;
+  for (const std::string& name : Records(run)) {
+    if (std::filesystem::is_symlink(run.folder / ("partite/" + name))) {
+      ++links;
+    } else {
+      records.push_back(name);
+      EXPECT_EQ(run.folder.Read("partite/" + name).rfind("# Il Palindreto,", 0), 0u) << name;
+    }
+  }
+  EXPECT_EQ(links, kSeconds + 1);
+  EXPECT_EQ(records.size(), 4u);
+  for (const std::string& name : run.folder.Names()) EXPECT_NE(name.rfind("fuori-", 0), 0u) << name;
+}
+
 TEST(Records, AFolderThatCannotBeWrittenNeverStopsTheGame) {
   ProgramRun normal;
   ASSERT_EQ(normal.Run(FullSession(), "15:04:22", "--no-records"), 0);
@@ -126,6 +160,31 @@ TEST(Records, TheCommandsRefuseWhatIsNotARecordWithStatusOne) {
     EXPECT_EQ(said.rfind(c.message, 0), 0u) << c.arguments << ": " << said;
   }
   EXPECT_FALSE(std::filesystem::exists(run.folder.path() / "out.svg"));
+}
+
+TEST(Records, APlotNeverTakesThePlaceOfItsRecord) {
+  ProgramRun run;
+  ASSERT_EQ(run.Run(FullSession(), "15:04:22"), 0);
+  const std::string record = run.folder.Read(StabilisedRecord(run));
+  run.folder.Write("r.csv", record);
+  std::filesystem::create_symlink("r.csv", run.folder / "link.svg");
+  std::filesystem::create_symlink("r.csv", run.folder / "link.csv");
+  std::filesystem::create_hard_link(run.folder / "r.csv", run.folder / "hard.svg");
+  std::filesystem::create_directory(run.folder / "sub");
+  // The output is the record itself: by its name, another way to it, a link, a second name.
+  for (const char* arguments : {"r.csv r.csv", "r.csv ./r.csv", "r.csv sub/../r.csv", "r.csv link.svg",
+                                "link.csv r.csv", "r.csv hard.svg", "link.csv link.svg"}) {
+    EXPECT_EQ(run.Command(std::string("--plot ") + arguments), 1) << arguments;
+    const std::string said = run.folder.Read("stderr.txt");
+    EXPECT_NE(said.find(": è il file della partita stessa: il grafico va in un altro file\n"), std::string::npos)
+        << arguments << ": " << said;
+    EXPECT_EQ(run.folder.Read("r.csv"), record) << arguments;
+    EXPECT_TRUE(std::filesystem::is_symlink(run.folder / "link.svg"));
+  }
+  // Another file, even one named like the record in another folder, is written.
+  EXPECT_EQ(run.Command("--plot link.csv sub/r.csv"), 0) << run.folder.Read("stderr.txt");
+  EXPECT_EQ(run.folder.Read("sub/r.csv").rfind("<svg ", 0), 0u);
+  EXPECT_EQ(run.folder.Read("r.csv"), record);
 }
 
 TEST(Records, AReplayHeadlessWritesItsScreensAndEndsAtItsEndScreen) {
