@@ -257,7 +257,9 @@ Verdict VerifyRecord(const RunRecord& record) {
   if (auto refused = RefusedByItsLines(record)) return *refused;
   // The full model is the laboratory's, in double: the game's core cannot compute it again.
   if (record.lab && record.lab->fullModel) {
-    return Refused(kCannotCompute, 0, 0, "è del modello completo, non di quello del gioco");
+    Verdict verdict = Refused(kCannotCompute, 0, 0, "è del modello completo, non di quello del gioco");
+    verdict.computed = false;
+    return verdict;
   }
   core::SimulationRecord model = record.model;
   model.runMode = RunModeOf(record.mode);

@@ -19,6 +19,7 @@ struct Verdict {
   int line = 0;           // the line of the file that no run of the program can have; 0 for none
   std::string message;    // Italian, one line: "la registrazione torna: ..." or what is wrong first
   std::string reason;     // the message after its opening words ("la registrazione non torna: ")
+  bool computed = true;   // false for a run the game's core cannot compute again (the full model's)
 };
 
 Verdict VerifyRecord(const RunRecord& record);

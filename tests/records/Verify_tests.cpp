@@ -404,6 +404,19 @@ TEST(Verify, ALawsRunToTheTimeLimitEndsWithTheForceItAskedFor) {
   }
 }
 
+TEST(Verify, AFullModelsRunCannotBeComputedAgainYetItsLinesAreHeldToTheRules) {
+  const std::string full = WithItem(RecordFixture("lab-trial-limited.csv"), "# modello,", "# modello,completo\n");
+  const Verdict verdict = VerifyText(full);
+  EXPECT_FALSE(verdict.agrees);
+  EXPECT_FALSE(verdict.computed);
+  EXPECT_EQ(verdict.message,
+            "la registrazione non si può ricalcolare: è del modello completo, non di quello del gioco");
+  const Verdict points = VerifyText(WithItem(full, "# centesimi,", "# centesimi,295\n# punti,9999\n"));
+  EXPECT_FALSE(points.agrees);
+  EXPECT_TRUE(points.computed);
+  EXPECT_EQ(points.reason, "riga 24: punti nel laboratorio: solo una partita ha punti");
+}
+
 TEST(Verify, TheFieldTakesWhatTheGameLetsBeTyped) {
   for (const char* text : {"0", "-5", "12.345", ".", "-", "1.2.3", "-.5", "999999"})
     EXPECT_TRUE(IsTypeableForce(text)) << text;
