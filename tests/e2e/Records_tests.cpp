@@ -128,6 +128,22 @@ TEST(Records, TheCommandsRefuseWhatIsNotARecordWithStatusOne) {
   EXPECT_FALSE(std::filesystem::exists(run.folder.path() / "out.svg"));
 }
 
+TEST(Records, AReplayHeadlessWritesItsScreensAndEndsAtItsEndScreen) {
+  ProgramRun run;
+  ASSERT_EQ(run.Run(FullSession(), "15:04:22"), 0);
+  const std::string stabilised = StabilisedRecord(run);
+  run.folder.Write("replay.keys", "@1000 {Space}\n{Space}\nx\n");
+  EXPECT_EQ(run.Command("--headless --keys replay.keys --screens replay --sound-log replay.log --replay '" +
+                        stabilised + "'"),
+            0)
+      << run.folder.Read("stderr.txt");
+  // At 1 s, at the pause, at the end screen, and at the end.
+  EXPECT_TRUE(std::filesystem::exists(run.folder.path() / "replay" / "0004.png"));
+  EXPECT_FALSE(std::filesystem::exists(run.folder.path() / "replay" / "0005.png"));
+  // Without keys for its end screen the runner stops there, as at any key wait.
+  EXPECT_EQ(run.Command("--headless --replay '" + stabilised + "'"), 3);
+}
+
 // The records of tests/records/fixtures/forged: each was made to pass a verification that
 // computed the run again from whatever the record said its model, start and forces were.
 TEST(Records, AForgedRecordIsRefusedWithTheLineOrTheCheckThatGivesItAway) {
@@ -175,22 +191,6 @@ TEST(Records, AForgedRecordIsRefusedWithTheLineOrTheCheckThatGivesItAway) {
     const std::string path = std::string(PALINDRETO_RECORD_FIXTURES) + "/" + fixture;
     EXPECT_EQ(run.Command("--verify '" + path + "'"), 0) << fixture << ": " << run.folder.Read("stdout.txt");
   }
-}
-
-TEST(Records, AReplayHeadlessWritesItsScreensAndEndsAtItsEndScreen) {
-  ProgramRun run;
-  ASSERT_EQ(run.Run(FullSession(), "15:04:22"), 0);
-  const std::string stabilised = StabilisedRecord(run);
-  run.folder.Write("replay.keys", "@1000 {Space}\n{Space}\nx\n");
-  EXPECT_EQ(run.Command("--headless --keys replay.keys --screens replay --sound-log replay.log --replay '" +
-                        stabilised + "'"),
-            0)
-      << run.folder.Read("stderr.txt");
-  // At 1 s, at the pause, at the end screen, and at the end.
-  EXPECT_TRUE(std::filesystem::exists(run.folder.path() / "replay" / "0004.png"));
-  EXPECT_FALSE(std::filesystem::exists(run.folder.path() / "replay" / "0005.png"));
-  // Without keys for its end screen the runner stops there, as at any key wait.
-  EXPECT_EQ(run.Command("--headless --replay '" + stabilised + "'"), 3);
 }
 
 }  // namespace
