@@ -203,5 +203,54 @@ TEST(Records, AReplayHeadlessWritesItsScreensAndEndsAtItsEndScreen) {
   EXPECT_EQ(run.Command("--headless --replay '" + stabilised + "'"), 3);
 }
 
+// The records of tests/records/fixtures/forged: each was made to pass a verification that
+// computed the run again from whatever the record said its model, start and forces were.
+TEST(Records, AForgedRecordIsRefusedWithTheLineOrTheCheckThatGivesItAway) {
+  struct Case {
+    const char* fixture;
+    const char* said;  // after "la registrazione non torna: "
+  };
+  const Case cases[] = {
+      // Games from another start or on another model: claimed at first check, 8995 points; from
+      // -3/+3 degrees 8725; without gravity; with a cart of -1 kg.
+      {"upright-start.csv", "riga 11: angolo1 è 0, ma in una partita è sempre -5"},
+      {"small-angles.csv", "riga 11: angolo1 è -3, ma in una partita è sempre -5"},
+      {"no-gravity.csv", "riga 5: gravita è 0, ma in una partita è sempre 9.8"},
+      {"negative-cart-mass.csv", "riga 8: massaCarrello è -1, ma in una partita è sempre 1"},
+      // A game relabelled: its points are a game's alone.
+      {"game-as-lesson.csv", "riga 19: punti in una lezione: solo una partita ha punti"},
+      {"game-as-demo.csv", "riga 19: punti in una dimostrazione: solo una partita ha punti"},
+      {"game-as-lab-99999.csv", "riga 19: punti nel laboratorio: solo una partita ha punti"},
+      // The demonstration has no force; the lesson, the lesson's law and nothing else.
+      {"demo-with-forces.csv", "controllo 1: una forza di -117.698006 N in una dimostrazione, che non ne ha"},
+      {"lesson-without-gains.csv", "riga 19: manca la voce \"# guadagni\": una lezione ha la legge della lezione"},
+      {"lesson-with-forces-of-its-own.csv",
+       "riga 19: manca la voce \"# guadagni\": una lezione ha la legge della lezione"},
+      {"lesson-other-gains.csv", "riga 17: i guadagni non sono quelli della lezione (-86, -102, 355, -72, -994, -263)"},
+      {"lesson-with-typed-texts.csv", "controllo 1: il testo \"-12.01\" in una lezione, dove la forza la dà la legge"},
+      // In the laboratory the law's force is computed again, as the run's options shape it.
+      {"lab-rounded-zero-forces.csv",
+       "controllo 1: la legge, arrotondata, dà una forza di -117.698006 N, nel file 0 N"},
+      {"lab-delayed-zero-forces.csv", "controllo 2: la legge, in ritardo, dà una forza di -117.72246 N, nel file 0 N"},
+      {"lab-limited-zero-forces.csv", "controllo 1: la legge, limitata, dà una forza di -98 N, nel file 0 N"},
+      {"lab-zero-mass.csv", "riga 9: massa1 è 0: nel laboratorio ogni parametro del modello è un numero positivo"},
+      {"lab-zero-length.csv",
+       "riga 7: lunghezza2 è 0: nel laboratorio ogni parametro del modello è un numero positivo"},
+  };
+  ProgramRun run;
+  for (const Case& c : cases) {
+    const std::string path = std::string(PALINDRETO_RECORD_FIXTURES) + "/forged/" + c.fixture;
+    EXPECT_EQ(run.Command("--verify '" + path + "'"), 1) << c.fixture;
+    EXPECT_EQ(run.folder.Read("stdout.txt"), path + ": la registrazione non torna: " + c.said + "\n") << c.fixture;
+  }
+  // The records the program writes still verify: games, the demonstration, the lesson, the
+  // laboratory's runs of a law and its training.
+  for (const char* fixture : {"stabilised.csv", "fallen.csv", "demo.csv", "lesson.csv", "lab-trial-limited.csv",
+                              "lab-trial-rounded-delayed.csv", "lab-training.csv"}) {
+    const std::string path = std::string(PALINDRETO_RECORD_FIXTURES) + "/" + fixture;
+    EXPECT_EQ(run.Command("--verify '" + path + "'"), 0) << fixture << ": " << run.folder.Read("stdout.txt");
+  }
+}
+
 }  // namespace
 }  // namespace app
