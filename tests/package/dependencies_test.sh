@@ -38,7 +38,8 @@ check_cache() {
   shift 2
   local listed
   listed=$(bash "$source_dir/tools/install-packages.sh" --list "$@") || { fail "tools/install-packages.sh --list $*"; return; }
-  local name path owned owner count=0 found=""
+  local name path owned owner count=0
+  echo "$what ($*):"
   while IFS='=' read -r name path; do
     name=${name%%:*}
     [ -e "$path" ] || continue
@@ -56,11 +57,14 @@ check_cache() {
       fail "$what: $name = $path belongs to $(paste -sd' ' <<<"$owned"), which tools/packages.txt does not list for $*"
       continue
     fi
-    [ "$(wc -l <<<"$owned")" -gt 1 ] || found="$found $owner"
+    if [ "$(wc -l <<<"$owned")" -eq 1 ]; then
+      echo "  $name = $path: $owner"
+    else
+      echo "  $name = $path: shared by $(wc -l <<<"$owned") packages, $owner among them"
+    fi
   done < <(grep -E '^[A-Za-z0-9_]+:(PATH|FILEPATH)=/' "$cache" | grep -v '^CMAKE_' |
     grep -E '^([A-Za-z0-9_]*(_DIR|_LIBRARY|_INCLUDE)[A-Za-z0-9_]*|[A-Za-z0-9_]*_LIB|pkgcfg_lib_[A-Za-z0-9_]*):')
   [ "$count" -gt 0 ] || fail "$what: no library or header folder found in $cache"
-  echo "$what ($*): $count paths found, from$(tr ' ' '\n' <<<"$found" | sort -u | paste -sd' ') and shared folders"
 }
 
 # configure WHAT FOLDER COMMAND...: runs the configure command in the source folder.
