@@ -6,8 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-bash "$top/tools/install-packages.sh" chromium chromium-driver
-command -v npm >/dev/null || bash "$top/tools/install-packages.sh" nodejs npm
+bash "$top/tools/install-packages.sh" browser
 bash "$top/tools/web.sh" --build-only
 
 cd "$top/tests/web"
