@@ -3,7 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev
+bash "$top/tools/install-packages.sh" build
 (cd "$top" && cmake --preset release >/dev/null)
 (cd "$top" && cmake --build --preset release --parallel "$(nproc)")
 

@@ -907,6 +907,12 @@ TEST(LabTraining, ItsRecordHoldsTheTypedForcesAndTheLawAndVerifies) {
   EXPECT_TRUE(kept.hasGains);
   EXPECT_EQ(kept.checks.front().typedKgp, "0");
   EXPECT_TRUE(records::VerifyRecord(kept).agrees) << records::VerifyRecord(kept).message;
+  // A training is a game: it always had the track's limit, and a record that says not is none.
+  ASSERT_TRUE(kept.lab);
+  EXPECT_TRUE(kept.lab->trackLimit);
+  records::RunRecord edited = kept;
+  edited.lab->trackLimit = false;
+  EXPECT_FALSE(records::VerifyRecord(edited).agrees);
   ASSERT_TRUE(machine.state.lastRun);
   EXPECT_EQ(GraphicsTextAt(machine.frontend.typed.back().screen, 24, 4, 35), "forza battuta     forza della legge");
   testing_support::SaveShot(machine.frontend.typed.back().screen, "training-plot");
