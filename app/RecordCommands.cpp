@@ -59,7 +59,7 @@ int PlotCommand(const NamedFile& file, const NamedFile& svg, std::ostream& out, 
   try {
     svg.folder.Replace(svg.name, records::PlotSvg(*record));
   } catch (const pc::PlatformError& failure) {
-    errors << "palindreto: " << svg.path << ": " << failure.what() << "\n";
+    errors << "palindreto: " << failure.what() << "\n";  // the store names the file as given
     return 1;
   }
   out << svg.path << ": il grafico di " << file.path << "\n";
