@@ -358,6 +358,8 @@ std::optional<RunRecord> Reader::Read() {
     Fail(0, "è troppo grande per una registrazione (più di " + std::to_string(kMaxRecordBytes >> 20) + " MiB)");
     return std::nullopt;
   }
+  // A UTF-8 byte-order mark at the start, as an editor may save the file, is skipped.
+  if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") position_ = 3;
   RunRecord record;
   if (!ReadHeader(record) || !ReadChecks(record)) return std::nullopt;
   return record;

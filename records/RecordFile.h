@@ -22,8 +22,9 @@ inline constexpr std::string_view kColumnsRow =
 
 std::string FormatRecord(const RunRecord& record);
 
-// Reads a record; on a fault returns nothing, with a message that names the file (as fileName)
-// and the line in *error.
+// Reads a record (a UTF-8 byte-order mark at its start skipped, as the ranking's reader skips
+// one); on a fault returns nothing, with a message that names the file (as fileName) and the
+// line in *error.
 std::optional<RunRecord> ParseRecord(std::string_view bytes, std::string_view fileName, std::string* error);
 
 // A single-precision number in the shortest plain form that reads back to it, point as decimal

@@ -1,5 +1,5 @@
 // The program's messages as a user meets them on the command line: a file named as it was typed,
-// and once; a number out of range said to be one.
+// and once; a number out of range said to be one; a record saved with a byte-order mark read.
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -81,6 +81,21 @@ TEST(Messages, ANumberOfARecordOutOfRangeIsSaidToBeOne) {
   // A number of many digits that single precision holds is a number.
   run.folder.Write("r.csv", WithLine(record, "# posizione,0", "# posizione,0." + std::string(80, '0')));
   EXPECT_EQ(run.Command("--verify r.csv"), 0) << run.folder.Read("stderr.txt") << run.folder.Read("stdout.txt");
+}
+
+TEST(Messages, ARecordSavedWithAByteOrderMarkReadsAsWithout) {
+  ProgramRun run;
+  run.folder.Write("r.csv", "\xEF\xBB\xBF" + Fixture("stabilised.csv"));
+  ASSERT_EQ(run.Command("--verify r.csv"), 0) << run.folder.Read("stderr.txt");
+  EXPECT_EQ(run.folder.Read("stdout.txt").rfind("r.csv: la registrazione torna: ", 0), 0u)
+      << run.folder.Read("stdout.txt");
+  EXPECT_EQ(run.Command("--plot r.csv r.svg"), 0) << run.folder.Read("stderr.txt");
+  EXPECT_EQ(run.folder.Read("r.svg").rfind("<svg ", 0), 0u);
+  // Only at the start of the file: elsewhere it is no part of a record.
+  run.folder.Write("r.csv", "\xEF\xBB\xBF\xEF\xBB\xBF" + Fixture("stabilised.csv"));
+  EXPECT_EQ(run.Command("--verify r.csv"), 1);
+  EXPECT_NE(run.folder.Read("stderr.txt").find("riga 1: non è una registrazione"), std::string::npos)
+      << run.folder.Read("stderr.txt");
 }
 
 }  // namespace
