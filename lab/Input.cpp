@@ -217,12 +217,14 @@ std::optional<std::complex<double>> AskPole(pc::Pc& pc, std::string_view questio
       continue;
     }
     const std::complex<double> pole = *reading.value;
+    // The pole quoted back to three digits a part, so that the message keeps to its two rows.
+    const std::string quoted = PoleText(pole, 3);
     if (pole.real() >= 0) {
-      SayMessage(pc, PoleText(pole) + ": la parte reale deve essere negativa, o il pendolo non sta su");
+      SayMessage(pc, quoted + ": la parte reale deve essere negativa, o il pendolo cade");
       continue;
     }
     if (std::abs(pole) > 1e4) {
-      SayMessage(pc, PoleText(pole) + " fuori misura: |polo| al più 10000");
+      SayMessage(pc, quoted + " fuori misura: |polo| al più 10000");
       continue;
     }
     SayMessage(pc, "");

@@ -99,5 +99,33 @@ TEST(LabInput, ANumberBeyondTheRangeIsOutOfItWhateverItsDigits) {
   }
 }
 
+// The message of a wrong answer fits its two rows whole, with the longest numbers an answer gives.
+TEST(LabInput, TheMessageOfAWrongAnswerIsNeverCutOff) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::function<void(pc::Pc&)> ask;
+    std::string message;  // the two message rows, joined by a blank
+  };
+  const auto pole = [](pc::Pc& pc) { AskPole(pc, "Polo 1", {-4.8, 0}); };
+  const auto number = [](pc::Pc& pc) { AskNumber(pc, "Valore", 1, Bounds{-1e6, 1e6, true}); };
+  const auto none = [](pc::Pc& pc) { AskNumberOrNone(pc, "Limite", std::nullopt, Bounds{-1e6, 1e6, true}); };
+  const Case cases[] = {
+      {"a pole on the right", "1.23456e300+1.23456e300i", pole,
+       "1.23e+300+1.23e+300i: la parte reale deve essere negativa, o il pendolo cade"},
+      {"a pole too far", "-1.23456e300-1.23456e300i", pole,
+       "-1.23e+300-1.23e+300i fuori misura: |polo| al pi\x97 10000"},
+      {"a number too big", "-1.23456e300", number, "-1.235e+300 fuori misura: oltre -1e+06 a 1e+06"},
+      {"a number or none", "-1.23456e300", none, "-1.235e+300 fuori misura: oltre -1e+06 a 1e+06 (o N: nessuno)"},
+  };
+  for (const Case& c : cases) {
+    LabMachine machine(c.answer + "{Enter}\nM{Enter}\n");
+    StartPage(machine.pc, "PROVA");
+    c.ask(machine.pc);
+    const std::string second = machine.RowAt(1, kMessageRow + 1);
+    EXPECT_EQ(machine.RowAt(1, kMessageRow) + (second.empty() ? "" : " " + second), c.message) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace lab
