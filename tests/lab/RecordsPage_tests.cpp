@@ -91,7 +91,8 @@ TEST(LabRecordsPage, AFaultLongerThanThePageGoesOnOverPagesWithNothingCut) {
 class UnlistableStore : public testing_support::MemoryRecordStore {
  public:
   std::optional<std::vector<std::string>> List(std::string* error) override {
-    *error = "file \"partite\": impossibile leggere la cartella (permesso negato, come il sistema lo dice a chi chiede)";
+    *error =
+        "file \"partite\": impossibile leggere la cartella (permesso negato, come il sistema lo dice a chi chiede)";
     return std::nullopt;
   }
 };
