@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 
 #include "app/FolderRecordStore.h"
@@ -54,6 +55,12 @@ int PlotCommand(const NamedFile& file, const NamedFile& svg, std::ostream& out, 
   const auto record = LoadRecord(file, &error);
   if (!record) {
     errors << "palindreto: " << error << "\n";
+    return 1;
+  }
+  // The same file by another path, a link or a second name would lose the record to its picture.
+  std::error_code unknown;
+  if (std::filesystem::equivalent(file.path, svg.path, unknown)) {
+    errors << "palindreto: " << svg.path << ": è il file della partita stessa: il grafico va in un altro file\n";
     return 1;
   }
   try {

@@ -22,6 +22,9 @@ class TypedPathStore : public pc::FileStore {
   void Replace(const std::string& name, std::string_view bytes) override {
     Renamed([&] { folder_.Replace(name, bytes); });
   }
+  bool Create(const std::string& name, std::string_view bytes) override {
+    return Renamed([&] { return folder_.Create(name, bytes); });
+  }
   pc::FileLock Lock(const std::string& name, int waitMs) override {
     return Renamed([&] { return folder_.Lock(name, waitMs); });
   }

@@ -13,26 +13,6 @@
 namespace records {
 namespace {
 
-struct FieldName {
-  const char* key;
-  float core::SimulationRecord::*field;
-};
-// The model's parameters and start values, in the order they are written.
-constexpr FieldName kModelFields[] = {
-    {"gravita", &core::SimulationRecord::gravity},
-    {"lunghezza1", &core::SimulationRecord::length1},
-    {"lunghezza2", &core::SimulationRecord::length2},
-    {"massaCarrello", &core::SimulationRecord::cartMass},
-    {"massa1", &core::SimulationRecord::mass1},
-    {"massa2", &core::SimulationRecord::mass2},
-    {"angolo1", &core::SimulationRecord::initialAngle1},
-    {"angolo2", &core::SimulationRecord::initialAngle2},
-    {"posizione", &core::SimulationRecord::initialPosition},
-    {"velocita", &core::SimulationRecord::initialVelocity},
-    {"velocitaAngolare1", &core::SimulationRecord::initialRate1},
-    {"velocitaAngolare2", &core::SimulationRecord::initialRate2},
-};
-
 struct FallName {
   core::FallTest test;
   const char* word;
@@ -228,7 +208,7 @@ bool Reader::ReadHeader(RunRecord& record) {
   record.model.runMode = RunModeOf(record.mode);
   if (!item("giocatore", 1, &found)) return false;
   record.player = found->values[0];
-  for (const FieldName& field : kModelFields) {
+  for (const ModelField& field : kModelFields) {
     if (!item(field.key, 1, &found)) return false;
     if (!Number(found->values[0], found->line, field.key, &(record.model.*field.field))) return false;
   }
@@ -299,6 +279,8 @@ bool Reader::ReadHeader(RunRecord& record) {
     if (!Number(found->values[0], found->line, "punti", &points)) return false;
     record.points = points;
   }
+  record.lines.columns = headerEndLine_;
+  for (const auto& [key, found] : items_) record.lines.items.emplace(key, found.line);
   return true;
 }
 
@@ -448,7 +430,7 @@ std::string FormatRecord(const RunRecord& record) {
   std::string player;
   AppendField(player, record.player);
   item("giocatore", player);
-  for (const FieldName& field : kModelFields) item(field.key, FormatFloat(record.model.*field.field));
+  for (const ModelField& field : kModelFields) item(field.key, FormatFloat(record.model.*field.field));
   if (record.hasGains) {
     std::string gains;
     for (int i = 1; i <= 6; ++i) {

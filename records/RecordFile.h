@@ -20,6 +20,28 @@ inline constexpr std::string_view kProgramName = "Il Palindreto";
 inline constexpr std::string_view kColumnsRow =
     "controllo,t (s),x1 (m),x2 (m/s),x3 (rad),x4 (rad/s),x5 (rad),x6 (rad/s),forza (N),testo (kgp)";
 
+// A number of the model by its key in the file.
+struct ModelField {
+  const char* key;
+  float core::SimulationRecord::*field;
+};
+// The model's six parameters, then its six start values, in the order they are written.
+inline constexpr ModelField kModelFields[] = {
+    {"gravita", &core::SimulationRecord::gravity},
+    {"lunghezza1", &core::SimulationRecord::length1},
+    {"lunghezza2", &core::SimulationRecord::length2},
+    {"massaCarrello", &core::SimulationRecord::cartMass},
+    {"massa1", &core::SimulationRecord::mass1},
+    {"massa2", &core::SimulationRecord::mass2},
+    {"angolo1", &core::SimulationRecord::initialAngle1},
+    {"angolo2", &core::SimulationRecord::initialAngle2},
+    {"posizione", &core::SimulationRecord::initialPosition},
+    {"velocita", &core::SimulationRecord::initialVelocity},
+    {"velocitaAngolare1", &core::SimulationRecord::initialRate1},
+    {"velocitaAngolare2", &core::SimulationRecord::initialRate2},
+};
+inline constexpr std::size_t kModelParameters = 6;
+
 std::string FormatRecord(const RunRecord& record);
 
 // Reads a record (a UTF-8 byte-order mark at its start skipped, as the ranking's reader skips

@@ -22,6 +22,8 @@
   const labButton = $('lab-start');
   const LAB_HASH = '#laboratorio';
   const wantsLab = () => location.hash === LAB_HASH;
+  // The page's keypad and help are the laboratory's when the page opens it (see keypad.js).
+  document.body.classList.toggle('lab', wantsLab());
   const statusLine = $('status');
   const picture = canvas.getContext('2d', { alpha: false });
   const muteButton = $('mute');
