@@ -46,6 +46,7 @@ TEST(Messages, AFileOnTheCommandLineIsNamedAsTypedAndOnce) {
       {"--plot r.csv outdir", "file \"outdir\": è una cartella, non un file"},
       {"--plot r.csv a/b/sub", "file \"a/b/sub\": è una cartella, non un file"},
       {"--plot r.csv /dev/null", "file \"/dev/null\": non è un file ordinario"},
+      {"--plot r.csv ./r.csv", "file \"./r.csv\": è il file della partita stessa: il grafico va in un altro file"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run.Command(c.arguments), 1) << c.arguments;
