@@ -15,8 +15,6 @@ std::string_view RefusalText(DesignRefusal refusal) {
       return "polo con parte reale non negativa";
     case DesignRefusal::MissingConjugate:
       return "manca il polo coniugato";
-    case DesignRefusal::RepeatedPole:
-      return "poli coincidenti";
     case DesignRefusal::IllConditioned:
       return "piazzamento mal condizionato";
     case DesignRefusal::NotReachable:

@@ -11,8 +11,7 @@ enum class DesignRefusal {
   InvalidModel,      // a mass or a length not positive, or gravity negative
   RightHalfPlane,    // a pole with real part >= 0
   MissingConjugate,  // a complex pole without its conjugate among the six
-  RepeatedPole,      // two poles equal (or too close to tell apart)
-  IllConditioned,    // the eigenvalues of the closed loop miss the asked poles
+  IllConditioned,    // the gains' condition number too large: held as the game holds them, they lose the poles
   NotReachable,      // the model cannot be steered from the force on the cart
   InvalidWeight,     // a state weight negative or the force weight not positive
   NoStableSolution,  // the weights give no stabilising solution of the Riccati equation
