@@ -13,6 +13,8 @@ std::string_view RefusalText(DesignRefusal refusal) {
       return "parametri del modello non validi";
     case DesignRefusal::RightHalfPlane:
       return "polo con parte reale non negativa";
+    case DesignRefusal::OutsideUnitCircle:
+      return "polo non interno al cerchio unitario";
     case DesignRefusal::MissingConjugate:
       return "manca il polo coniugato";
     case DesignRefusal::IllConditioned:

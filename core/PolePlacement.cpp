@@ -192,4 +192,14 @@ PolePlacement PlacePoles(const ModelParameters& parameters, const Poles& poles) 
   return Place(model.A, model.b, poles, largest);
 }
 
+PolePlacement PlaceDiscretePoles(const ModelParameters& parameters, const Poles& zPoles) {
+  const DesignRefusal refusal = CheckPoles(parameters, zPoles, DesignRefusal::OutsideUnitCircle,
+                                           [](const std::complex<double>& z) { return std::abs(z) < 1; });
+  if (refusal != DesignRefusal::None) return Refused(refusal);
+  const SampledModel model = SampleModel(Linearise(parameters));
+  if (!model.Ad.allFinite() || !model.bd.allFinite()) return Refused(DesignRefusal::NonFinite);
+  // The unit circle is the scale of the z plane, whatever the poles (six of them may be 0).
+  return Place(model.Ad, model.bd, zPoles, 1);
+}
+
 }  // namespace core::lab

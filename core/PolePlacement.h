@@ -1,11 +1,13 @@
 // Pole placement by Ackermann's formula: six closed-loop eigenvalues give the gains of the law
-// u = k'x, so that A + b k' has them as its eigenvalues.
+// u = k'x, so that A + b k' has them as its eigenvalues; or six eigenvalues in z give the law
+// whose sampled loop Ad + bd k' (the force held 0.05 s) has them.
 #pragma once
 
 #include <array>
 
 #include "core/Design.h"
 #include "core/LinearModel.h"
+#include "core/Sampled.h"
 
 namespace core::lab {
 
@@ -35,15 +37,15 @@ double PoleMiss(const Poles& asked, const Poles& found);
 struct PolePlacement {
   DesignRefusal refusal = DesignRefusal::None;
   Vector6 gains = Vector6::Zero();  // k1..k6, u = k'x in newtons; zero when refused
-  // The eigenvalues of the closed loop A + b k' computed back as a check, ordered as
-  // Eigenvalues orders them; PairWithPoles puts them beside the asked ones. A
+  // The eigenvalues of the closed loop computed back as a check (A + b k' in s, Ad + bd k' in
+  // z), ordered as Eigenvalues orders them; PairWithPoles puts them beside the asked ones. A
   // pole asked m times comes back spread by about the m-th root of the precision times its
   // size, though the polynomial, and so the gains, are placed exactly.
   Poles achieved{};
-  double miss = 0;  // PoleMiss(asked, achieved), 1/s
+  double miss = 0;  // PoleMiss(asked, achieved), in the poles' unit (1/s, or none in z)
   // How much the design hangs on the gains' last digits: a relative change e of each gain
   // changes the closed loop's characteristic polynomial, its coefficients scaled to poles of
-  // size one (s / |largest pole|), by up to this times e. The roots then move by
+  // size one (s / |largest pole|, or z as it is), by up to this times e. The roots then move by
   // about that fraction of their size, or its m-th root for a pole asked m times.
   double conditionNumber = 0;
   bool Ok() const { return refusal == DesignRefusal::None; }
@@ -64,5 +66,9 @@ inline constexpr double kMaxGainCondition = 1e6;
 // eigenvalues found stay, so that the page can show them). Repeated poles are placed as any
 // others.
 PolePlacement PlacePoles(const ModelParameters& parameters, const Poles& poles);
+
+// The same in z, on the model sampled every 0.05 s: poles inside the unit circle (0 included:
+// six of them bring any start to rest in six checks), refused outside or on it.
+PolePlacement PlaceDiscretePoles(const ModelParameters& parameters, const Poles& zPoles);
 
 }  // namespace core::lab

@@ -1,11 +1,12 @@
 // Pole placement: Ackermann's gains against a second method and against gains computed
-// independently at 50 digits, repeated poles, the condition number, the lesson's gains, the
-// refusals.
+// independently at 50 digits, repeated poles, the condition number, the lesson's gains, poles
+// in z on the sampled model, the refusals.
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
 
+#include "core/LabRun.h"
 #include "core/PolePlacement.h"
 
 namespace core::lab {
@@ -203,10 +204,10 @@ TEST(PlacePoles, AnIllConditionedPlacementKeepsItsConditionNumberAndTheEigenvalu
 }
 
 TEST(RefusalText, EveryReasonHasItsOwnShortItalianLine) {
-  const DesignRefusal all[] = {DesignRefusal::NonFinite,      DesignRefusal::InvalidModel,
-                               DesignRefusal::RightHalfPlane, DesignRefusal::MissingConjugate,
-                               DesignRefusal::IllConditioned, DesignRefusal::NotReachable,
-                               DesignRefusal::InvalidWeight,  DesignRefusal::NoStableSolution};
+  const DesignRefusal all[] = {
+      DesignRefusal::NonFinite,         DesignRefusal::InvalidModel,     DesignRefusal::RightHalfPlane,
+      DesignRefusal::OutsideUnitCircle, DesignRefusal::MissingConjugate, DesignRefusal::IllConditioned,
+      DesignRefusal::NotReachable,      DesignRefusal::InvalidWeight,    DesignRefusal::NoStableSolution};
   std::set<std::string> seen;
   for (DesignRefusal r : all) {
     const std::string text(RefusalText(r));
@@ -220,7 +221,8 @@ TEST(RefusalText, EveryReasonHasItsOwnShortItalianLine) {
 }
 
 // Gains computed independently: the coefficients of the closed loop's characteristic
-// polynomial matched at 50 digits in mpmath.
+// polynomial matched at 50 digits in mpmath, on the model and on the model sampled by mpmath's
+// exponential (tools/design_reference.py).
 struct ReferencePlacement {
   const char* name;
   Poles poles;
@@ -313,6 +315,93 @@ TEST(PairWithPoles, PutsEachEigenvalueBesideItsPole) {
   const PolePlacement placed = PlacePoles({}, kLessonPoles);
   const Poles lesson = PairWithPoles(kLessonPoles, placed.achieved);
   for (std::size_t i = 0; i < 6; ++i) EXPECT_LT(std::abs(lesson[i] - kLessonPoles[i]), 2e-4) << i;
+}
+
+const ReferencePlacement kDiscrete[] = {
+    {"six at 0",
+     {0, 0, 0, 0, 0, 0},
+     {-329141.054881696, -57599.6846042968, -327298.459296255, -57550.3180982013, -377998.912932883,
+      -60119.0530812164}},
+    {"0.5 to 0.8, two repeated",
+     {0.5, 0.5, 0.6, 0.6, 0.7, 0.8},
+     {-789.93853171607, -585.871077689419, -204.730697644888, -554.985714695824, -3089.18542748348, -899.423631049385}},
+    {"a pair, a negative one",
+     {{{0.8, 0.1}, {0.8, -0.1}, {0.7, 0}, {-0.3, 0}, {0.2, 0}, {0.9, 0}}},
+     {-513.460045615445, -535.347925765078, 278.108671724674, -498.681025497844, -3290.4964455484, -955.103264186996}},
+    {"the lesson's poles mapped",
+     MapPolesToZ(kLessonPoles),
+     {-40.4955394054643, -49.4363922065453, 237.862418515044, -27.8629800265007, -538.28804943531, -139.710523063998}},
+};
+
+TEST(PlaceDiscretePoles, GivesTheSampledLoopTheAskedPoles) {
+  const SampledModel m = SampleModel(Linearise({}));
+  for (const ReferencePlacement& c : kDiscrete) {
+    const PolePlacement placed = PlaceDiscretePoles({}, c.poles);
+    ASSERT_TRUE(placed.Ok()) << c.name << ": " << RefusalText(placed.refusal);
+    for (int i = 0; i < 6; ++i) {
+      const double k = c.k[static_cast<std::size_t>(i)];
+      EXPECT_NEAR(placed.gains(i), k, 1e-9 * std::abs(k)) << c.name << ", k" << i + 1;
+    }
+    EXPECT_EQ(placed.achieved, Eigenvalues(m.Ad + m.bd * placed.gains.transpose())) << c.name;
+    // Six poles at 0 come back within the sixth root of the precision, 0.03.
+    EXPECT_LT(placed.miss, 0.05) << c.name;
+  }
+}
+
+TEST(PlaceDiscretePoles, SixPolesAtTheOriginBringTheSampledLoopToRestInSixChecks) {
+  const PolePlacement placed = PlaceDiscretePoles({}, {0, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(placed.Ok());
+  const SampledModel m = SampleModel(Linearise({}));
+  Vector6 x = StartVector({});
+  double largest = 0;
+  for (int n = 0; n < 6; ++n) {
+    x = (m.Ad + m.bd * placed.gains.transpose()) * x;
+    largest = std::max(largest, x.norm());
+  }
+  // On the way the cart goes a metre and more; after six checks what is left is the rounding of
+  // gains of 3e5, 5e-5 of the start.
+  const double start = StartVector({}).norm();
+  EXPECT_GT(largest, 1);
+  EXPECT_LT(x.norm(), 1e-4 * start);
+}
+
+TEST(PlaceDiscretePoles, TheLessonsPolesMappedByTheHoldBalanceTheGame) {
+  const PolePlacement placed = PlaceDiscretePoles({}, MapPolesToZ(kLessonPoles));
+  ASSERT_TRUE(placed.Ok());
+  EXPECT_LT(placed.conditionNumber, 100);
+  LabRunOptions o;
+  o.gains = placed.gains;
+  const RunOutcome outcome = RunOutcomeOf(o);
+  EXPECT_EQ(outcome.end, RunEnd::Stabilised);
+  EXPECT_EQ(outcome.checks, 62);
+}
+
+TEST(PlaceDiscretePoles, RefusesWithAReason) {
+  ModelParameters noGravity;
+  noGravity.gravity = 0;
+  ModelParameters nanRod;
+  nanRod.length1 = NAN;
+  const RefusalCase cases[] = {
+      {"a pole not a number", {}, {0, 0, 0, 0, 0, NAN}, DesignRefusal::NonFinite},
+      {"a rod not a number", nanRod, {0, 0, 0, 0, 0, 0}, DesignRefusal::NonFinite},
+      {"a pole at 1", {}, {0, 0, 0, 0, 0, 1}, DesignRefusal::OutsideUnitCircle},
+      {"a pole at -1", {}, {0, 0, 0, 0, 0, -1}, DesignRefusal::OutsideUnitCircle},
+      {"a pole outside", {}, {0, 0, 0, 0, 0, 1.5}, DesignRefusal::OutsideUnitCircle},
+      {"a pair on the circle",
+       {},
+       {{{0.6, 0.8}, {0.6, -0.8}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+       DesignRefusal::OutsideUnitCircle},
+      {"a complex pole alone",
+       {},
+       {{{0.5, 0.5}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+       DesignRefusal::MissingConjugate},
+      {"no gravity", noGravity, {0, 0, 0, 0, 0, 0}, DesignRefusal::NotReachable},
+  };
+  for (const RefusalCase& c : cases) {
+    const PolePlacement placed = PlaceDiscretePoles(c.p, c.poles);
+    EXPECT_EQ(placed.refusal, c.refusal) << c.name;
+    EXPECT_EQ(placed.gains, Vector6::Zero()) << c.name;
+  }
 }
 
 }  // namespace
