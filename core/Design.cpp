@@ -23,8 +23,12 @@ std::string_view RefusalText(DesignRefusal refusal) {
       return "sistema non raggiungibile";
     case DesignRefusal::InvalidWeight:
       return "peso non valido";
-    case DesignRefusal::NoStableSolution:
-      return "nessuna legge stabilizzante";
+    case DesignRefusal::NotStabilisable:
+      return "sistema non stabilizzabile";
+    case DesignRefusal::ImaginaryAxisEigenvalue:
+      return "hamiltoniana: autovalori con Re = 0";
+    case DesignRefusal::UnitCircleEigenvalue:
+      return "fascio simplettico: autovalori |z| = 1";
   }
   return "";
 }

@@ -204,10 +204,12 @@ TEST(PlacePoles, AnIllConditionedPlacementKeepsItsConditionNumberAndTheEigenvalu
 }
 
 TEST(RefusalText, EveryReasonHasItsOwnShortItalianLine) {
-  const DesignRefusal all[] = {
-      DesignRefusal::NonFinite,         DesignRefusal::InvalidModel,     DesignRefusal::RightHalfPlane,
-      DesignRefusal::OutsideUnitCircle, DesignRefusal::MissingConjugate, DesignRefusal::IllConditioned,
-      DesignRefusal::NotReachable,      DesignRefusal::InvalidWeight,    DesignRefusal::NoStableSolution};
+  const DesignRefusal all[] = {DesignRefusal::NonFinite,           DesignRefusal::InvalidModel,
+                               DesignRefusal::RightHalfPlane,      DesignRefusal::OutsideUnitCircle,
+                               DesignRefusal::MissingConjugate,    DesignRefusal::IllConditioned,
+                               DesignRefusal::NotReachable,        DesignRefusal::InvalidWeight,
+                               DesignRefusal::NotStabilisable,     DesignRefusal::ImaginaryAxisEigenvalue,
+                               DesignRefusal::UnitCircleEigenvalue};
   std::set<std::string> seen;
   for (DesignRefusal r : all) {
     const std::string text(RefusalText(r));
