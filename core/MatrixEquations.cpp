@@ -47,7 +47,7 @@ void OrderSchur(ComplexMatrix12& t, ComplexMatrix12& u, bool (*first)(Complex)) 
 }
 
 std::optional<Matrix6> SolveLyapunov(const Matrix6& f, const Matrix6& c) {
-  const Eigen::ComplexSchur<ComplexMatrix6> schur(f.cast<Complex>());
+  const Eigen::ComplexSchur<Matrix6> schur(f);
   if (schur.info() != Eigen::Success) return std::nullopt;
   const ComplexMatrix6& s = schur.matrixT();
   const ComplexMatrix6& v = schur.matrixU();
@@ -72,7 +72,7 @@ std::optional<Matrix6> SolveLyapunov(const Matrix6& f, const Matrix6& c) {
 }
 
 std::optional<Matrix6> SolveStein(const Matrix6& f, const Matrix6& c) {
-  const Eigen::ComplexSchur<ComplexMatrix6> schur(f.cast<Complex>());
+  const Eigen::ComplexSchur<Matrix6> schur(f);
   if (schur.info() != Eigen::Success) return std::nullopt;
   const ComplexMatrix6& s = schur.matrixT();
   const ComplexMatrix6& v = schur.matrixU();

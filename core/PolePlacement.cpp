@@ -159,7 +159,7 @@ Poles PairWithPoles(const Poles& asked, const Poles& found) {
   double bestWorst = INFINITY, bestSum = INFINITY;
   do {
     double worst = 0, sum = 0;
-    for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < 6 && worst <= bestWorst; ++i) {
       const double distance = std::abs(asked[i] - found[order[i]]);
       worst = std::max(worst, distance);
       sum += distance;

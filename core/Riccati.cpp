@@ -6,7 +6,6 @@
 #include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include "core/MatrixEquations.h"
@@ -30,7 +29,6 @@ constexpr double kBoundaryTolerance = 1e-10;
 // Newton's method doubles the digits at every step near the solution; from the roughest start
 // (the stiffest weights, 1e8 on the state against 1e-8 on the force, 1e-2 off) it takes five.
 constexpr int kMaxNewtonSteps = 50;
-constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 // The largest relative residual a solution may keep: a guard against a wrong subspace, which
 // leaves 1e-3 or more. A solution Newton's method has converged to lies at the floor that the
 // rounding of X leaves: 1e-15 for the default weights, 2.4e-9 for the stiffest (1e8 on every
@@ -88,7 +86,7 @@ Matrix6 Diagonal(const Vector6& q) { return q.asDiagonal(); }
 // (`onBoundary`), when six are not stable or when U1 is singular.
 std::optional<Matrix6> StableSolution(const Matrix12& m, bool (*stable)(Complex),
                                       bool (*onBoundary)(Complex, double largest)) {
-  const Eigen::ComplexSchur<ComplexMatrix12> schur(m.cast<Complex>());
+  const Eigen::ComplexSchur<Matrix12> schur(m);
   if (schur.info() != Eigen::Success) return std::nullopt;
   ComplexMatrix12 t = schur.matrixT();
   ComplexMatrix12 u = schur.matrixU();
@@ -144,10 +142,13 @@ Matrix6 DiscreteResidualMatrix(const Matrix6& a, const Vector6& b, const Vector6
 // the closed loop F of its law, for the correction. From a stabilising X the iterates decrease
 // towards the solution and stay stabilising, but their residual need not fall at every step
 // (the first steps from a rough start may raise it): the steps go on until they no longer
-// improve the best residual, and the best iterate is kept.
+// improve the best residual, and the best iterate is kept. Near the solution the error after a
+// step is about the square of the correction: one below kConverged of X leaves nothing for the
+// next step to mend but rounding.
 template <typename Residual, typename Correction>
 Matrix6 Refine(Matrix6 x, int& steps, const Residual& relativeResidual, const Correction& correction) {
-  constexpr int kPatience = 3;  // steps without a better residual before giving up
+  constexpr int kPatience = 3;         // steps without a better residual before giving up
+  constexpr double kConverged = 1e-8;  // a correction this small, relative to X
   Matrix6 best = x;
   double bestResidual = relativeResidual(x);
   steps = 0;
@@ -163,10 +164,10 @@ Matrix6 Refine(Matrix6 x, int& steps, const Residual& relativeResidual, const Co
       bestResidual = residual;
       steps = step;
       without = 0;
+      if (delta->norm() <= kConverged * x.norm()) break;
     } else {
       ++without;
     }
-    if (delta->norm() <= kEpsilon * x.norm()) break;
   }
   return best;
 }
