@@ -206,7 +206,8 @@ TEST(LabDesign, RefusedPolesGetTheirReasonAndTheQuestionsAgain) {
       {"0{Enter}\nM{Enter}\n", "0: la parte reale deve essere"},
       {"3i{Enter}\nM{Enter}\n", "0+3i: la parte reale deve essere"},
       {"1+2i{Enter}\nM{Enter}\n", "1+2i: la parte reale deve essere"},
-      {Repeat("-5{Enter}", 6) + "M{Enter}\n", "poli coincidenti: cambia i poli"},
+      {"-50{Enter}\n-60{Enter}\n-70{Enter}\n-80{Enter}\n-90{Enter}\n-100{Enter}\nM{Enter}\n",
+       "piazzamento mal condizionato: cambia"},
       {Repeat("{Enter}", 5) + "-1+i{Enter}\nM{Enter}\n", "una coppia a+bi vuole due posti"},
   };
   for (const Case& c : cases) {
