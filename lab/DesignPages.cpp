@@ -1,7 +1,6 @@
 // The design pages: the law by pole placement, the optimal law (LQR) and the gains typed.
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <string>
 
 #include "core/PolePlacement.h"
@@ -27,6 +26,7 @@ constexpr int kCheckWidth = kColumns - kCheckColumn + 1;
 constexpr int kTypedGainWidth = 10;  // the gains typed, in the first column with their units
 constexpr int kCaptionRow = 14;      // what the check column is, under the table
 constexpr int kNoteRow = 15;         // whether the closed loop is stable, two rows
+constexpr int kConditionRow = 17;    // on the page of the poles, the gains' condition number
 constexpr int kOfferRow = 18;        // what may follow a design
 
 // The units of the gains k1..k6: newtons per unit of x1..x6.
@@ -100,7 +100,7 @@ void ShowLaw(pc::Pc& pc, DesignPage page, const core::lab::Vector6& gains, const
   } else {
     ShowGainColumn(pc, gains);
   }
-  ShowCheckColumn(pc, page == DesignPage::Poles ? PairedWith(asked, eigenvalues) : eigenvalues);
+  ShowCheckColumn(pc, page == DesignPage::Poles ? core::lab::PairWithPoles(asked, eigenvalues) : eigenvalues);
   ShowStability(pc, eigenvalues);
 }
 
@@ -146,27 +146,6 @@ void OfferNext(pc::Pc& pc, LabState& state, const LabServices& services, DesignP
 
 core::lab::Poles LessonPoles() { return {{{-4.8, 0}, {-4.9, 0}, {-5, 0}, {-5.1, 0}, {-5.2, 0}, {-5.3, 0}}}; }
 
-core::lab::Poles PairedWith(const core::lab::Poles& asked, const core::lab::Poles& found) {
-  // Six values have 720 orders: every one is tried, and the first of the least total distance
-  // kept, so that a pole and its conjugate each get the eigenvalue on their own side.
-  std::array<std::size_t, 6> order{};
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::array<std::size_t, 6> best = order;
-  double bestDistance = INFINITY;
-  do {
-    double distance = 0;
-    for (std::size_t i = 0; i < 6; ++i) distance += std::abs(asked[i] - found[order[i]]);
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = order;
-    }
-  } while (std::next_permutation(order.begin(), order.end()));
-  if (!std::isfinite(bestDistance)) return found;
-  core::lab::Poles paired{};
-  for (std::size_t i = 0; i < 6; ++i) paired[i] = found[best[i]];
-  return paired;
-}
-
 void DesignByPoles(pc::Pc& pc, LabState& state, const LabServices& services) {
   StartPage(pc, "PROGETTO PER ASSEGNAZIONE DEI POLI");
   Say(pc, 3, 1, " Scegli i sei autovalori di A+bk', in");
@@ -200,7 +179,12 @@ void DesignByPoles(pc::Pc& pc, LabState& state, const LabServices& services) {
     state.poles = poles;
     const core::lab::PolePlacement placement = core::lab::PlacePoles(state.parameters, poles);
     if (!placement.Ok()) {
-      SayMessage(pc, std::string(core::lab::RefusalText(placement.refusal)) + ": cambia i poli e riprova");
+      std::string why(core::lab::RefusalText(placement.refusal));
+      if (placement.refusal == core::lab::DesignRefusal::IllConditioned) {
+        why += " (condizione " + Fitted(placement.conditionNumber, 5, 2) + " > " +
+               Fitted(core::lab::kMaxGainCondition, 5) + ")";
+      }
+      SayMessage(pc, why + ": cambia i poli e riprova");
       continue;
     }
     if (const std::string tooLarge = GainTooLarge(placement.gains, "scegli poli più lenti"); !tooLarge.empty()) {
@@ -211,6 +195,8 @@ void DesignByPoles(pc::Pc& pc, LabState& state, const LabServices& services) {
     state.lawName = "dai poli";
     ShowLaw(pc, DesignPage::Poles, placement.gains, placement.achieved, poles);
     Say(pc, kCaptionRow, 2, "verifica: gli autovalori di A+bk'");
+    // How much the poles hang on the gains' last digits.
+    Say(pc, kConditionRow, 2, "numero di condizione dei guadagni: " + Fitted(placement.conditionNumber, 5, 2));
     OfferNext(pc, state, services, DesignPage::Poles, poles);
     return;
   }

@@ -54,10 +54,6 @@ core::lab::Poles LessonPoles();
 // their columns. A design that asks for more is refused.
 inline constexpr double kLargestGain = 1e5;
 
-// The eigenvalues found, reordered so that each stands beside the asked pole it comes nearest
-// (the order of least total distance).
-core::lab::Poles PairedWith(const core::lab::Poles& asked, const core::lab::Poles& found);
-
 // The options of a run of the law from the settings.
 core::lab::LabRunOptions OptionsOf(const LabState& state);
 

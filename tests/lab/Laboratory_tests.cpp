@@ -242,7 +242,8 @@ TEST(LabDesign, RefusedPolesGetTheirReasonAndTheQuestionsAgain) {
       {"0{Enter}\nM{Enter}\n", "0: la parte reale deve essere"},
       {"3i{Enter}\nM{Enter}\n", "0+3i: la parte reale deve essere"},
       {"1+2i{Enter}\nM{Enter}\n", "1+2i: la parte reale deve essere"},
-      {Repeat("-5{Enter}", 6) + "M{Enter}\n", "poli coincidenti: cambia i poli"},
+      {"-50{Enter}\n-60{Enter}\n-70{Enter}\n-80{Enter}\n-90{Enter}\n-100{Enter}\nM{Enter}\n",
+       "piazzamento mal condizionato (condizione"},
       {Repeat("{Enter}", 5) + "-1+i{Enter}\nM{Enter}\n", "una coppia a+bi vuole due posti"},
   };
   for (const Case& c : cases) {
@@ -324,19 +325,25 @@ TEST(LabDesign, AfterWholeGainsTheCheckIsTheirEigenvaluesEachBesideItsPole) {
   testing_support::SaveShot(machine.frontend.typed[7].screen, "design-whole-gains");
 }
 
+TEST(LabDesign, TheGainsConditionNumberIsShownAndAPlacementItRefusesSaysIt) {
+  // The lesson's poles: a condition number of 71, shown under the check.
+  LabMachine lesson(Repeat("{Enter}", 6) + "0{Enter}\n");
+  DesignByPoles(lesson.pc, lesson.state, lesson.services);
+  EXPECT_EQ(lesson.RowAt(6, 17), " numero di condizione dei guadagni: 71");
+  // Poles from -50 to -100: 1.3e6, beyond what gains held in single precision mean.
+  LabMachine fast("-50{Enter}\n-60{Enter}\n-70{Enter}\n-80{Enter}\n-90{Enter}\n-100{Enter}\nM{Enter}\n");
+  DesignByPoles(fast.pc, fast.state, fast.services);
+  EXPECT_EQ(fast.RowAt(6, kMessageRow), "piazzamento mal condizionato (condizione");
+  EXPECT_EQ(fast.RowAt(6, kMessageRow + 1), "1.3e6 > 1e6): cambia i poli e riprova");
+  EXPECT_EQ(fast.state.lawName, "della lezione");
+}
+
 TEST(LabDesign, EachEigenvalueStandsBesideThePoleItCameFrom) {
   // Typed out of order, with a pair: each computed eigenvalue on the row of its own pole.
   LabMachine machine("-2{Enter}\n-6{Enter}\n-1+2i{Enter}\n-4{Enter}\n-3{Enter}\n0{Enter}\n");
   DesignByPoles(machine.pc, machine.state, machine.services);
   const char* checks[] = {"-2", "-6", "-1+2i", "-1-2i", "-4", "-3"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(machine.RowAt(5, 8 + i).substr(29), checks[i]) << i;
-  // The pairing itself: the order of least total distance.
-  using C = std::complex<double>;
-  const core::lab::Poles asked = {{C(-1, 1), C(-1, -1), C(-5, 0), C(-2, 0), C(-3, 0), C(-4, 0)}};
-  const core::lab::Poles found = {{C(-4.01, 0), C(-3.02, 0), C(-1.98, 0), C(-5.1, 0), C(-1.01, -1), C(-1.01, 1)}};
-  const core::lab::Poles paired = PairedWith(asked, found);
-  const core::lab::Poles expected = {{found[5], found[4], found[3], found[2], found[1], found[0]}};
-  EXPECT_EQ(paired, expected);
 }
 
 TEST(LabDesign, EveryNumberFitsItsColumnAndAComplexOneKeepsItsI) {
@@ -950,8 +957,10 @@ TEST(LabRecords, AListOfTheRecordsAPlotOfOneItsReplayAndAFileThatIsNoRecord) {
   EXPECT_EQ(GraphicsTextAt(machine.frontend.typed[1].screen, 1, 1, 12), "laboratorio:");
   EXPECT_EQ(machine.RowAt(2, 4), "        Fine della registrazione");
   EXPECT_EQ(GraphicsTextAt(machine.frontend.typed[3].screen, 1, 1, 12), "laboratorio:");
-  const std::string message = machine.RowAt(5, kMessageRow) + " " + machine.RowAt(5, kMessageRow + 1);
-  EXPECT_EQ(message.rfind("2026-12-25 10.00.00 Ada: riga 1:", 0), 0u) << message;
+  // The file that is no record: its name, and what is wrong with it on a page of its own.
+  EXPECT_EQ(machine.RowAt(5, 3), " 2026-12-25 10.00.00 Ada");
+  const std::string message = machine.RowAt(5, 6) + " " + machine.RowAt(5, 7);
+  EXPECT_EQ(message.rfind(" riga 1:", 0), 0u) << message;
   EXPECT_NE(message.find("non \x8a una registrazione"), std::string::npos) << message;
 }
 
