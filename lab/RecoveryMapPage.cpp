@@ -329,6 +329,8 @@ bool IsLeave(const std::string& key) {
   return key.size() == 1 && (static_cast<unsigned char>(key[0]) == kEsc || IsBack(key));
 }
 
+constexpr int kCountsEveryRows = 16;  // while the map is computed, its counts are drawn anew so often
+
 // The progress bar, at the end of the status row.
 constexpr int kBarLeft = 192;
 constexpr int kBarRight = 311;
@@ -766,7 +768,9 @@ bool ComputeMap(pc::Pc& pc, const RecoveryMapSettings& s, std::vector<RunOutcome
   for (int row = 0; row < kMapRows; ++row) {
     scheduler.WaitForRow(row);
     DrawCells(pc, cells, row, 0, kMapColumns - 1);
-    DrawCounts(pc, cells, row + 1);
+    // The counts grow with the map, a third of it at a time: each drawing costs as much as
+    // drawing the cells of a few rows.
+    if ((row + 1) % kCountsEveryRows == 0 || row + 1 == kMapRows) DrawCounts(pc, cells, row + 1);
     DrawProgress(pc, row + 1);
     if (IsLeave(pc.Inkey())) return false;
   }
