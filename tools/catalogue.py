@@ -13,8 +13,10 @@ catalogue must have each of its keys, with the same Italian text, translated (no
 empty), with the same printf-style arguments where the message is "c-format".
 
 A message the emulated screen shows is marked in po/it.po by an extracted comment
-"#. screen", which may give its room: "#. screen: at most N columns" or "#. screen: exactly N
-columns". Its text must be in code page 437 and fit that room, in every language. Messages whose
+"#. screen", which may give its room: "#. screen: at most N columns", "#. screen: exactly N
+columns", or for a text of several lines "#. screen: at most L lines of at most N columns" (either
+"at most" may be "exactly"). Its text must be in code page 437 and fit that room, in every
+language; a label between braces ("{C}") is picked out on the screen and its braces take no room. Messages whose
 key starts with "Page." are the page's around the screen: they go into catalogue.js too.
 """
 import pathlib
@@ -26,7 +28,9 @@ CP437_HIGH = bytes(range(128, 256)).decode("cp437")
 LANGUAGE_NAMES = {"it": "Italian", "en": "English", "fr": "French", "de": "German", "es": "Spanish",
                   "pt": "Portuguese", "nl": "Dutch", "ca": "Catalan", "ro": "Romanian", "pl": "Polish"}
 ESCAPES = {"n": "\n", "t": "\t", '"': '"', "\\": "\\", "r": "\r"}
-ROOM = re.compile(r"^screen(?::\s*(at most|exactly)\s+(\d+)\s+columns?)?\s*$")
+ROOM = re.compile(r"^screen(?::\s*(?:(at most|exactly)\s+(\d+)\s+lines?\s+of\s+)?(?:(at most|exactly)\s+(\d+)\s+columns?))?\s*$")
+# A label picked out on the screen, written between braces, which take no room.
+LABEL = re.compile(r"\{([^{}]*)\}")
 # A printf-style directive: %%, or % with an optional argument number, flags, width, precision
 # and a conversion.
 DIRECTIVE = re.compile(r"%(?:(\d+)\$)?([-+ #0']*)(\d+|\*)?(?:\.(\d+|\*))?(hh|h|ll|l|L|q|j|z|t)?([diouxXeEfFgGaAcspn%])")
@@ -155,30 +159,45 @@ def directives(text):
 
 
 def room(message):
-    """None for a message of the host (UTF-8), else (kind, columns) for one of the screen."""
+    """None for a message of the host (UTF-8), else (lines kind, lines, columns kind, columns) for one
+    of the screen."""
     for note in message.notes:
         match = ROOM.match(note)
         if match:
-            return (match.group(1), int(match.group(2)) if match.group(2) else None)
+            lines = int(match.group(2)) if match.group(2) else None
+            columns = int(match.group(4)) if match.group(4) else None
+            return (match.group(1), lines, match.group(3), columns)
     return None
 
 
 def check_screen_text(message, text, where, room_of):
-    for index, c in enumerate(text):
-        if ord(c) < 128:
-            if ord(c) < 32:
-                raise Fault("%s: message %s: a control character (code %d) the screen cannot show" %
-                            (where, message.key, ord(c)))
-        elif c not in CP437_HIGH:
-            raise Fault("%s: message %s: \"%s\" (U+%04X, character %d) is not in code page 437, "
-                        "which the screen shows" % (where, message.key, c, ord(c), index + 1))
-    kind, columns = room_of
-    if columns is not None:
-        if kind == "exactly" and len(text) != columns:
-            raise Fault("%s: message %s is %d columns wide, and must be exactly %d" %
-                        (where, message.key, len(text), columns))
-        if kind == "at most" and len(text) > columns:
-            raise Fault("%s: message %s is %d columns wide, at most %d fit" % (where, message.key, len(text), columns))
+    lines_kind, lines, kind, columns = room_of
+    rows = text.split("\n")
+    if lines is None and len(rows) > 1:
+        raise Fault("%s: message %s is one line on the screen and may not hold a line end" % (where, message.key))
+    if lines is not None:
+        if lines_kind == "exactly" and len(rows) != lines:
+            raise Fault("%s: message %s has %d lines, and must have exactly %d" % (where, message.key, len(rows), lines))
+        if lines_kind == "at most" and len(rows) > lines:
+            raise Fault("%s: message %s has %d lines, at most %d fit" % (where, message.key, len(rows), lines))
+    for number, row in enumerate(rows, 1):
+        for index, c in enumerate(row):
+            if ord(c) < 128:
+                if ord(c) < 32:
+                    raise Fault("%s: message %s: a control character (code %d) the screen cannot show" %
+                                (where, message.key, ord(c)))
+            elif c not in CP437_HIGH:
+                raise Fault("%s: message %s: \"%s\" (U+%04X, character %d) is not in code page 437, "
+                            "which the screen shows" % (where, message.key, c, ord(c), index + 1))
+        shown = len(LABEL.sub(lambda m: m.group(1), row))
+        line = " (line %d)" % number if len(rows) > 1 else ""
+        if columns is not None:
+            if kind == "exactly" and shown != columns:
+                raise Fault("%s: message %s%s is %d columns wide, and must be exactly %d" %
+                            (where, message.key, line, shown, columns))
+            if kind == "at most" and shown > columns:
+                raise Fault("%s: message %s%s is %d columns wide, at most %d fit" %
+                            (where, message.key, line, shown, columns))
 
 
 def load(po_dir):
@@ -309,6 +328,7 @@ def build(po_dir, out_dir):
         body.append("    {  // %s" % code)
         for message in reference:
             text = texts[code][message.key]
+            # A screen's text of several lines keeps its line ends, for the routine that prints it.
             data = text.encode("cp437") if room(message) is not None else text.encode("utf-8")
             body.append("        std::string_view(%s, %d)," % (cpp_literal(data), len(data)))
         body.append("    },")

@@ -1,8 +1,8 @@
 // The language chosen from the locale as gettext chooses it, and the filling of a message's
 // arguments.
-#include "texts/Texts.h"
-
 #include <gtest/gtest.h>
+
+#include "texts/Texts.h"
 
 namespace {
 
@@ -22,26 +22,24 @@ TEST_P(LanguageOfEnvironment, FollowsTheLocaleAndItsPreferences) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, LanguageOfEnvironment,
-    testing::Values(LocaleCase{"nothing set", {}, Language::Italian},
-                    LocaleCase{"LANG English", {nullptr, nullptr, "en_GB.UTF-8", nullptr}, Language::English},
-                    LocaleCase{"LANG Italian", {nullptr, nullptr, "it_IT.UTF-8", nullptr}, Language::Italian},
-                    LocaleCase{"LANG without a catalogue", {nullptr, nullptr, "de_DE.UTF-8", nullptr}, Language::Italian},
-                    LocaleCase{"LANG a bare code", {nullptr, nullptr, "en", nullptr}, Language::English},
-                    LocaleCase{"LANG with a modifier", {nullptr, nullptr, "en_IE@euro", nullptr}, Language::English},
-                    LocaleCase{"LC_MESSAGES before LANG", {nullptr, "en_US.UTF-8", "it_IT.UTF-8", nullptr},
-                               Language::English},
-                    LocaleCase{"LC_ALL before both", {"it_IT.UTF-8", "en_US.UTF-8", "en_US.UTF-8", nullptr},
-                               Language::Italian},
-                    LocaleCase{"an empty LC_ALL counts as unset", {"", nullptr, "en_US.UTF-8", nullptr},
-                               Language::English},
-                    LocaleCase{"LANGUAGE's first with a catalogue", {nullptr, nullptr, "it_IT.UTF-8", "fr:en:it"},
-                               Language::English},
-                    LocaleCase{"LANGUAGE with none falls back on the locale", {nullptr, nullptr, "en_US.UTF-8", "fr:de"},
-                               Language::English},
-                    LocaleCase{"LANGUAGE is ignored under the C locale", {"C", nullptr, nullptr, "en"},
-                               Language::Italian},
-                    LocaleCase{"C.UTF-8 is the C locale", {nullptr, nullptr, "C.UTF-8", "en"}, Language::Italian},
-                    LocaleCase{"POSIX is the C locale", {nullptr, nullptr, "POSIX", nullptr}, Language::Italian}));
+    testing::Values(
+        LocaleCase{"nothing set", {}, Language::Italian},
+        LocaleCase{"LANG English", {nullptr, nullptr, "en_GB.UTF-8", nullptr}, Language::English},
+        LocaleCase{"LANG Italian", {nullptr, nullptr, "it_IT.UTF-8", nullptr}, Language::Italian},
+        LocaleCase{"LANG without a catalogue", {nullptr, nullptr, "de_DE.UTF-8", nullptr}, Language::Italian},
+        LocaleCase{"LANG a bare code", {nullptr, nullptr, "en", nullptr}, Language::English},
+        LocaleCase{"LANG with a modifier", {nullptr, nullptr, "en_IE@euro", nullptr}, Language::English},
+        LocaleCase{"LC_MESSAGES before LANG", {nullptr, "en_US.UTF-8", "it_IT.UTF-8", nullptr}, Language::English},
+        LocaleCase{"LC_ALL before both", {"it_IT.UTF-8", "en_US.UTF-8", "en_US.UTF-8", nullptr}, Language::Italian},
+        LocaleCase{"an empty LC_ALL counts as unset", {"", nullptr, "en_US.UTF-8", nullptr}, Language::English},
+        LocaleCase{
+            "LANGUAGE's first with a catalogue", {nullptr, nullptr, "it_IT.UTF-8", "fr:en:it"}, Language::English},
+        LocaleCase{"LANGUAGE with none falls back on the locale",
+                   {nullptr, nullptr, "en_US.UTF-8", "fr:de"},
+                   Language::English},
+        LocaleCase{"LANGUAGE is ignored under the C locale", {"C", nullptr, nullptr, "en"}, Language::Italian},
+        LocaleCase{"C.UTF-8 is the C locale", {nullptr, nullptr, "C.UTF-8", "en"}, Language::Italian},
+        LocaleCase{"POSIX is the C locale", {nullptr, nullptr, "POSIX", nullptr}, Language::Italian}));
 
 TEST(LanguageOfLocale, ReadsTheLanguageBeforeTerritoryCodesetAndModifier) {
   EXPECT_EQ(texts::LanguageOfLocale("EN"), Language::English);
