@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/NumberFormat.h"
+#include "texts/Texts.h"
 
 namespace records {
 namespace {
@@ -136,8 +137,9 @@ class Reader {
     bool outOfRange = false;
     const auto parsed = ParseFloat(text, &outOfRange);
     if (!parsed) {
-      return Fail(line, what + ": \"" + text + "\" " +
-                            (outOfRange ? std::string(pc::kBeyondSinglePrecision) : "non è un numero"));
+      return Fail(line,
+                  what + ": \"" + text + "\" " +
+                      texts::String(outOfRange ? texts::Msg::FilesBeyondSinglePrecision : texts::Msg::FilesNotANumber));
     }
     *value = *parsed;
     return true;

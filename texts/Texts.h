@@ -19,6 +19,8 @@ void SetLanguage(Language language);
 // A message in the current language, or in the one given.
 std::string_view Text(Msg message);
 std::string_view Text(Language language, Msg message);
+// The same as a string, for a message built on.
+inline std::string String(Msg message) { return std::string(Text(message)); }
 
 // A message with its printf-style arguments filled in, in order ("%s") or by number ("%2$s"),
 // each given as text; "%%" is a percent sign.
