@@ -20,6 +20,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "records/Plot.h"
+#include "texts/Texts.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char*
   } catch (const pc::PlatformError& error) {
     problem = error.what();
   } catch (const std::exception& error) {
-    problem = std::string("errore imprevisto (") + error.what() + ")";
+    problem = texts::Format(texts::Msg::AppUnexpected, {error.what()});
   }
   return problem.c_str();
 }

@@ -16,7 +16,8 @@ A message the emulated screen shows is marked in po/it.po by an extracted commen
 "#. screen", which may give its room: "#. screen: at most N columns", "#. screen: exactly N
 columns", or for a text of several lines "#. screen: at most L lines of at most N columns" (either
 "at most" may be "exactly"). Its text must be in code page 437 and fit that room, in every
-language; a label between braces ("{C}") is picked out on the screen and its braces take no room. Messages whose
+language. A message marked "screen in UTF-8" is checked so but given to the program in UTF-8,
+for a routine that converts it along with other texts (a player's name). A label between braces ("{C}") is picked out on the screen and its braces take no room. Messages whose
 key starts with "Page." are the page's around the screen: they go into catalogue.js too.
 """
 import pathlib
@@ -28,7 +29,7 @@ CP437_HIGH = bytes(range(128, 256)).decode("cp437")
 LANGUAGE_NAMES = {"it": "Italian", "en": "English", "fr": "French", "de": "German", "es": "Spanish",
                   "pt": "Portuguese", "nl": "Dutch", "ca": "Catalan", "ro": "Romanian", "pl": "Polish"}
 ESCAPES = {"n": "\n", "t": "\t", '"': '"', "\\": "\\", "r": "\r"}
-ROOM = re.compile(r"^screen(?::\s*(?:(at most|exactly)\s+(\d+)\s+lines?\s+of\s+)?(?:(at most|exactly)\s+(\d+)\s+columns?))?\s*$")
+ROOM = re.compile(r"^screen( in UTF-8)?(?::\s*(?:(at most|exactly)\s+(\d+)\s+lines?\s+of\s+)?(?:(at most|exactly)\s+(\d+)\s+columns?))?\s*$")
 # A label picked out on the screen, written between braces, which take no room.
 LABEL = re.compile(r"\{([^{}]*)\}")
 # A printf-style directive: %%, or % with an optional argument number, flags, width, precision
@@ -164,10 +165,16 @@ def room(message):
     for note in message.notes:
         match = ROOM.match(note)
         if match:
-            lines = int(match.group(2)) if match.group(2) else None
-            columns = int(match.group(4)) if match.group(4) else None
-            return (match.group(1), lines, match.group(3), columns)
+            lines = int(match.group(3)) if match.group(3) else None
+            columns = int(match.group(5)) if match.group(5) else None
+            return (match.group(2), lines, match.group(4), columns)
     return None
+
+
+def cp437_bytes(message):
+    """Whether the program is given a screen's message as code page 437 bytes: all but those whose
+    note says "screen in UTF-8", which a routine converts itself, as it does the player's name."""
+    return room(message) is not None and not any(n.startswith("screen in UTF-8") for n in message.notes)
 
 
 def check_screen_text(message, text, where, room_of):
@@ -329,11 +336,11 @@ def build(po_dir, out_dir):
         for message in reference:
             text = texts[code][message.key]
             # A screen's text of several lines keeps its line ends, for the routine that prints it.
-            data = text.encode("cp437") if room(message) is not None else text.encode("utf-8")
+            data = text.encode("cp437") if cp437_bytes(message) else text.encode("utf-8")
             body.append("        std::string_view(%s, %d)," % (cpp_literal(data), len(data)))
         body.append("    },")
     body += ["};", "", "const bool kScreen[kMessageCount] = {"]
-    body += ["    %s," % ("true" if room(m) is not None else "false") for m in reference]
+    body += ["    %s," % ("true" if cp437_bytes(m) else "false") for m in reference]
     body += ["};", "", "}  // namespace texts::catalogue", ""]
     write_if_changed(out_dir / "Catalogue.cpp", "\n".join(body))
 
