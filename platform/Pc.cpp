@@ -18,7 +18,9 @@ constexpr int kSecondsPerDay = 24 * 60 * 60;
 
 }  // namespace
 
-Pc::Pc(Frontend& frontend, FileStore& files) : frontend_(frontend), files_(files) {}
+Pc::Pc(Frontend& frontend, FileStore& files) : frontend_(frontend), files_(files) {
+  if (frontend_.WatchesLayout()) screen_.WatchLayout();
+}
 
 void Pc::SelectTextScreen() {
   Touch();
