@@ -18,7 +18,8 @@ columns", or for a text of several lines "#. screen: at most L lines of at most 
 "at most" may be "exactly"). Its text must be in code page 437 and fit that room, in every
 language. A message marked "screen in UTF-8" is checked so but given to the program in UTF-8,
 for a routine that converts it along with other texts (a player's name). A label between braces ("{C}") is picked out on the screen and its braces take no room. Messages whose
-key starts with "Page." are the page's around the screen: they go into catalogue.js too.
+key starts with "Page." are the page's around the screen: they go into catalogue.js, a script
+that sets self.palindretoCatalogue = {languages, names, texts: {CODE: {KEY: TEXT}}}.
 """
 import pathlib
 import re
@@ -344,15 +345,20 @@ def build(po_dir, out_dir):
     body += ["};", "", "}  // namespace texts::catalogue", ""]
     write_if_changed(out_dir / "Catalogue.cpp", "\n".join(body))
 
+    names = {code: texts[code].get("Language.Name", code) for code in codes}
     script = ["// The page's texts in every language, made by tools/catalogue.py from po/*.po: do not edit.",
-              "export const kLanguages = [%s];" % ", ".join('"%s"' % c for c in codes), "export const kTexts = {"]
+              "'use strict';",
+              "self.palindretoCatalogue = {",
+              "  languages: [%s]," % ", ".join(js_string(c) for c in codes),
+              "  names: {%s}," % ", ".join("%s: %s" % (c, js_string(names[c])) for c in codes),
+              "  texts: {"]
     for code in codes:
-        script.append("  %s: {" % code)
+        script.append("    %s: {" % code)
         for message in reference:
             if message.key.startswith("Page."):
-                script.append("    %s: %s," % (js_string(message.key), js_string(texts[code][message.key])))
-        script.append("  },")
-    script += ["};", ""]
+                script.append("      %s: %s," % (js_string(message.key), js_string(texts[code][message.key])))
+        script.append("    },")
+    script += ["  },", "};", ""]
     write_if_changed(out_dir / "catalogue.js", "\n".join(script))
 
 
