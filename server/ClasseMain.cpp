@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     if (options.newKey || !store.Setting("chiave")) {
       const std::string key = server::NewTeacherKey();
       store.SetSetting("chiave", server::HashKey(key));
-      std::cout << "Chiave del docente (appare solo ora: annotala): " << key << "\n";
+      std::cout << "Chiave del docente (appare solo ora, annotala): " << key << "\n";
     }
 
     server::HttpServer* http = nullptr;

@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -278,8 +280,12 @@ void HttpServer::Routes() {
   const std::string site = options_.siteFolder;
   const auto page = [site](const std::string& name) {
     return [site, name](const httplib::Request&, httplib::Response& res) {
-      std::string bytes;
-      httplib::detail::read_file(site + "/" + name, bytes);
+      std::ifstream in(site + "/" + name, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in) {
+        Error(res, 404, "la pagina " + name + " manca nel sito");
+        return;
+      }
       res.set_header("Content-Security-Policy",
                      "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; img-src 'self' data: blob:; "
                      "object-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action 'self'");
