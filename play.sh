@@ -3,7 +3,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev
+bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev \
+  libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libqrencode-dev libssl-dev zlib1g-dev
 (cd "$top" && cmake --preset release >/dev/null)
 (cd "$top" && cmake --build --preset release --parallel "$(nproc)")
 

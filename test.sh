@@ -21,7 +21,8 @@ esac
 # test renders it with rsvg-convert (librsvg2-bin); the style checks clang-tidy and clang-format.
 bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev python3 googletest libgtest-dev \
   libbenchmark-dev clang libclang-rt-dev libsdl2-dev libx11-dev xvfb xdotool evilwm \
-  dpkg-dev desktop-file-utils appstream groff-base librsvg2-bin clang-tidy clang-format
+  dpkg-dev desktop-file-utils appstream groff-base librsvg2-bin clang-tidy clang-format \
+  libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libqrencode-dev libssl-dev zlib1g-dev
 
 cd "$top"
 # run_suite CONFIGURE_PRESET TEST_PRESET

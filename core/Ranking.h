@@ -17,6 +17,7 @@ inline constexpr std::size_t kNameCharacters = 10;
 struct RankingEntry {
   std::string name;  // code page 437, 1 to 10 characters, or seven blanks when empty
   float points = 0;
+  bool operator==(const RankingEntry&) const = default;
 };
 
 // Entries 1 to 20, the place is the index; element 0 is unused.

@@ -7,7 +7,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/package"
 
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev python3 dpkg-dev
+bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev python3 dpkg-dev \
+  libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libqrencode-dev libssl-dev zlib1g-dev
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DPALINDRETO_TESTS=OFF -DPALINDRETO_SOURCE_DATA=OFF >/dev/null
 cmake --build "$build" --parallel "${PALINDRETO_JOBS:-$(nproc)}"
