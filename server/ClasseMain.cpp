@@ -1,15 +1,6 @@
 // palindreto-classe: the class server. Opens its database, makes the teacher's key at the first
 // start, prints the addresses to type in a browser with a QR code of the first, and serves
 // until Ctrl+C or SIGTERM.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <pthread.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +11,15 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "server/Classroom.h"
 #include "server/HttpServer.h"
@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
     httpOptions.tlsKey = options.tlsKey;
     httpOptions.secureCookies = tls;
     server::HttpServer server(classroom, httpOptions);
-    if (!server.Valid()) Fail("il certificato \"" + options.tlsCert + "\" o la chiave \"" + options.tlsKey + "\" non si leggono");
+    if (!server.Valid())
+      Fail("il certificato \"" + options.tlsCert + "\" o la chiave \"" + options.tlsKey + "\" non si leggono");
     const int port = server.Bind(options.host, options.port);
     if (port < 0) Fail("la porta " + std::to_string(options.port) + " di " + options.host + " è occupata o vietata");
     const std::string scheme = tls ? "https://" : "http://";

@@ -76,7 +76,8 @@ bool IsClassName(const std::string& name) {
   if (name.empty() || name.size() > kMaxClassName) return false;
   const std::vector<char32_t> characters = pc::DecodeUtf8(name);
   if (std::find(characters.begin(), characters.end(), U'\uFFFD') != characters.end()) return false;
-  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 Classroom::Classroom(Store& store, std::function<std::string()> now, std::function<void(const ClassEvent&)> listener)

@@ -39,9 +39,9 @@ bool IsClassName(const std::string& name);
 
 struct Submission {
   std::string classCode;
-  std::string player;    // the name the student joined with, UTF-8
+  std::string player;  // the name the student joined with, UTF-8
   std::string recordId;
-  std::string csv;       // the record file
+  std::string csv;  // the record file
 };
 
 enum class SubmitStatus {

@@ -2,13 +2,13 @@
 // teacher's API behind the key, a session and a CSRF token.
 #include "server/HttpServer.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+
+#include <httplib.h>
 
 #include "records/Plot.h"
 #include "records/RecordFile.h"
@@ -84,8 +84,12 @@ std::optional<std::string> TextField(const json& body, const char* name) {
 }
 
 json GameJson(const GameInfo& game, std::optional<int> place) {
-  json value{{"id", game.id},         {"nome", game.player},         {"quando", game.received},
-             {"esito", game.outcome}, {"centesimi", game.hundredths}, {"punti", game.points},
+  json value{{"id", game.id},
+             {"nome", game.player},
+             {"quando", game.received},
+             {"esito", game.outcome},
+             {"centesimi", game.hundredths},
+             {"punti", game.points},
              {"inClassifica", game.ranked}};
   value["posto"] = place ? json(*place) : json(nullptr);
   return value;
@@ -140,8 +144,8 @@ std::string RecordFileName(const std::string& code, const GameInfo& game) {
 std::string Attachment(const std::string& name) {
   std::string plain;
   for (char c : name) {
-    const bool safe = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-                      c == '_' || c == '.';
+    const bool safe =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' || c == '.';
     plain += safe ? c : '_';
   }
   return "attachment; filename=\"" + plain + "\"";
@@ -251,13 +255,13 @@ void HttpServer::Announce(const ClassEvent& event) {
 
 void HttpServer::Routes() {
   httplib::Server& http = *http_;
-  for (const auto& [extension, type] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"wasm", "application/wasm"},
-           {"webmanifest", "application/manifest+json"},
-           {"svg", "image/svg+xml"},
-           {"js", "text/javascript"},
-           {"mjs", "text/javascript"},
-           {"data", "application/octet-stream"}}) {
+  for (const auto& [extension, type] :
+       std::initializer_list<std::pair<const char*, const char*>>{{"wasm", "application/wasm"},
+                                                                  {"webmanifest", "application/manifest+json"},
+                                                                  {"svg", "image/svg+xml"},
+                                                                  {"js", "text/javascript"},
+                                                                  {"mjs", "text/javascript"},
+                                                                  {"data", "application/octet-stream"}}) {
     http.set_file_extension_and_mimetype_mapping(extension, type);
   }
   http.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
@@ -271,8 +275,7 @@ void HttpServer::Routes() {
       std::rethrow_exception(error);
     } catch (const std::exception& e) {
       what = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     Error(res, 500, what);
   });
 
@@ -443,16 +446,17 @@ void HttpServer::Routes() {
               Answer(res, 200, json{{"uscito", true}});
             }));
 
-  http.Get("/api/docente/classi", teacher(false, [this](const httplib::Request&, httplib::Response& res) {
-             json classes = json::array();
-             for (const ClassInfo& info : classroom_.store().Classes()) {
-               json value = ClassJson(info);
-               value["partite"] = classroom_.store().Games(info.id, false).size();
-               classes.push_back(value);
-             }
-             const std::string days = classroom_.store().Setting("giorni").value_or("0");
-             Answer(res, 200, json{{"classi", classes}, {"giorni", std::stoi(days)}, {"indirizzo", options_.joinAddress}});
-           }));
+  http.Get(
+      "/api/docente/classi", teacher(false, [this](const httplib::Request&, httplib::Response& res) {
+        json classes = json::array();
+        for (const ClassInfo& info : classroom_.store().Classes()) {
+          json value = ClassJson(info);
+          value["partite"] = classroom_.store().Games(info.id, false).size();
+          classes.push_back(value);
+        }
+        const std::string days = classroom_.store().Setting("giorni").value_or("0");
+        Answer(res, 200, json{{"classi", classes}, {"giorni", std::stoi(days)}, {"indirizzo", options_.joinAddress}});
+      }));
   http.Post("/api/docente/classi", teacher(true, [this](const httplib::Request& req, httplib::Response& res) {
               const auto body = JsonBody(req, res);
               if (!body) return;
@@ -471,76 +475,77 @@ void HttpServer::Routes() {
     };
   };
   const std::string classPath = R"(/api/docente/classi/([A-Za-z0-9]{1,8}))";
-  http.Post(classPath + "/nome", teacher(true, onClass([this](const ClassInfo& info, const httplib::Request& req,
-                                                                httplib::Response& res) {
-              const auto body = JsonBody(req, res);
-              if (!body) return;
-              const std::string name = TextField(*body, "nome").value_or("");
-              if (!IsClassName(name)) {
-                Error(res, 400, "il nome della classe va da 1 a 60 caratteri");
-                return;
-              }
-              classroom_.store().RenameClass(info.id, name);
-              Answer(res, 200, ClassJson(*classroom_.store().FindClass(info.code)));
-            })));
+  http.Post(classPath + "/nome",
+            teacher(true, onClass([this](const ClassInfo& info, const httplib::Request& req, httplib::Response& res) {
+                      const auto body = JsonBody(req, res);
+                      if (!body) return;
+                      const std::string name = TextField(*body, "nome").value_or("");
+                      if (!IsClassName(name)) {
+                        Error(res, 400, "il nome della classe va da 1 a 60 caratteri");
+                        return;
+                      }
+                      classroom_.store().RenameClass(info.id, name);
+                      Answer(res, 200, ClassJson(*classroom_.store().FindClass(info.code)));
+                    })));
   for (const auto& [action, open] : {std::pair{"/chiudi", false}, std::pair{"/riapri", true}}) {
     const bool opens = open;
-    http.Post(classPath + action,
-              teacher(true, onClass([this, opens](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
-                classroom_.store().SetClassOpen(info.id, opens);
-                Answer(res, 200, ClassJson(*classroom_.store().FindClass(info.code)));
-              })));
+    http.Post(
+        classPath + action,
+        teacher(true, onClass([this, opens](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
+                  classroom_.store().SetClassOpen(info.id, opens);
+                  Answer(res, 200, ClassJson(*classroom_.store().FindClass(info.code)));
+                })));
   }
   http.Post(classPath + "/elimina",
             teacher(true, onClass([this](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
-              classroom_.store().DeleteClass(info.id);
-              Answer(res, 200, json{{"eliminata", info.code}});
-            })));
+                      classroom_.store().DeleteClass(info.id);
+                      Answer(res, 200, json{{"eliminata", info.code}});
+                    })));
   http.Post(classPath + "/azzera",
             teacher(true, onClass([this](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
-              classroom_.ResetRanking(info.id);
-              Answer(res, 200, json{{"azzerata", info.code}});
-            })));
-  http.Post(classPath + "/rimuovi-nome", teacher(true, onClass([this](const ClassInfo& info,
-                                                                       const httplib::Request& req,
-                                                                       httplib::Response& res) {
-              const auto body = JsonBody(req, res);
-              if (!body) return;
-              Answer(res, 200,
-                     json{{"rimosse", classroom_.RemovePlayer(info.id, TextField(*body, "nome").value_or(""))}});
-            })));
+                      classroom_.ResetRanking(info.id);
+                      Answer(res, 200, json{{"azzerata", info.code}});
+                    })));
+  http.Post(classPath + "/rimuovi-nome",
+            teacher(true, onClass([this](const ClassInfo& info, const httplib::Request& req, httplib::Response& res) {
+                      const auto body = JsonBody(req, res);
+                      if (!body) return;
+                      Answer(
+                          res, 200,
+                          json{{"rimosse", classroom_.RemovePlayer(info.id, TextField(*body, "nome").value_or(""))}});
+                    })));
   http.Get(classPath + "/partite",
            teacher(false, onClass([this](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
-             const std::vector<GameInfo> games = classroom_.store().Games(info.id, false);
-             const ClassRanking ranking = RankGames(games);
-             json list = json::array();
-             for (const GameInfo& game : games) list.push_back(GameJson(game, PlaceOf(ranking, game.id)));
-             json value{{"classe", ClassJson(info)}, {"partite", list}};
-             Answer(res, 200, value);
-           })));
+                     const std::vector<GameInfo> games = classroom_.store().Games(info.id, false);
+                     const ClassRanking ranking = RankGames(games);
+                     json list = json::array();
+                     for (const GameInfo& game : games) list.push_back(GameJson(game, PlaceOf(ranking, game.id)));
+                     json value{{"classe", ClassJson(info)}, {"partite", list}};
+                     Answer(res, 200, value);
+                   })));
   http.Get(classPath + "/partite.csv",
            teacher(false, onClass([this](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
-             const std::vector<GameInfo> games = classroom_.store().Games(info.id, false);
-             const ClassRanking ranking = RankGames(games);
-             std::string csv = "partita,nome,quando,esito,centesimi,punti,posto\r\n";
-             for (const GameInfo& game : games) {
-               const std::optional<int> place = PlaceOf(ranking, game.id);
-               csv += std::to_string(game.id) + "," + CsvField(game.player) + "," + game.received + "," +
-                      CsvField(game.outcome) + "," + std::to_string(game.hundredths) + "," +
-                      records::FormatFloat(game.points) + "," + (place ? std::to_string(*place) : "") + "\r\n";
-             }
-             res.set_header("Content-Disposition", Attachment("partite-" + info.code + ".csv"));
-             res.set_content(csv, "text/csv; charset=utf-8");
-           })));
+                     const std::vector<GameInfo> games = classroom_.store().Games(info.id, false);
+                     const ClassRanking ranking = RankGames(games);
+                     std::string csv = "partita,nome,quando,esito,centesimi,punti,posto\r\n";
+                     for (const GameInfo& game : games) {
+                       const std::optional<int> place = PlaceOf(ranking, game.id);
+                       csv += std::to_string(game.id) + "," + CsvField(game.player) + "," + game.received + "," +
+                              CsvField(game.outcome) + "," + std::to_string(game.hundredths) + "," +
+                              records::FormatFloat(game.points) + "," + (place ? std::to_string(*place) : "") + "\r\n";
+                     }
+                     res.set_header("Content-Disposition", Attachment("partite-" + info.code + ".csv"));
+                     res.set_content(csv, "text/csv; charset=utf-8");
+                   })));
   http.Get(classPath + "/partite.zip",
            teacher(false, onClass([this](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
-             std::vector<std::pair<std::string, std::string>> files;
-             for (const GameInfo& game : classroom_.store().Games(info.id, true)) {
-               files.emplace_back(RecordFileName(info.code, game), game.record);
-             }
-             res.set_header("Content-Disposition", Attachment("partite-" + info.code + ".zip"));
-             res.set_content(StoredZip(files), "application/zip");
-           })));
+                     std::vector<std::pair<std::string, std::string>> files;
+                     for (const GameInfo& game : classroom_.store().Games(info.id, true)) {
+                       files.emplace_back(RecordFileName(info.code, game), game.record);
+                     }
+                     res.set_header("Content-Disposition", Attachment("partite-" + info.code + ".zip"));
+                     res.set_content(StoredZip(files), "application/zip");
+                   })));
 
   // One game: its record, its plot, its removal.
   const auto onGame = [this](std::function<void(const GameInfo&, httplib::Response&)> handler) {
@@ -555,27 +560,30 @@ void HttpServer::Routes() {
   };
   const std::string gamePath = R"(/api/docente/partite/([0-9]{1,15}))";
   http.Get(gamePath + R"(\.csv)", teacher(false, onGame([this](const GameInfo& game, httplib::Response& res) {
-             std::string code;
-             for (const ClassInfo& info : classroom_.store().Classes()) {
-               if (info.id == game.classId) code = info.code;
-             }
-             res.set_header("Content-Disposition", Attachment(RecordFileName(code, game)));
-             res.set_content(game.record, "text/csv; charset=utf-8");
-           })));
+                                            std::string code;
+                                            for (const ClassInfo& info : classroom_.store().Classes()) {
+                                              if (info.id == game.classId) code = info.code;
+                                            }
+                                            res.set_header("Content-Disposition",
+                                                           Attachment(RecordFileName(code, game)));
+                                            res.set_content(game.record, "text/csv; charset=utf-8");
+                                          })));
   http.Get(gamePath + R"(\.svg)", teacher(false, onGame([](const GameInfo& game, httplib::Response& res) {
-             std::string error;
-             const std::optional<records::RunRecord> record = records::ParseRecord(game.record, "partita", &error);
-             if (!record) {
-               Error(res, 500, error);
-               return;
-             }
-             res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-             res.set_content(records::PlotSvg(*record), "image/svg+xml");
-           })));
+                                            std::string error;
+                                            const std::optional<records::RunRecord> record =
+                                                records::ParseRecord(game.record, "partita", &error);
+                                            if (!record) {
+                                              Error(res, 500, error);
+                                              return;
+                                            }
+                                            res.set_header("Content-Security-Policy",
+                                                           "default-src 'none'; style-src 'unsafe-inline'");
+                                            res.set_content(records::PlotSvg(*record), "image/svg+xml");
+                                          })));
   http.Post(gamePath + "/rimuovi", teacher(true, onGame([this](const GameInfo& game, httplib::Response& res) {
-              classroom_.RemoveGame(game.id);
-              Answer(res, 200, json{{"rimossa", game.id}});
-            })));
+                                             classroom_.RemoveGame(game.id);
+                                             Answer(res, 200, json{{"rimossa", game.id}});
+                                           })));
 
   http.Post("/api/docente/conservazione", teacher(true, [this](const httplib::Request& req, httplib::Response& res) {
               const auto body = JsonBody(req, res);

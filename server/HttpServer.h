@@ -17,10 +17,10 @@ class Server;
 namespace server {
 
 struct HttpOptions {
-  std::string siteFolder;        // the game's built page, with the class's pages
-  std::string joinAddress;       // the address the QR codes show, "http://192.168.1.20:8037/"
-  std::string tlsCert, tlsKey;   // both or neither: HTTPS
-  bool secureCookies = false;    // the session cookie only over HTTPS
+  std::string siteFolder;       // the game's built page, with the class's pages
+  std::string joinAddress;      // the address the QR codes show, "http://192.168.1.20:8037/"
+  std::string tlsCert, tlsKey;  // both or neither: HTTPS
+  bool secureCookies = false;   // the session cookie only over HTTPS
   int keepAliveSeconds = 2;
   int threads = 64;
 };

@@ -24,9 +24,7 @@ std::vector<std::vector<bool>> QrModules(const std::string& text) {
 std::string QrTerminal(const std::string& text) {
   const auto modules = QrModules(text);
   const int size = static_cast<int>(modules.size());
-  const auto dark = [&](int y, int x) {
-    return y >= 0 && y < size && x >= 0 && x < size && modules[y][x];
-  };
+  const auto dark = [&](int y, int x) { return y >= 0 && y < size && x >= 0 && x < size && modules[y][x]; };
   // Light is drawn, dark left as the terminal's background would be reversed: a block for two
   // light halves, a half block for one, a blank for none.
   std::string out;

@@ -1,13 +1,13 @@
 // Secrets through OpenSSL: its random generator, SHA-256, PBKDF2 and constant-time comparison.
 #include "server/Security.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 namespace server {
 namespace {
@@ -80,8 +80,7 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b) {
 
 std::string HashKey(std::string_view key, int iterations) {
   const std::string salt = RandomHex(kSaltBytes);
-  return std::string(kKeyScheme) + "$" + std::to_string(iterations) + "$" + salt + "$" +
-         Pbkdf2(key, salt, iterations);
+  return std::string(kKeyScheme) + "$" + std::to_string(iterations) + "$" + salt + "$" + Pbkdf2(key, salt, iterations);
 }
 
 bool KeyMatches(std::string_view key, std::string_view stored) {

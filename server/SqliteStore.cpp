@@ -1,9 +1,9 @@
 // The store in SQLite: bound parameters only, one transaction per call.
 #include "server/SqliteStore.h"
 
-#include <sqlite3.h>
-
 #include <cstring>
+
+#include <sqlite3.h>
 
 namespace server {
 namespace {

@@ -19,9 +19,9 @@ class StoreError : public std::runtime_error {
 
 struct ClassInfo {
   std::int64_t id = 0;
-  std::string code;   // the short code students type, e.g. "K7QD"
-  std::string name;   // the teacher's name for it, UTF-8
-  bool open = true;   // takes new games
+  std::string code;     // the short code students type, e.g. "K7QD"
+  std::string name;     // the teacher's name for it, UTF-8
+  bool open = true;     // takes new games
   std::string created;  // UTC, "2026-12-24T11:57:32Z"
   bool operator==(const ClassInfo&) const = default;
 };
@@ -30,10 +30,10 @@ struct ClassInfo {
 struct GameInfo {
   std::int64_t id = 0;  // the store's, in the order the games were taken
   std::int64_t classId = 0;
-  std::string recordId;    // the page's id of the record: a record is taken once
-  std::string player;      // UTF-8, as the student joined
-  std::string received;    // UTC, as ClassInfo::created
-  std::string outcome;     // the record file's words: "stabilizzato", "caduto: ...", "tempo limite"
+  std::string recordId;  // the page's id of the record: a record is taken once
+  std::string player;    // UTF-8, as the student joined
+  std::string received;  // UTC, as ClassInfo::created
+  std::string outcome;   // the record file's words: "stabilizzato", "caduto: ...", "tempo limite"
   int hundredths = 0;
   float points = 0;
   std::string forcesHash;  // of the typed forces: a game whose forces repeat another is a copy
@@ -44,9 +44,9 @@ struct GameInfo {
 
 enum class AddGameResult {
   Added,
-  SameRecord,    // a game with this record id is in the class already (*existing is it)
-  Copy,          // a game with these typed forces is in the class already (*existing is it)
-  ClassClosed,   // the class takes no games now, or is gone
+  SameRecord,   // a game with this record id is in the class already (*existing is it)
+  Copy,         // a game with these typed forces is in the class already (*existing is it)
+  ClassClosed,  // the class takes no games now, or is gone
 };
 
 class Store {

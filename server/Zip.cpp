@@ -1,9 +1,9 @@
 // The zip format's local headers, central directory and end record, without compression.
 #include "server/Zip.h"
 
-#include <zlib.h>
-
 #include <cstdint>
+
+#include <zlib.h>
 
 namespace server {
 namespace {

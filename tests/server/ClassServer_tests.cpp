@@ -1,15 +1,15 @@
 // The class server over HTTP, the binary itself on a free loopback port: students' games, the
 // board's feed, the teacher's pages, and what it refuses.
-#include <gtest/gtest.h>
-#include <httplib.h>
-#include <sqlite3.h>
-
 #include <atomic>
 #include <cctype>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
+
+#include <httplib.h>
+#include <sqlite3.h>
 
 #include "tests/support/ClassServerProcess.h"
 #include "tests/support/PlayedGames.h"
@@ -63,10 +63,9 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
-httplib::Result Send(httplib::Client& client, const std::string& code, const std::string& player,
-                     const std::string& id, const std::string& csv) {
-  return client.Post("/api/classi/" + code + "/partite?nome=" + Escaped(player) + "&id=" + id,
-                     csv, "text/csv");
+httplib::Result Send(httplib::Client& client, const std::string& code, const std::string& player, const std::string& id,
+                     const std::string& csv) {
+  return client.Post("/api/classi/" + code + "/partite?nome=" + Escaped(player) + "&id=" + id, csv, "text/csv");
 }
 
 json Games(httplib::Client& client, const Teacher& teacher, const std::string& code) {
@@ -111,8 +110,7 @@ TEST_F(ClassServerTest, StudentsGamesAreVerifiedPlacedOrRefusedWithTheirReason) 
       {"the same record again", "Ada", "record-ada-0001", ada, 200, 1, "gi\xC3\xA0 ricevuta"},
       {"a forged record", "Carla", "record-carla-01", forged, 422, nullptr, "rifiutata"},
       {"another's game", "Dario", "record-dario-01", ada, 422, nullptr, "rifiutata"},
-      {"a copy of Ada's forces", "Elena", "record-elena-01", PlayedGame("Elena", LawTypedTo(2)), 409, nullptr,
-       "copia"},
+      {"a copy of Ada's forces", "Elena", "record-elena-01", PlayedGame("Elena", LawTypedTo(2)), 409, nullptr, "copia"},
       {"a name the game does not take", "<script>", "record-x-000001", FallenGame("<script>"), 400, nullptr, ""},
       {"no record id", "Ada", "", ada, 400, nullptr, ""},
   };
@@ -197,8 +195,8 @@ TEST_F(ClassServerTest, TheTeachersRoutesNeedTheSessionAndItsTokenAndWrongKeysWa
   httplib::Client other = server_.Client();
   const std::string wrong = json{{"chiave", "AAAA-AAAA-AAAA-AAAA"}}.dump();
   EXPECT_EQ(other.Post("/api/docente/accesso", wrong, "application/json")->status, 403);
-  const auto waiting = other.Post("/api/docente/accesso", json{{"chiave", server_.teacherKey}}.dump(),
-                                  "application/json");
+  const auto waiting =
+      other.Post("/api/docente/accesso", json{{"chiave", server_.teacherKey}}.dump(), "application/json");
   EXPECT_EQ(waiting->status, 429) << "even the right key waits its turn";
   EXPECT_EQ(waiting->get_header_value("Retry-After"), "1");
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -239,11 +237,11 @@ TEST_F(ClassServerTest, TheTeacherManagesClassesGamesAndTheRankingFollows) {
   EXPECT_EQ(post(path + "/riapri")["aperta"], true);
 
   const json games = Games(client_, teacher_, code_);
-  const auto csv = client_.Get("/api/docente/partite/" + std::to_string(games[1]["id"].get<int>()) + ".csv",
-                               teacher_.headers);
+  const auto csv =
+      client_.Get("/api/docente/partite/" + std::to_string(games[1]["id"].get<int>()) + ".csv", teacher_.headers);
   EXPECT_EQ(csv->body, FallenGame("Bruno", "0.1"));
-  const auto plot = client_.Get("/api/docente/partite/" + std::to_string(games[0]["id"].get<int>()) + ".svg",
-                                teacher_.headers);
+  const auto plot =
+      client_.Get("/api/docente/partite/" + std::to_string(games[0]["id"].get<int>()) + ".svg", teacher_.headers);
   EXPECT_EQ(plot->get_header_value("Content-Type"), "image/svg+xml");
   EXPECT_NE(plot->body.find("<svg"), std::string::npos);
   const auto all = client_.Get(path + "/partite.csv", teacher_.headers);

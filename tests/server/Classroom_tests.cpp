@@ -1,6 +1,5 @@
 // A class's games: what is verified, refused and placed, by the game's own ranking rules.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -70,7 +69,9 @@ TEST_F(ClassroomTest, RefusesWhatIsNoVerifiedGameOfThePlayerAndKeepsNothing) {
       {"no record at all", "Ada", "hello", SubmitStatus::Refused, "non \xC3\xA8 una registrazione"},
       {"the lesson's run", "Ada", testing_support::WithLine(ada, 3, "# modo,lezione"), SubmitStatus::Refused,
        "non \xC3\xA8 una partita"},
-      {"another player's game", "Bruno", ada, SubmitStatus::Refused, "non di \xC2\xAB" "Bruno"},
+      {"another player's game", "Bruno", ada, SubmitStatus::Refused,
+       "non di \xC2\xAB"
+       "Bruno"},
       {"forged points", "Ada", forged, SubmitStatus::Refused, "non torna"},
   };
   for (const Case& c : cases) {

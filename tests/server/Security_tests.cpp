@@ -1,6 +1,5 @@
 // The teacher's key kept as a salted hash, the growing wait after wrong keys, the rate limits.
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 

@@ -1,8 +1,8 @@
 // The SQLite store's own duties: its journal and commits, the schema's upgrade, files it refuses.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <string>
+
+#include <sqlite3.h>
 
 #include "server/SqliteStore.h"
 #include "tests/support/TempFolder.h"

@@ -1,7 +1,6 @@
 // The store's behaviour, run on every implementation of the Store interface.
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -167,11 +166,12 @@ TEST_P(StoreTest, TextsWithQuotesAndSqlAreKeptAsTheyAre) {
   EXPECT_EQ(store->AddGame(Game(info->id, "record-0001", "Ada", 1, "f"), &kept), AddGameResult::Added);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stores, StoreTest,
-    testing::Values(StoreKind{"SQLite",
-                              [](const std::string& folder) { return std::make_unique<SqliteStore>(folder + "/classe.db"); }}),
-    Printable);
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,
+                         testing::Values(StoreKind{"SQLite",
+                                                   [](const std::string& folder) {
+                                                     return std::make_unique<SqliteStore>(folder + "/classe.db");
+                                                   }}),
+                         Printable);
 
 }  // namespace
 }  // namespace server

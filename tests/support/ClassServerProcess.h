@@ -2,18 +2,18 @@
 // with a database in a test's folder; its address and the teacher's key read from what it prints.
 #pragma once
 
-#include <fcntl.h>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
 #include <httplib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <regex>
-#include <string>
-#include <vector>
 
 namespace testing_support {
 
@@ -21,8 +21,9 @@ class ClassServerProcess {
  public:
   // Starts the server on the database and waits until it serves (or it ends).
   explicit ClassServerProcess(const std::string& database, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {PALINDRETO_CLASS_SERVER_BINARY, "--db", database, "--porta", "0",
-                                     "--indirizzo", "127.0.0.1", "--sito", PALINDRETO_WEB_SOURCE};
+    std::vector<std::string> args = {
+        PALINDRETO_CLASS_SERVER_BINARY, "--db", database, "--porta", "0", "--indirizzo", "127.0.0.1", "--sito",
+        PALINDRETO_WEB_SOURCE};
     args.insert(args.end(), more.begin(), more.end());
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return;
@@ -64,8 +65,7 @@ class ClassServerProcess {
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
-    while (ReadSome(100)) {
-    }
+    while (ReadSome(100)) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   // Waits for the end of a server that ends by itself.
@@ -73,8 +73,7 @@ class ClassServerProcess {
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
-    while (ReadSome(100)) {
-    }
+    while (ReadSome(100)) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 

@@ -1,7 +1,6 @@
 // The class server's work for one submitted game, on one core: the record read, the run computed
 // again, the game kept in SQLite (a synchronous commit) and placed in the class's ranking.
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <string>
 
