@@ -216,15 +216,21 @@ int main(int argc, char** argv) {
     std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
+    bool ended = false;  // Run has returned
     std::thread signals([&] {
       int signal = 0;
       sigwait(&stopSignals, &signal);
-      {
-        std::lock_guard guard(mutex);
-        stopping = true;
-      }
+      std::unique_lock guard(mutex);
+      stopping = true;
       stopped.notify_all();
-      server.Stop();
+      // A signal may come before the server listens, when a stop would find nothing to stop:
+      // it is asked again until the server has ended.
+      while (!ended) {
+        guard.unlock();
+        server.Stop();
+        guard.lock();
+        stopped.wait_for(guard, std::chrono::milliseconds(50), [&] { return ended; });
+      }
     });
     // The games older than the teacher's days are forgotten at the start and every hour.
     std::thread keeping([&] {
@@ -241,6 +247,11 @@ int main(int argc, char** argv) {
       } while (!stopped.wait_for(guard, kRetentionCheck, [&] { return stopping; }));
     });
     server.Run();
+    {
+      std::lock_guard guard(mutex);
+      ended = true;
+    }
+    stopped.notify_all();
     // A stop that came from the server itself (not a signal) ends the signal thread too.
     pthread_kill(signals.native_handle(), SIGTERM);
     signals.join();

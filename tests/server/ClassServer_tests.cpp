@@ -339,6 +339,17 @@ TEST(ClassServer, IsAloneOnItsDatabaseAndEndsCleanlyOnSigterm) {
             403);
 }
 
+// Ctrl+C or SIGTERM as soon as the server has printed its addresses, before it may have begun
+// to listen: it ends all the same.
+TEST(ClassServer, EndsOnASignalThatComesAtOnce) {
+  testing_support::TempFolder folder;
+  for (int i = 0; i < 20; ++i) {
+    ClassServerProcess server((folder / "classe.db").string());
+    ASSERT_GT(server.port, 0) << server.output();
+    ASSERT_EQ(server.Stop(i % 2 == 0 ? SIGTERM : SIGINT), 0) << "start " << i << ": " << server.output();
+  }
+}
+
 // Pages submit while the server is killed: every game it acknowledged is there after a restart,
 // and the database is whole.
 TEST(ClassServer, KeepsEveryAcknowledgedGameThroughAKill) {
