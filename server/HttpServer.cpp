@@ -291,7 +291,7 @@ void HttpServer::Routes() {
       }
       res.set_header("Content-Security-Policy",
                      "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; img-src 'self' data: blob:; "
-                     "object-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action 'self'");
+                     "object-src 'none'; frame-ancestors 'none'; base-uri 'self'; form-action 'self'");
       res.set_header("Cache-Control", "no-cache");
       res.set_content(bytes, "text/html; charset=utf-8");
     };

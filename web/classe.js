@@ -80,7 +80,8 @@
     section.appendChild(inside);
     section.appendChild(element('p', null, { id: 'classe-stato', role: 'status', 'aria-live': 'polite' }));
     const ranking = $('ranking');
-    ranking.parentNode.insertBefore(section, ranking.nextSibling);
+    // Under the player's own ranking, in the same column.
+    ranking.appendChild(section);
 
     const wanted = new URLSearchParams(location.search).get('classe');
     if (wanted && CODE.test(wanted)) $('classe-codice').value = wanted.toUpperCase();

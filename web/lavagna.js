@@ -1,14 +1,48 @@
-// The board: the class's ranking, drawn as the game's ranking screen lays it out (place at column
-// 2, "S" at 7 for points above 4000, name at 16, points right-aligned in 35-38), with the new
-// place marked red on green; a line for each game verified; the live feed from the server.
+// The board: the class's ranking from the server's live feed, handed to the game's own ranking
+// screen and podium ceremony (the page's program started with --lavagna): for each change the
+// page writes the class's ranking as a ranking file and the place of the game just verified into
+// the program's folder, then presses a key, which ends the program's wait. Before the program is
+// started (a click, so that the fanfare may sound) the ranking shows as text in the same layout.
 'use strict';
 
 (function () {
-  const PODIUM_MS = 7300;  // about as long as the game's fanfare
+  const FOLDER = '/lavagna';
   const code = decodeURIComponent(location.pathname.split('/').pop()).toUpperCase();
   const $ = (id) => document.getElementById(id);
-  let podiumTimer = 0;
-  window.palindretoLavagna = { updates: 0, podiums: 0, lastPodium: null };
+  const board = { updates: 0, keys: 0, lastPodium: null, written: null };
+  window.palindretoLavagna = board;
+  let latest = { posti: [], partita: null };
+  let ready = false;
+
+  // The accented letters a name may have, as the program's code page has them.
+  const CP437 = { 'é': 0x82, 'à': 0x85, 'è': 0x8a, 'ì': 0x8d, 'á': 0xa0, 'í': 0xa1, 'ó': 0xa2, 'ú': 0xa3 };
+  function rankingFile(places) {
+    const bytes = [];
+    const add = (text) => {
+      for (const c of text) bytes.push(c.charCodeAt(0) < 0x80 ? c.charCodeAt(0) : (CP437[c] ?? 0x3f));
+    };
+    for (let place = 1; place <= 20; ++place) {
+      const entry = places.find((p) => p.posto === place);
+      const empty = !entry || entry.nome === '' || entry.punti < 1;
+      add('"' + (empty ? '       ' : entry.nome) + '",' + (empty ? 0 : Math.round(entry.punti)) + '\r\n');
+    }
+    return new Uint8Array(bytes);
+  }
+
+  // Hands the latest ranking to the program and wakes it.
+  function handOver() {
+    if (!ready) return;
+    const game = latest.partita;
+    const place = game && game.posto ? game.posto : 0;
+    FS.writeFile(FOLDER + '/classifica', rankingFile(latest.posti));
+    FS.writeFile(FOLDER + '/posto', place + '\r\n');
+    board.written = place;
+    if (place >= 1 && place <= 3) board.lastPodium = game.nome;
+    if (window.palindretoStats.state === 'running') {
+      board.keys++;
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'x', code: 'KeyX', bubbles: true }));
+    }
+  }
 
   function pad(text, width) {
     return text.length >= width ? text : ' '.repeat(width - text.length) + text;
@@ -19,7 +53,6 @@
     if (className) span.className = className;
     return span;
   }
-
   // A row of the 40-column screen: each text put at its column (from 1), blanks between.
   function row(parts) {
     let line = '';
@@ -27,7 +60,7 @@
     return line;
   }
 
-  // The rows of the game's ranking screen, as text nodes: nothing the students typed is markup.
+  // The rows of the game's ranking screen as text nodes, while the program has not started.
   function drawRanking(places, marked) {
     const table = $('tabella');
     table.replaceChildren();
@@ -49,8 +82,7 @@
   }
 
   function gameLine(game) {
-    const outcome = game.esito.split(':')[0];
-    return game.nome + ': ' + outcome + ', ' + Math.round(game.punti) + ' punti';
+    return game.nome + ': ' + game.esito.split(':')[0] + ', ' + Math.round(game.punti) + ' punti';
   }
 
   function drawRecent(games) {
@@ -63,23 +95,28 @@
     }
   }
 
-  function podium(game) {
-    window.palindretoLavagna.podiums++;
-    window.palindretoLavagna.lastPodium = game.nome;
-    $('podio-posto').textContent = game.posto + '\u00b0 posto';
-    $('podio-nome').textContent = game.nome;
-    $('podio').hidden = false;
-    clearTimeout(podiumTimer);
-    podiumTimer = setTimeout(() => { $('podio').hidden = true; }, PODIUM_MS);
+  function update(data) {
+    board.updates++;
+    latest = { posti: data.posti, partita: data.partita || null };
+    drawRanking(data.posti, latest.partita && latest.partita.posto ? latest.partita.posto : null);
+    drawRecent(data.ultime);
+    handOver();
   }
 
-  function update(data) {
-    window.palindretoLavagna.updates++;
-    const game = data.partita || null;
-    drawRanking(data.posti, game && game.posto ? game.posto : null);
-    drawRecent(data.ultime);
-    if (game && game.posto && game.posto <= 3) podium(game);
-  }
+  // The program's folder, in memory, with the ranking as it is when the program starts.
+  const initialized = window.Module.onRuntimeInitialized;
+  window.Module.onRuntimeInitialized = function () {
+    if (!FS.analyzePath(FOLDER).exists) FS.mkdir(FOLDER);
+    ready = true;
+    handOver();
+    initialized();
+  };
+  // Once the program runs, its screen is the board's.
+  const shown = setInterval(() => {
+    if (window.palindretoStats.state !== 'running') return;
+    clearInterval(shown);
+    $('tabella').hidden = true;
+  }, 100);
 
   async function start() {
     $('codice').textContent = code;

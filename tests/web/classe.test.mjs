@@ -1,6 +1,6 @@
 // The class server in headless Chromium: the server started on a free loopback port, three
 // students' pages (a game stabilised by keys, one fallen, a forged record refused), the board
-// that follows and announces the best, and the teacher who removes a game.
+// that follows with the game's own podium and ranking screens, and the teacher who removes a game.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -83,9 +83,16 @@ test('three students, the board and the teacher', { timeout: 600000 }, async () 
   const code = (await teacher.textContent('#classe-titolo')).match(/\(([A-Z0-9]{4})\)/)[1];
   assert.match(await teacher.textContent('#classi'), /3ª B <script>/, 'what was typed shows as text');
 
+  // The board: the game's program with --lavagna, started by a click so that it may sound.
   const board = await browser.newPage({ viewport: { width: 1600, height: 900 } });
+  const boardProblems = [];
+  board.on('pageerror', (error) => boardProblems.push(error.message));
   await board.goto(url + 'lavagna/' + code);
-  await board.waitForFunction(() => window.palindretoLavagna.updates >= 1);
+  await board.waitForFunction(() => window.palindretoLavagna.updates >= 1 && window.palindretoStats.state === 'ready');
+  await board.click('#start');
+  await board.waitForFunction(() => window.palindretoStats.state === 'running' && window.palindretoStats.waiting);
+  await screenshot(board, 'classe-lavagna-vuota.png');
+  const tonesBefore = await board.evaluate(() => window.palindretoStats.tones);
 
   // Ada stabilises the pendulum with the fixture's forces: first in the class, and the board
   // announces her.
@@ -98,9 +105,14 @@ test('three students, the board and the teacher', { timeout: 600000 }, async () 
     await screenshot(ada.page, 'classe-ada.png');
     throw new Error(error.message + ' ' + JSON.stringify(state).slice(0, 600));
   });
-  await board.waitForFunction(() => window.palindretoLavagna.lastPodium === 'Ada', null, { timeout: 5000 });
-  assert.equal(await board.isVisible('#podio'), true);
+  // Within a second the board has the game, and its program plays the game's own ceremony: the
+  // fanfare's seventeen notes while the flags wave.
+  await board.waitForFunction(() => window.palindretoLavagna.lastPodium === 'Ada', null, { timeout: 1000 });
+  await board.waitForFunction((before) => window.palindretoStats.tones >= before + 17, tonesBefore, { timeout: 5000 });
+  await board.waitForTimeout(2000);
   await screenshot(board, 'classe-lavagna-podio.png');
+  // Then the ranking screen waits for the next game.
+  await board.waitForFunction(() => window.palindretoStats.waiting, null, { timeout: 15000 });
 
   // Bruno types 0 until it falls: second.
   const bruno = await play(code, 'Bruno', Array(11).fill('0{Enter}'));
@@ -125,7 +137,8 @@ test('three students, the board and the teacher', { timeout: 600000 }, async () 
   assert.match(refusal, /^Partita rifiutata dalla classe: la registrazione non torna/);
 
   await board.waitForFunction(() => /Bruno/.test(document.getElementById('tabella').textContent));
-  await board.waitForFunction(() => document.getElementById('podio').hidden, null, { timeout: 10000 });
+  await board.waitForFunction(() => window.palindretoLavagna.lastPodium === 'Bruno' && window.palindretoStats.waiting,
+    null, { timeout: 20000 });
   const rows = await board.textContent('#tabella');
   assert.match(rows, /  1   S        Ada                8705\n  2            Bruno                60\n/);
   assert.doesNotMatch(rows, /Carla/);
@@ -144,5 +157,8 @@ test('three students, the board and the teacher', { timeout: 600000 }, async () 
   await teacher.waitForFunction(() => document.querySelectorAll('#partite tbody tr').length === 1);
   await board.waitForFunction(() => !/Bruno/.test(document.getElementById('tabella').textContent), null,
     { timeout: 5000 });
+  await board.waitForFunction(() => window.palindretoLavagna.written === 0 && window.palindretoStats.waiting);
+  await screenshot(board, 'classe-lavagna-dopo.png');
+  assert.deepEqual(boardProblems, []);
   await Promise.all([ada.context.close(), bruno.context.close(), carla.close()]);
 });
