@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
     if (port < 0) Fail("la porta " + std::to_string(options.port) + " di " + options.host + " è occupata o vietata");
     const std::string scheme = tls ? "https://" : "http://";
     std::vector<std::string> urls;
+    urls.reserve(addresses.size());
     for (const std::string& address : addresses) urls.push_back(scheme + address + ":" + std::to_string(port) + "/");
     // The QR codes show the first address of the network.
     server.SetJoinAddress(urls.front());
@@ -218,18 +219,23 @@ int main(int argc, char** argv) {
     bool stopping = false;
     bool ended = false;  // Run has returned
     std::thread signals([&] {
-      int signal = 0;
-      sigwait(&stopSignals, &signal);
+      // Ctrl+C or SIGTERM is looked for every tick until the server has ended. A signal may come
+      // before the server listens, when a stop finds nothing to stop: it is asked again each tick.
+      const timespec tick{0, 100'000'000};
       std::unique_lock guard(mutex);
-      stopping = true;
-      stopped.notify_all();
-      // A signal may come before the server listens, when a stop would find nothing to stop:
-      // it is asked again until the server has ended.
       while (!ended) {
         guard.unlock();
-        server.Stop();
+        const bool signalled = sigtimedwait(&stopSignals, nullptr, &tick) > 0;
         guard.lock();
-        stopped.wait_for(guard, std::chrono::milliseconds(50), [&] { return ended; });
+        if (signalled && !stopping) {
+          stopping = true;
+          stopped.notify_all();
+        }
+        if (stopping && !ended) {
+          guard.unlock();
+          server.Stop();
+          guard.lock();
+        }
       }
     });
     // The games older than the teacher's days are forgotten at the start and every hour.
@@ -250,10 +256,9 @@ int main(int argc, char** argv) {
     {
       std::lock_guard guard(mutex);
       ended = true;
+      stopping = true;
     }
     stopped.notify_all();
-    // A stop that came from the server itself (not a signal) ends the signal thread too.
-    pthread_kill(signals.native_handle(), SIGTERM);
     signals.join();
     keeping.join();
     http = nullptr;

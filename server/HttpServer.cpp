@@ -269,7 +269,7 @@ void HttpServer::Routes() {
     res.set_header("Referrer-Policy", "no-referrer");
     res.set_header("X-Frame-Options", "DENY");
   });
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr& error) {
     std::string what = "errore interno";
     try {
       std::rethrow_exception(error);
@@ -426,7 +426,7 @@ void HttpServer::Routes() {
 
   // Every teacher's route: a live session, and for a change its CSRF token in X-CSRF-Token.
   using TeacherHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
-  const auto teacher = [this](bool changes, TeacherHandler handler) {
+  const auto teacher = [this](bool changes, const TeacherHandler& handler) {
     return [this, changes, handler](const httplib::Request& req, httplib::Response& res) {
       const std::optional<std::string> csrf = sessions_->Csrf(req);
       if (!csrf) {
@@ -469,7 +469,7 @@ void HttpServer::Routes() {
             }));
   // The teacher's routes on one class: the class found by its code, or 404.
   using ClassHandler = std::function<void(const ClassInfo&, const httplib::Request&, httplib::Response&)>;
-  const auto onClass = [findClass](ClassHandler handler) {
+  const auto onClass = [findClass](const ClassHandler& handler) {
     return [findClass, handler](const httplib::Request& req, httplib::Response& res) {
       if (const auto info = findClass(req, res)) handler(*info, req, res);
     };
@@ -548,7 +548,7 @@ void HttpServer::Routes() {
                    })));
 
   // One game: its record, its plot, its removal.
-  const auto onGame = [this](std::function<void(const GameInfo&, httplib::Response&)> handler) {
+  const auto onGame = [this](const std::function<void(const GameInfo&, httplib::Response&)>& handler) {
     return [this, handler](const httplib::Request& req, httplib::Response& res) {
       const std::optional<GameInfo> game = classroom_.store().FindGame(std::stoll(req.matches[1]));
       if (!game) {

@@ -171,7 +171,7 @@
             encodeURIComponent(item.nome) + '&id=' + encodeURIComponent(item.id),
             { method: 'POST', headers: { 'Content-Type': 'text/csv' }, body: item.csv });
         } catch (error) {
-          say('Il server della classe non risponde: ' + queue.length + ' partite da inviare, riprovo.');
+          say('Il server della classe non risponde: partite da inviare ' + queue.length + ', riprovo.');
           break;
         }
         if (answer.status === 429 || answer.status >= 500) {

@@ -1,6 +1,5 @@
 // The class's board: the game's podium and ranking screens fed with the class's ranking.
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 #include "frontends/headless/HeadlessFrontend.h"

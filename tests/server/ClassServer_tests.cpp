@@ -368,6 +368,7 @@ TEST(ClassServer, KeepsEveryAcknowledgedGameThroughAKill) {
     std::vector<std::thread> pages;
     std::atomic<int> done = 0;
     const char* players[] = {"Ada", "Bruno", "Carla", "Dario", "Elena", "Fabio", "Gina", "Ugo"};
+    pages.reserve(std::size(players));
     for (int p = 0; p < 8; ++p) {
       pages.emplace_back([&, p] {
         httplib::Client page = server.Client();

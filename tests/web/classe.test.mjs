@@ -50,7 +50,7 @@ after(async () => {
 });
 
 // A student's page: joins the class and plays the keys' lines after the title and the tune.
-async function play(code, name, lines) {
+async function play(code, name, lines, { offline = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
   await page.goto(url + '?classe=' + code);
@@ -60,6 +60,8 @@ async function play(code, name, lines) {
   await page.fill('#classe-nome', name);
   await page.click('#classe-entra button');
   await page.waitForSelector('#classe-dentro:not([hidden])');
+  // A dropped network: the page plays on and keeps the record for later.
+  if (offline) await context.setOffline(true);
   await page.focus('#screen');
   await press(page, 'x');
   let waits = 0;
@@ -114,10 +116,26 @@ test('three students, the board and the teacher', { timeout: 600000 }, async () 
   // Then the ranking screen waits for the next game.
   await board.waitForFunction(() => window.palindretoStats.waiting, null, { timeout: 15000 });
 
-  // Bruno types 0 until it falls: second.
-  const bruno = await play(code, 'Bruno', Array(11).fill('0{Enter}'));
+  // Bruno types 0 until it falls, with no network: the record waits in the browser's storage,
+  // and goes when the network is back. Second.
+  const bruno = await play(code, 'Bruno', Array(11).fill('0{Enter}'), { offline: true });
+  await bruno.page.waitForFunction(() => window.palindretoClasse.queued() === 1 &&
+    /non risponde: partite da inviare 1/.test(document.getElementById('classe-stato').textContent), null,
+  { timeout: 60000 });
+  const waiting = await bruno.page.evaluate(() => localStorage.getItem('palindreto-classe-coda'));
+  await bruno.context.setOffline(false);
   await bruno.page.waitForFunction(() => document.getElementById('classe-stato').textContent === '2° nella classe',
-    null, { timeout: 60000 });
+    null, { timeout: 30000 });
+  assert.equal(await bruno.page.evaluate(() => window.palindretoClasse.queued()), 0);
+  // The same record once more, as a page that lost the server's answer would send it: the class
+  // answers as before and keeps it once (the teacher sees two games below).
+  const resent = await bruno.page.evaluate(async (queue) => {
+    document.getElementById('classe-stato').textContent = '';
+    localStorage.setItem('palindreto-classe-coda', queue);
+    await window.palindretoClasse.send();
+    return [document.getElementById('classe-stato').textContent, window.palindretoClasse.queued()];
+  }, waiting);
+  assert.deepEqual(resent, ['2° nella classe', 0]);
   await screenshot(bruno.page, 'classe-studente.png');
 
   // Carla's record is forged by hand: more points than the run gives. Refused, with its reason.
