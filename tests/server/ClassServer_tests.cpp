@@ -2,6 +2,7 @@
 // board's feed, the teacher's pages, and what it refuses.
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -337,6 +338,35 @@ TEST(ClassServer, IsAloneOnItsDatabaseAndEndsCleanlyOnSigterm) {
   httplib::Client client = renewed.Client();
   EXPECT_EQ(client.Post("/api/docente/accesso", json{{"chiave", first.teacherKey}}.dump(), "application/json")->status,
             403);
+}
+
+// HTTPS with the certificate and key given: the session cookie is Secure, the start-up has no
+// warning about the traffic; a certificate that cannot be read is a clear refusal.
+TEST(ClassServer, ServesHttpsWithASecureCookie) {
+  testing_support::TempFolder folder;
+  const std::string cert = (folder / "cert.pem").string(), key = (folder / "key.pem").string();
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+                           " -out " + cert + " 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  ClassServerProcess server((folder / "classe.db").string(), {"--tls-cert", cert, "--tls-key", key});
+  ASSERT_GT(server.port, 0) << server.output();
+  EXPECT_NE(server.output().find("https://127.0.0.1:"), std::string::npos) << server.output();
+  EXPECT_EQ(server.output().find("senza HTTPS"), std::string::npos);
+  httplib::SSLClient client("127.0.0.1", server.port);
+  client.enable_server_certificate_verification(false);
+  const auto res = client.Post("/api/docente/accesso", json{{"chiave", server.teacherKey}}.dump(), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_NE(res->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+  httplib::Client plain = server.Client();
+  EXPECT_FALSE(plain.Get("/api/stato")) << "no plain HTTP on the HTTPS port";
+  EXPECT_EQ(server.Stop(SIGTERM), 0);
+
+  folder.Write("broken.pem", "not a certificate");
+  ClassServerProcess broken((folder / "classe.db").string(),
+                            {"--tls-cert", (folder / "broken.pem").string(), "--tls-key", key});
+  EXPECT_EQ(broken.Wait(), 1);
+  EXPECT_NE(broken.output().find("broken.pem"), std::string::npos) << broken.output();
 }
 
 // Ctrl+C or SIGTERM as soon as the server has printed its addresses, before it may have begun

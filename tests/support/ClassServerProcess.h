@@ -41,7 +41,7 @@ class ClassServerProcess {
     close(out[1]);
     out_ = out[0];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const std::regex address(R"(http://127\.0\.0\.1:([0-9]+)/)");
+    const std::regex address(R"(https?://127\.0\.0\.1:([0-9]+)/)");
     const std::regex key(R"(Chiave del docente.*: ([A-Z0-9]{4}-[A-Z0-9]{4}-[A-Z0-9]{4}-[A-Z0-9]{4}))");
     while (std::chrono::steady_clock::now() < deadline && output_.find("Ctrl+C") == std::string::npos) {
       if (!ReadSome(200)) break;
