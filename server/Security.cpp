@@ -114,6 +114,8 @@ Clock::duration WrongKeyDelay::WaitFor(const std::string& address, Clock::time_p
 
 void WrongKeyDelay::Failed(const std::string& address, Clock::time_point now) {
   std::lock_guard lock(mutex_);
+  // An address whose wait has long passed starts again from the first delay.
+  std::erase_if(entries_, [&](const auto& item) { return item.second.until + max_ < now && item.first != address; });
   Entry& entry = entries_[address];
   Clock::duration delay = first_;
   for (int i = 0; i < entry.failures && delay < max_; ++i) delay *= 2;
@@ -128,6 +130,12 @@ void WrongKeyDelay::Succeeded(const std::string& address) {
 
 bool RateLimit::Take(const std::string& key, Clock::time_point now) {
   std::lock_guard lock(mutex_);
+  // A bucket that has refilled to the full burst says nothing a new one would not: the map keeps
+  // only the keys that sent lately.
+  if (++takes_ % kPruneEvery == 0) {
+    std::erase_if(buckets_,
+                  [&](const auto& item) { return item.second.tokens + (now - item.second.last) / refill_ >= burst_; });
+  }
   auto [found, added] = buckets_.try_emplace(key, Bucket{static_cast<double>(burst_), now});
   Bucket& bucket = found->second;
   if (!added) {
@@ -138,6 +146,11 @@ bool RateLimit::Take(const std::string& key, Clock::time_point now) {
   if (bucket.tokens < 1) return false;
   bucket.tokens -= 1;
   return true;
+}
+
+std::size_t RateLimit::Remembered() {
+  std::lock_guard lock(mutex_);
+  return buckets_.size();
 }
 
 }  // namespace server

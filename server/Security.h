@@ -60,16 +60,20 @@ class RateLimit {
   RateLimit(int burst, Clock::duration refill) : burst_(burst), refill_(refill) {}
   // Takes a token for the key; false (and nothing taken) when it has none now.
   bool Take(const std::string& key, Clock::time_point now);
+  // How many keys are remembered now.
+  std::size_t Remembered();
 
  private:
   struct Bucket {
     double tokens = 0;
     Clock::time_point last;
   };
+  static constexpr std::uint64_t kPruneEvery = 1024;
   int burst_;
   Clock::duration refill_;
   std::mutex mutex_;
   std::map<std::string, Bucket> buckets_;
+  std::uint64_t takes_ = 0;
 };
 
 }  // namespace server

@@ -85,33 +85,24 @@ class SqliteStore::Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
-namespace {
-
 // A transaction that is rolled back unless committed.
-class Transaction {
+class SqliteStore::Transaction {
  public:
-  explicit Transaction(sqlite3* db, SqliteStore* store, void (SqliteStore::*execute)(const char*))
-      : db_(db), store_(store), execute_(execute) {
-    (store_->*execute_)("BEGIN IMMEDIATE");
-  }
+  explicit Transaction(SqliteStore& store) : store_(store) { store_.Execute("BEGIN IMMEDIATE"); }
   ~Transaction() {
-    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   void Commit() {
-    (store_->*execute_)("COMMIT");
+    store_.Execute("COMMIT");
     done_ = true;
   }
 
  private:
-  sqlite3* db_;
-  SqliteStore* store_;
-  void (SqliteStore::*execute_)(const char*);
+  SqliteStore& store_;
   bool done_ = false;
 };
-
-}  // namespace
 
 SqliteStore::SqliteStore(const std::string& fileName) : fileName_(fileName) {
   const int status = sqlite3_open_v2(fileName.c_str(), &db_,
@@ -153,7 +144,7 @@ void SqliteStore::Execute(const char* sql) {
 }
 
 void SqliteStore::Upgrade() {
-  Transaction transaction(db_, this, &SqliteStore::Execute);
+  Transaction transaction(*this);
   Statement application(*this, "PRAGMA application_id");
   application.Step();
   const std::int64_t id = application.Int(0);
@@ -211,7 +202,7 @@ GameInfo GameFrom(Statement& row, bool withRecord) {
 std::optional<ClassInfo> SqliteStore::CreateClass(const std::string& code, const std::string& name,
                                                   const std::string& created) {
   std::lock_guard lock(mutex_);
-  Transaction transaction(db_, this, &SqliteStore::Execute);
+  Transaction transaction(*this);
   Statement taken(*this, "SELECT 1 FROM classes WHERE code = ?1");
   if (taken.Bind(1, code).Step()) return std::nullopt;
   Statement insert(*this, "INSERT INTO classes (code, name, open, created) VALUES (?1, ?2, 1, ?3)");
@@ -259,7 +250,7 @@ bool SqliteStore::DeleteClass(std::int64_t classId) {
 
 AddGameResult SqliteStore::AddGame(const GameInfo& game, GameInfo* result) {
   std::lock_guard lock(mutex_);
-  Transaction transaction(db_, this, &SqliteStore::Execute);
+  Transaction transaction(*this);
   Statement open(*this, "SELECT open FROM classes WHERE id = ?1");
   if (!open.Bind(1, game.classId).Step() || open.Int(0) == 0) return AddGameResult::ClassClosed;
   const std::string select = std::string("SELECT ") + kGameColumns + " FROM games WHERE class_id = ?1 AND ";

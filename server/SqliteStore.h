@@ -43,6 +43,7 @@ class SqliteStore final : public Store {
 
  private:
   class Statement;
+  class Transaction;
   void Execute(const char* sql);
   void Upgrade();
   [[noreturn]] void Fail(const std::string& what);

@@ -1,7 +1,6 @@
 // The teacher's zip of records, read back by another program's reader; the QR code's modules.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "server/Qr.h"
@@ -14,9 +13,9 @@ namespace {
 TEST(StoredZip, IsReadBackWholeByPythonsZipfile) {
   testing_support::TempFolder folder;
   const std::string big(100000, 'x');
-  folder.Write("partite.zip", StoredZip({{"K7QD-Ada-1.csv", "# Il Palindreto,1.1.0\n"},
-                                         {"K7QD-Andr\xC3\xA9-2.csv", big},
-                                         {"vuoto.csv", ""}}));
+  folder.Write(
+      "partite.zip",
+      StoredZip({{"K7QD-Ada-1.csv", "# Il Palindreto,1.1.0\n"}, {"K7QD-Andr\xC3\xA9-2.csv", big}, {"vuoto.csv", ""}}));
   // zipfile's own test reads every member and checks its CRC; then the names and sizes.
   const std::string script =
       "import sys, zipfile\n"
@@ -24,8 +23,8 @@ TEST(StoredZip, IsReadBackWholeByPythonsZipfile) {
       "assert z.testzip() is None\n"
       "print(';'.join('%s=%d' % (i.filename, i.file_size) for i in z.infolist()))\n";
   folder.Write("check.py", script);
-  const std::string command = "python3 " + (folder / "check.py").string() + " " +
-                              (folder / "partite.zip").string() + " > " + (folder / "out.txt").string();
+  const std::string command = "python3 " + (folder / "check.py").string() + " " + (folder / "partite.zip").string() +
+                              " > " + (folder / "out.txt").string();
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(folder.Read("out.txt"), "K7QD-Ada-1.csv=22;K7QD-Andr\xC3\xA9-2.csv=100000;vuoto.csv=0\n");
 }

@@ -75,5 +75,17 @@ TEST(RateLimit, AllowsABurstThenOneAtEachRefill) {
   EXPECT_FALSE(limit.Take("Ada", t0 + seconds(100)));
 }
 
+TEST(RateLimit, ForgetsTheKeysThatHaveRefilled) {
+  RateLimit limit(2, seconds(1));
+  const Clock::time_point t0{};
+  for (int i = 0; i < 1023; ++i) limit.Take("name" + std::to_string(i), t0);
+  EXPECT_EQ(limit.Remembered(), 1023u);
+  // Much later every bucket is full again: the next takes forget them, and the limit still holds.
+  limit.Take("late", t0 + seconds(10));
+  EXPECT_EQ(limit.Remembered(), 1u);
+  EXPECT_TRUE(limit.Take("late", t0 + seconds(10)));
+  EXPECT_FALSE(limit.Take("late", t0 + seconds(10)));
+}
+
 }  // namespace
 }  // namespace server
