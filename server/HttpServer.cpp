@@ -264,6 +264,14 @@ void HttpServer::Routes() {
                                                                   {"data", "application/octet-stream"}}) {
     http.set_file_extension_and_mimetype_mapping(extension, type);
   }
+  // The site's classe.json tells its page that no class server is there; this server answers it
+  // itself (before the site's files, which come first for every other path).
+  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (req.path != "/classe.json") return httplib::Server::HandlerResponse::Unhandled;
+    res.set_header("Cache-Control", "no-cache");
+    Answer(res, 200, json{{"programma", "palindreto-classe"}, {"versione", PALINDRETO_VERSION}});
+    return httplib::Server::HandlerResponse::Handled;
+  });
   http.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Referrer-Policy", "no-referrer");

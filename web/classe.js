@@ -196,7 +196,8 @@
     const joined = read(JOINED, null);
     let server = false;
     try {
-      const answer = await fetch('/api/stato', { cache: 'no-store' });
+      // The site's own classe.json says no server; a class server answers it for itself.
+      const answer = await fetch('classe.json', { cache: 'no-store' });
       server = answer.ok && (await answer.json()).programma === 'palindreto-classe';
     } catch (error) {
       // Offline: a page that has joined a class keeps its records for later.

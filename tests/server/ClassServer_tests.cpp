@@ -311,6 +311,9 @@ TEST_F(ClassServerTest, ServesTheGamesSiteAndTheClassPagesAsTheyAre) {
     EXPECT_NE(res->get_header_value("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
     EXPECT_EQ(res->body.find("3\xC2\xAA B"), std::string::npos) << route << ": nothing typed is put in a page";
   }
+  // The site's classe.json says there is no class server; this one answers it for itself.
+  const auto here = client_.Get("/classe.json");
+  EXPECT_EQ(json::parse(here->body).value("programma", ""), "palindreto-classe");
   EXPECT_EQ(client_.Get("/../CMakeLists.txt")->status, 404);
   const auto qr = client_.Get("/api/classi/" + code_ + "/qr.svg");
   EXPECT_EQ(qr->get_header_value("Content-Type"), "image/svg+xml");
