@@ -3,8 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev \
-  libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libqrencode-dev libssl-dev zlib1g-dev
+bash "$top/tools/install-packages.sh" build
 (cd "$top" && cmake --preset release >/dev/null)
 (cd "$top" && cmake --build --preset release --parallel "$(nproc)")
 

@@ -15,14 +15,9 @@ case "${1:-}" in
   *) echo "usage: ./test.sh [--quick]" >&2; exit 2 ;;
 esac
 
-# The window test needs an X server of its own (xvfb), real key presses (xdotool) and a window
-# manager for full screen (evilwm); the fuzz targets need clang; the package test dpkg-dev and
-# the validators of the menu entry, the software-centre metadata and the manual page; the plot's
-# test renders it with rsvg-convert (librsvg2-bin); the style checks clang-tidy and clang-format.
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev python3 googletest libgtest-dev \
-  libbenchmark-dev clang libclang-rt-dev libsdl2-dev libx11-dev xvfb xdotool evilwm \
-  dpkg-dev desktop-file-utils appstream groff-base librsvg2-bin clang-tidy clang-format \
-  libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libqrencode-dev libssl-dev zlib1g-dev
+# The packages of the program, of its tests and of the package test (tools/packages.txt); the
+# browser test installs its own (tools/web-test.sh).
+bash "$top/tools/install-packages.sh" build tests package
 
 cd "$top"
 # run_suite CONFIGURE_PRESET TEST_PRESET

@@ -15,6 +15,7 @@
 #include "app/BuildFolders.h"
 #include "game/Game.h"
 #include "platform/Errors.h"
+#include "records/RecordStore.h"
 
 namespace app {
 namespace {
@@ -221,12 +222,17 @@ std::string FoldersHelp() {
   std::string ignored;
   const auto own = PlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), &ignored);
   std::string text = "File:\n";
-  text += "  classifica  " + (own ? own->string() : std::string("$XDG_DATA_HOME/palindreto")) + "/" +
-          game::kRankingFileName + "\n              (con --headless: " + game::kRankingFileName +
-          " nella cartella corrente)\n";
+  const std::string ownText = own ? own->string() : std::string("$XDG_DATA_HOME/palindreto");
+  text += "  classifica  " + ownText + "/" + game::kRankingFileName +
+          "\n              (con --headless: " + game::kRankingFileName + " nella cartella corrente)\n";
+  text += "  partite     " + ownText + "/" + records::kRecordsFolder +
+          "/, un file CSV per ogni partita\n              (con --headless: " + records::kRecordsFolder +
+          "/ nella cartella corrente)\n";
   text += "  immagini    da --data CARTELLA, altrimenti da " + std::string(kInstalledResourceFolder);
   if (kBuildResourceFolder[0] != '\0') text += ",\n              altrimenti da " + std::string(kBuildResourceFolder);
-  text += ";\n              una copia accanto alla classifica si legge al posto loro\n";
+  text += ";\n              una copia accanto alla classifica si legge al posto loro;\n";
+  text += "              con --headless solo dalla cartella corrente e da --data\n              (--data " +
+          std::string(kInstalledResourceFolder) + " per quelle installate)\n";
   const auto settings = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   text += "  impostazioni " +
           (settings ? settings->string() : std::string("$XDG_CONFIG_HOME/palindreto/impostazioni")) +

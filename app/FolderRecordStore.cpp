@@ -13,19 +13,19 @@ std::string BadName(const std::string& name) { return pc::FileMessage(name, "nom
 
 }  // namespace
 
-bool FolderRecordStore::Write(const std::string& name, std::string_view bytes, std::string* error) {
+records::Creation FolderRecordStore::Create(const std::string& name, std::string_view bytes, std::string* error) {
   if (!IsRecordFileName(name)) {
     *error = BadName(name);
-    return false;
+    return records::Creation::Failed;
   }
   try {
-    files_.Replace(PathOf(name), bytes);
+    if (!files_.Create(PathOf(name), bytes)) return records::Creation::NameTaken;
   } catch (const pc::PlatformError& failure) {
     *error = failure.what();
-    return false;
+    return records::Creation::Failed;
   }
   if (written_) written_(name);
-  return true;
+  return records::Creation::Made;
 }
 
 std::optional<std::vector<std::string>> FolderRecordStore::List(std::string* error) {
@@ -47,6 +47,20 @@ std::optional<std::string> FolderRecordStore::Read(const std::string& name, std:
     return std::nullopt;
   }
   return ReadRecordBytes(files_, PathOf(name), error);
+}
+
+std::optional<std::string> FolderRecordStore::ReadStart(const std::string& name, std::size_t maxBytes,
+                                                        std::string* error) {
+  if (!IsRecordFileName(name)) {
+    *error = BadName(name);
+    return std::nullopt;
+  }
+  try {
+    return files_.Read(PathOf(name), maxBytes).bytes;
+  } catch (const pc::PlatformError& failure) {
+    *error = failure.what();
+    return std::nullopt;
+  }
 }
 
 bool FolderRecordStore::Remove(const std::string& name, std::string* error) {

@@ -1,5 +1,5 @@
 // The folder of records in the program's folder, on the host's store of files: each record
-// written whole (as the ranking is), listed, read and removed.
+// written whole under a name nothing had, listed, read and removed.
 #pragma once
 
 #include <functional>
@@ -19,11 +19,13 @@ class FolderRecordStore : public records::RecordStore {
                              std::function<void(const std::string&)> written = {})
       : files_(files), folder_(std::move(folder)), written_(std::move(written)) {}
 
-  bool Write(const std::string& name, std::string_view bytes, std::string* error) override;
-  // Hidden files are not listed.
+  records::Creation Create(const std::string& name, std::string_view bytes, std::string* error) override;
+  // Hidden files and symbolic links are not listed.
   std::optional<std::vector<std::string>> List(std::string* error) override;
   // At most a record's largest size; a bigger file is refused, naming it.
   std::optional<std::string> Read(const std::string& name, std::string* error) override;
+  // Only the bytes asked for are read.
+  std::optional<std::string> ReadStart(const std::string& name, std::size_t maxBytes, std::string* error) override;
   bool Remove(const std::string& name, std::string* error) override;
 
  private:

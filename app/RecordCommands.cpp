@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 
 #include "app/FolderRecordStore.h"
@@ -56,10 +57,17 @@ int PlotCommand(const NamedFile& file, const NamedFile& svg, std::ostream& out, 
     errors << "palindreto: " << error << "\n";
     return 1;
   }
+  // The same file by another path, a link or a second name would lose the record to its picture.
+  std::error_code unknown;
+  if (std::filesystem::equivalent(file.path, svg.path, unknown)) {
+    errors << "palindreto: "
+           << pc::FileMessage(svg.path, "è il file della partita stessa: il grafico va in un altro file") << "\n";
+    return 1;
+  }
   try {
     svg.folder.Replace(svg.name, records::PlotSvg(*record));
   } catch (const pc::PlatformError& failure) {
-    errors << "palindreto: " << svg.path << ": " << failure.what() << "\n";
+    errors << "palindreto: " << failure.what() << "\n";  // the store names the file as given
     return 1;
   }
   out << svg.path << ": il grafico di " << file.path << "\n";

@@ -32,7 +32,8 @@ std::optional<records::RunRecord> LoadRecord(const NamedFile& file, std::string*
 
 // --verify: the verdict on out; 0 when the record agrees, 1 when it does not or is no record.
 int VerifyCommand(const NamedFile& record, std::ostream& out, std::ostream& errors);
-// --plot: writes the SVG whole (or leaves the old file); 0 when written, 1 otherwise.
+// --plot: writes the SVG whole (or leaves the old file); 0 when written, 1 otherwise. An SVG
+// path that leads to the record itself (the same file on the same disk) is refused.
 int PlotCommand(const NamedFile& record, const NamedFile& svg, std::ostream& out, std::ostream& errors);
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "app/FolderRecordStore.h"
 #include "app/Program.h"
 #include "app/RecordCommands.h"
+#include "app/TypedPathStore.h"
 #include "app/Version.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/headless/KeyScript.h"
@@ -27,12 +28,14 @@ using pc::exit_status::kCommandLine;
 constexpr int kNoWindowStatus = pc::exit_status::kErrorReport;
 constexpr int kBadRecordStatus = pc::exit_status::kErrorReport;
 
-// A file named on the command line, in a store of its folder.
+// A file named on the command line, in a store of its folder that names it by its path as typed.
 struct HostFile {
   explicit HostFile(const std::string& path)
       : folder(std::filesystem::path(path).has_parent_path() ? std::filesystem::path(path).parent_path() : "."),
-        named{folder, std::filesystem::path(path).filename().string(), path} {}
+        typed(folder, std::filesystem::path(path).filename().string(), path),
+        named{typed, std::filesystem::path(path).filename().string(), path} {}
   pc::posix::PosixFileStore folder;
+  app::TypedPathStore typed;
   app::NamedFile named;
 };
 

@@ -16,9 +16,11 @@ constexpr int kFieldCharacters = 6;
 
 // The force a law asks for, limited and rounded as the options say, in the model's precision.
 template <typename Real>
-Real ShapeForce(const LabRunOptions& o, Real u) {
+Real Shaped(const LabRunOptions& o, Real u) {
   const bool limited = std::isfinite(o.forceLimitKgp);
-  const double limitKgp = std::max(0.0, o.forceLimitKgp);
+  // The limit a record keeps: a run and the verification of its record hold the force within
+  // the same number.
+  const double limitKgp = static_cast<float>(std::max(0.0, o.forceLimitKgp));
   if (o.roundAsTyped) {
     double kgp = static_cast<double>(u) / kNewtonsPerKilogramForce;
     if (limited) kgp = std::clamp(kgp, -limitKgp, limitKgp);
@@ -36,7 +38,7 @@ template <typename Model>
 RunOutcome Run(const LabRunOptions& o, Model& model, LabRun* record) {
   const core::SimulationRecord& r = model.record;
   using Real = typename Model::Real;
-  Real pending = 0;  // the force computed at the previous check, for a delayed run
+  AppliedForce<Real> force(o);
   float t = 0;
   RunOutcome outcome;
   while (true) {
@@ -52,9 +54,7 @@ RunOutcome Run(const LabRunOptions& o, Model& model, LabRun* record) {
     if (core::IsStabilised(x)) return finish(RunEnd::Stabilised, FallTest::None);
     const FallTest fall = WhichFall(r, x, o.trackLimit);
     if (fall != FallTest::None) return finish(RunEnd::Fallen, fall);
-    const Real computed = ShapeForce(o, model.Law());
-    const Real applied = o.delayOneCheck ? pending : computed;
-    pending = computed;
+    const Real applied = force.Next(model.Law());
     if (t - kTimeLimitSeconds >= 0) return finish(RunEnd::TimeLimit, FallTest::None);
     if (record) {
       record->samples.push_back({t, model.State(), static_cast<double>(applied)});
@@ -116,6 +116,9 @@ RunOutcome RunEither(const LabRunOptions& o, LabRun* record) {
 }
 
 }  // namespace
+
+float ShapeForce(const LabRunOptions& options, float u) { return Shaped(options, u); }
+double ShapeForce(const LabRunOptions& options, double u) { return Shaped(options, u); }
 
 Vector6 StartVector(const StartState& start) {
   Vector6 x;

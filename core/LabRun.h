@@ -70,6 +70,31 @@ float TypedForceKgp(double kgp);
 // The newtons the game makes of a typed force: kgp times 9.8 in double, then single precision.
 float TypedForceNewtons(float kgp);
 
+// The force of a law (N) as the options shape it on its way to the cart: held within the limit,
+// taken in single precision as a record keeps it, then rounded as a player types it. In the
+// model's precision: single for the game's model, double for the full one.
+float ShapeForce(const LabRunOptions& options, float u);
+double ShapeForce(const LabRunOptions& options, double u);
+
+// The forces a law asks for at a run's successive checks, as they reach the cart: shaped, and
+// one check late when the options delay them (none over the first step).
+template <typename Real>
+class AppliedForce {
+ public:
+  explicit AppliedForce(const LabRunOptions& options) : options_(options) {}
+  // The force applied over the step after the check at which the law asks for u.
+  Real Next(Real u) {
+    const Real shaped = ShapeForce(options_, u);
+    const Real applied = options_.delayOneCheck ? pending_ : shaped;
+    pending_ = shaped;
+    return applied;
+  }
+
+ private:
+  LabRunOptions options_;
+  Real pending_ = 0;  // the force shaped at the previous check
+};
+
 // What happens at one check of a run.
 struct LabSample {
   double t = 0;                 // s, the run's time at the check

@@ -41,22 +41,30 @@ struct Answer {
   std::string text;  // trimmed
 };
 
+// An answer longer than the rows left to it is asked again, never read cut short.
 Answer Ask(pc::Pc& pc, const std::string& promptUtf8, const char* hint = kDefaultHint) {
-  // The message of a wrong answer stays on its row while the question is asked again.
-  ClearRows(pc, kQuestionRow, kMessageRow - 1);
-  SayHint(pc, hint);
-  pc.SetTextColours(kQuestionColour, game::colour::kBlack, 0);
-  pc.Locate(kQuestionRow, 1);
-  const std::string prompt = pc::Utf8ToCp437(promptUtf8);
-  const std::string typed = pc.LineInput(prompt);
-  ClearRows(pc, kQuestionRow, kMessageRow - 1);
-  // What was typed may have run on over the message and hint rows: they are drawn afresh.
-  if (prompt.size() + typed.size() > 2 * static_cast<std::size_t>(kColumns)) {
-    ClearRows(pc, kMessageRow, kHintRow);
+  for (;;) {
+    // The message of a wrong answer stays on its row while the question is asked again.
+    ClearRows(pc, kQuestionRow, kMessageRow - 1);
     SayHint(pc, hint);
+    pc.SetTextColours(kQuestionColour, game::colour::kBlack, 0);
+    pc.Locate(kQuestionRow, 1);
+    const std::string prompt = pc::Utf8ToCp437(promptUtf8);
+    pc::LineRoom room;
+    const std::string typed = pc.LineInput(prompt, &room);
+    ClearRows(pc, kQuestionRow, kMessageRow - 1);
+    // What was typed may have run on over the message and hint rows: they are drawn afresh.
+    if (prompt.size() + typed.size() > 2 * static_cast<std::size_t>(kColumns)) {
+      ClearRows(pc, kMessageRow, kHintRow);
+      SayHint(pc, hint);
+    }
+    if (room.keysLeftOut) {
+      SayMessage(pc, "risposta troppo lunga: al più " + std::to_string(room.mostBytes) + " caratteri");
+      continue;
+    }
+    const std::string_view text = Trim(typed);
+    return Answer{IsBack(text), std::string(text)};
   }
-  const std::string_view text = Trim(typed);
-  return Answer{IsBack(text), std::string(text)};
 }
 
 std::string WithDefault(std::string_view question, const std::string& shown) {
@@ -209,12 +217,14 @@ std::optional<std::complex<double>> AskPole(pc::Pc& pc, std::string_view questio
       continue;
     }
     const std::complex<double> pole = *reading.value;
+    // The pole quoted back to three digits a part, so that the message keeps to its two rows.
+    const std::string quoted = PoleText(pole, 3);
     if (pole.real() >= 0) {
-      SayMessage(pc, PoleText(pole) + ": la parte reale deve essere negativa, o il pendolo non sta su");
+      SayMessage(pc, quoted + ": la parte reale deve essere negativa, o il pendolo cade");
       continue;
     }
     if (std::abs(pole) > 1e4) {
-      SayMessage(pc, PoleText(pole) + " fuori misura: |polo| al più 10000");
+      SayMessage(pc, quoted + " fuori misura: |polo| al più 10000");
       continue;
     }
     SayMessage(pc, "");

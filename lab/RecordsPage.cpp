@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <tuple>
 
 #include "lab/Input.h"
 #include "lab/Page.h"
 #include "lab/PlotPage.h"
+#include "platform/Cp437.h"
 #include "records/RecordFile.h"
 #include "records/RecordKeeper.h"
 #include "records/Replay.h"
@@ -16,6 +18,49 @@ namespace lab {
 namespace {
 
 constexpr int kFirstRow = 3;
+
+// A fault's page: what it is about on rows 3 and 4, what is wrong from row 6 to row 23.
+constexpr int kFaultTextRow = 6;
+constexpr int kFaultTextRows = 18;
+constexpr int kFaultTextWidth = kColumns - 1;  // after a blank at the left
+
+// Code page 437 text in lines of at most width characters, broken at blanks; a word longer
+// than a line is broken at the line's end. Nothing is left out but the blanks at the breaks.
+std::vector<std::string> Wrapped(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty()) break;
+    std::size_t cut = text.size();
+    if (cut > width) {
+      cut = text.rfind(' ', width);
+      if (cut == std::string_view::npos || cut == 0) cut = width;
+    }
+    std::string_view line = text.substr(0, cut);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    lines.emplace_back(line);
+    text.remove_prefix(cut);
+  }
+  return lines;
+}
+
+// What is wrong, shown whole on its own page (on as many as it takes, a key for the next), under
+// what it is about; the key that ends it goes to `after`.
+void ShowFault(pc::Pc& pc, const std::vector<std::string>& aboutUtf8, const std::string& faultUtf8,
+               std::string_view afterUtf8) {
+  const std::vector<std::string> lines = Wrapped(pc::Utf8ToCp437(faultUtf8), kFaultTextWidth);
+  std::size_t shown = 0;
+  do {
+    StartPage(pc, "RIVEDI UNA PARTITA");
+    for (std::size_t i = 0; i < aboutUtf8.size(); ++i) Say(pc, kFirstRow + static_cast<int>(i), 2, aboutUtf8[i]);
+    pc.SetTextColours(kMessageColour, game::colour::kBlack, 0);
+    for (int row = 0; row < kFaultTextRows && shown < lines.size(); ++row, ++shown) {
+      game::PrintAt(pc, kFaultTextRow + row, 2, lines[shown]);
+    }
+    WaitOnPage(pc, shown < lines.size() ? "Un tasto: il seguito" : afterUtf8);
+  } while (shown < lines.size());
+}
+
 [[gnu::noinline]] void ShowList(pc::Pc& pc, const std::vector<std::string>& names, int page, int pages) {
   ClearRows(pc, kFirstRow, kFirstRow + kRecordsPerPage + 1);
   const int first = page * kRecordsPerPage;
@@ -31,24 +76,24 @@ constexpr int kFirstRow = 3;
           (names.size() == 1 ? " partita" : " partite"));
 }
 
-// The plot of a record, then its replay when asked; false when it could not be read.
-bool ShowRecord(pc::Pc& pc, const LabServices& services, const std::string& name) {
+// The plot of a record, then its replay when asked; or, when it cannot be read, what is wrong.
+void ShowRecord(pc::Pc& pc, const LabServices& services, const std::string& name) {
   std::string error;
   const auto bytes = services.store->Read(name, &error);
   std::optional<records::RunRecord> record;
   const std::string path = std::string(records::kRecordsFolder) + "/" + name;
   if (bytes) record = records::ParseRecord(*bytes, path, &error);
   if (!record) {
-    // The list names the file already: the message says what is wrong with it.
+    // The page names the file as the list does: the text says what is wrong with it.
     const std::string prefix = "file \"" + path + "\": ";
     if (error.rfind(prefix, 0) == 0) error.erase(0, prefix.size());
-    SayMessage(pc, ListedName(name) + ": " + error);
-    return false;
+    ShowFault(pc, {ListedName(name), "non si può rivedere:"}, error, "Un tasto: la lista");
+    return;
   }
   for (;;) {
     ShowPlot(pc, *record);
     const std::string key = WaitOnPlot(pc, "R la rivede al ritmo vero, un tasto: la lista");
-    if (key != "r" && key != "R") return true;
+    if (key != "r" && key != "R") return;
     records::Replay(pc, *record, name);
   }
 }
@@ -88,8 +133,7 @@ void ReviewRecords(pc::Pc& pc, const LabServices& services) {
     std::string error;
     const auto listing = services.store->List(&error);
     if (!listing) {
-      SayMessage(pc, "la cartella partite non si legge: " + error);
-      WaitOnPage(pc, "Un tasto: il menu");
+      ShowFault(pc, {"Le partite non si possono elencare:"}, error, "Un tasto: il menu");
       return;
     }
     const std::vector<std::string> names = NewestFirst(*listing);
@@ -111,7 +155,9 @@ void ReviewRecords(pc::Pc& pc, const LabServices& services) {
         page = (page + 1) % pages;
         continue;
       }
-      shown = ShowRecord(pc, services, names[static_cast<std::size_t>(page * kRecordsPerPage + *choice - 1)]);
+      // The plot, the replay or the fault take the screen: the list is drawn afresh after them.
+      ShowRecord(pc, services, names[static_cast<std::size_t>(page * kRecordsPerPage + *choice - 1)]);
+      shown = true;
     }
   }
 }

@@ -107,13 +107,10 @@ records::RunRecord RecordOfLabRun(const core::lab::LabRun& run, const core::lab:
     check.hasForce = !last || run.outcome.end == core::RunEnd::TimeLimit;
     check.forceN = static_cast<float>(sample.force);
     if (last && check.hasForce) {
-      // At the time limit the law still gives a force, never applied.
-      float u = core::ControlLaw(model.feedbackGains, check.x);
-      if (lab.forceLimitKgp) {
-        const float limit = core::KilogramsForceToNewtons(*lab.forceLimitKgp);
-        u = std::clamp(u, -limit, limit);
-      }
-      check.forceN = u;
+      // At the time limit the law still asks for a force, within the limit, never applied.
+      core::lab::LabRunOptions asked = options;
+      asked.roundAsTyped = false;
+      check.forceN = core::lab::ShapeForce(asked, core::ControlLaw(model.feedbackGains, check.x));
     }
     record.checks.push_back(check);
   }

@@ -42,9 +42,21 @@ inline std::string FileMessage(std::string_view name, const std::string& what) {
   return "file " + Quoted(name) + ": " + what;
 }
 
+// The fault of a file, kept in its parts as well: a caller that knows the file by another name
+// (the path typed on the command line, where the store has only its last part) tells it by that.
+class FileError : public PlatformError {
+ public:
+  FileError(std::string_view name, const std::string& problem)
+      : PlatformError(FileMessage(name, problem)), name_(name), problem_(problem) {}
+  const std::string& name() const { return name_; }
+  const std::string& problem() const { return problem_; }  // what is wrong, without the name
+
+ private:
+  std::string name_;
+  std::string problem_;
+};
+
 // Throws the fault of a file as the error report shows it.
-[[noreturn]] inline void FailForFile(std::string_view name, const std::string& what) {
-  throw PlatformError(FileMessage(name, what));
-}
+[[noreturn]] inline void FailForFile(std::string_view name, const std::string& what) { throw FileError(name, what); }
 
 }  // namespace pc

@@ -73,12 +73,18 @@ class FileStore {
   // never a part. On a failure the old file stays as it was.
   virtual void Replace(const std::string& name, std::string_view bytes) = 0;
 
+  // Creates a file that is not there yet, whole: afterwards the name holds all of bytes, or on a
+  // failure nothing. False, with nothing written, when anything has the name already (a file, a
+  // folder, a symbolic link, even one that leads nowhere): it is never replaced nor followed. Two
+  // programs creating one name at once: one has it, the other gets false.
+  virtual bool Create(const std::string& name, std::string_view bytes) = 0;
+
   // Locks the file against other programs that lock it so, waiting for their lock at most
   // waitMs; a lock still held then fails. A host that cannot lock gives no lock.
   [[nodiscard]] virtual FileLock Lock(const std::string& name, int waitMs) = 0;
 
-  // The names of the ordinary files of a folder of the program's folder, in no particular order;
-  // none when the folder is not there.
+  // The names of the ordinary files of a folder of the program's folder, in no particular order
+  // (a symbolic link is none); none when the folder is not there.
   virtual std::vector<std::string> List(const std::string& folder) = 0;
 
   // Removes a file; one that is not there is no failure.

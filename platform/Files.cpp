@@ -143,8 +143,10 @@ std::string Files::ReadString() {
 float Files::ReadNumber() {
   const std::string field = ReadField(true);
   float value = 0;
-  if (!ParseWholeNumber(field, &value)) {
-    Fail("riga " + std::to_string(itemLine_) + ": \"" + Cp437ToUtf8(field) + "\" non è un numero");
+  bool outOfRange = false;
+  if (!ParseWholeNumber(field, &value, &outOfRange)) {
+    Fail("riga " + std::to_string(itemLine_) + ": \"" + Cp437ToUtf8(field) + "\" " +
+         (outOfRange ? std::string(kBeyondSinglePrecision) : "non è un numero"));
   }
   return value;
 }

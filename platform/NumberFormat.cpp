@@ -239,7 +239,8 @@ float TextToNumber(std::string_view text) {
   return std::strtof(normalised.c_str(), nullptr);
 }
 
-bool ParseWholeNumber(std::string_view text, float* value) {
+bool ParseWholeNumber(std::string_view text, float* value, bool* outOfRange) {
+  if (outOfRange != nullptr) *outOfRange = false;
   std::size_t start = 0;
   while (start < text.size() && IsBlank(text[start])) ++start;
   std::size_t end = text.size();
@@ -248,7 +249,10 @@ bool ParseWholeNumber(std::string_view text, float* value) {
   std::string normalised;
   if (text.empty() || ScanNumber(text, &normalised) != text.size()) return false;
   const float parsed = std::strtof(normalised.c_str(), nullptr);
-  if (!std::isfinite(parsed)) return false;
+  if (!std::isfinite(parsed)) {
+    if (outOfRange != nullptr) *outOfRange = true;
+    return false;
+  }
   *value = parsed;
   return true;
 }

@@ -30,6 +30,11 @@ std::string FormatUsing(std::string_view format, float value);
 float TextToNumber(std::string_view text);
 
 // Whether the whole text, blanks around it aside, is one decimal number; the value goes to *value.
-bool ParseWholeNumber(std::string_view text, float* value);
+// A number beyond single precision's range is none, and sets *outOfRange when asked.
+bool ParseWholeNumber(std::string_view text, float* value, bool* outOfRange = nullptr);
+
+// What the readers of files say of a number too big for single precision.
+inline constexpr std::string_view kBeyondSinglePrecision =
+    "è fuori dall'intervallo dei numeri (al più 3.4e+38 in valore assoluto)";
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 // clock and random services, run on a frontend that supplies the host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@
 namespace pc {
 
 enum class Cursor { Shown, Hidden };
+
+// What a line input had room for, for a caller that refuses a line cut short.
+struct LineRoom {
+  std::size_t mostBytes = 0;  // the longest line that fitted on the screen (255 at most)
+  bool keysLeftOut = false;   // a character was typed while the line was full
+};
 
 class Pc {
  public:
@@ -83,8 +90,9 @@ class Pc {
   // Polls until a key arrives and consumes it: the key, as Inkey gives it.
   std::string WaitForKey();
   // Prints the prompt and reads a line typed by the player, with echo and Backspace, up to
-  // 255 characters, ended by Enter; never scrolls the screen.
-  std::string LineInput(std::string_view prompt);
+  // 255 characters, ended by Enter; never scrolls the screen. A character typed while the line
+  // is full is left out; room, when given, says so and how long the line could be.
+  std::string LineInput(std::string_view prompt, LineRoom* room = nullptr);
 
   // --- Sound ---
   // A tone of freqHz (37 to 32767; 32767 is silent) for a number of clock ticks (18.2 a second).

@@ -32,7 +32,7 @@ class CursorShown {
 // The prompt and the line are laid out cell by cell from the cursor, going on at the start of the
 // next row past the last column. Nothing is ever written past the last cell of the screen, so
 // the screen never scrolls: a prompt is cut there, and the line takes no more keys than fit.
-std::string Pc::LineInput(std::string_view prompt) {
+std::string Pc::LineInput(std::string_view prompt, LineRoom* room) {
   Touch();
   const int columns = screen_.columns();
   const int screenCells = kTextRows * columns;
@@ -55,8 +55,9 @@ std::string Pc::LineInput(std::string_view prompt) {
     put(cell++, c);
   }
   const int lineStart = cell;
-  const std::size_t room = static_cast<std::size_t>(std::max(0, screenCells - lineStart));
-  const std::size_t maxBytes = std::min(kMaxLineBytes, room);
+  const std::size_t cellsLeft = static_cast<std::size_t>(std::max(0, screenCells - lineStart));
+  const std::size_t maxBytes = std::min(kMaxLineBytes, cellsLeft);
+  if (room != nullptr) *room = LineRoom{maxBytes, false};
   placeCursor(lineStart);
 
   CursorShown cursorShown(screen_);
@@ -77,6 +78,8 @@ std::string Pc::LineInput(std::string_view prompt) {
       line += key[0];
       put(at, key[0]);
       placeCursor(at + 1);
+    } else if (code >= kFirstPrintable && room != nullptr) {
+      room->keysLeftOut = true;
     }
   }
 }

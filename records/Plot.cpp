@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/Cp437.h"
 #include "records/RecordFile.h"
 
 namespace records {
@@ -45,9 +46,26 @@ std::string Number(double value, int decimals) {
   return text;
 }
 
+// A character that XML takes and a reader sees: no control characters (which XML refuses or
+// hides) and none of the two codes that are no characters.
+bool IsShownCharacter(char32_t c) { return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && c != 0xFFFE && c != 0xFFFF; }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+    return;
+  }
+  const int length = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  constexpr unsigned char kLead[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+  out += static_cast<char>(kLead[length] | (c >> (6 * (length - 1))));
+  for (int k = length - 2; k >= 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
+}
+
+// Text for the SVG: the five marks of XML escaped; a byte that is not UTF-8 (a record's player
+// may hold anything) and a control character shown as U+FFFD, so that every XML reader takes it.
 std::string Escape(std::string_view text) {
   std::string out;
-  for (const char c : text) {
+  for (const char32_t c : pc::DecodeUtf8(text)) {
     switch (c) {
       case '&':
         out += "&amp;";
@@ -62,7 +80,7 @@ std::string Escape(std::string_view text) {
         out += "&quot;";
         break;
       default:
-        out += c;
+        AppendUtf8(out, IsShownCharacter(c) ? c : 0xFFFD);
     }
   }
   return out;

@@ -2,6 +2,8 @@
 // start, the law's gains, the outcome with its hundredths and points, and every check.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +40,13 @@ struct LabConditions {
   bool LawAsIs() const { return !forceLimitKgp && !roundAsTyped && !delayOneCheck; }
 };
 
+// Where the items of a record stood in the file it was read from, for messages that name a line:
+// line numbers from 1; none for a record made in memory.
+struct RecordLines {
+  std::map<std::string, int, std::less<>> items;  // the "#" line of each item, by its key
+  int columns = 0;                                // the header row above the checks
+};
+
 struct RunRecord {
   std::string version;  // of the program that wrote it
   DateTime when;        // local date and time it was written
@@ -51,6 +60,7 @@ struct RunRecord {
   std::optional<float> points;           // in a game
   std::vector<core::CheckEntry> checks;  // typedKgp in UTF-8
   std::optional<LabConditions> lab;      // in a laboratory run
+  RecordLines lines;                     // in a record read from a file
 };
 
 // The outcome in words, for people: "stabilizzato", "caduto: ...", "tempo limite (160 s)".

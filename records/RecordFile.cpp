@@ -8,28 +8,10 @@
 #include <map>
 #include <vector>
 
+#include "platform/NumberFormat.h"
+
 namespace records {
 namespace {
-
-struct FieldName {
-  const char* key;
-  float core::SimulationRecord::*field;
-};
-// The model's parameters and start values, in the order they are written.
-constexpr FieldName kModelFields[] = {
-    {"gravita", &core::SimulationRecord::gravity},
-    {"lunghezza1", &core::SimulationRecord::length1},
-    {"lunghezza2", &core::SimulationRecord::length2},
-    {"massaCarrello", &core::SimulationRecord::cartMass},
-    {"massa1", &core::SimulationRecord::mass1},
-    {"massa2", &core::SimulationRecord::mass2},
-    {"angolo1", &core::SimulationRecord::initialAngle1},
-    {"angolo2", &core::SimulationRecord::initialAngle2},
-    {"posizione", &core::SimulationRecord::initialPosition},
-    {"velocita", &core::SimulationRecord::initialVelocity},
-    {"velocitaAngolare1", &core::SimulationRecord::initialRate1},
-    {"velocitaAngolare2", &core::SimulationRecord::initialRate2},
-};
 
 struct FallName {
   core::FallTest test;
@@ -151,8 +133,12 @@ class Reader {
   bool ReadHeader(RunRecord& record);
   bool ReadChecks(RunRecord& record);
   bool Number(const std::string& text, int line, const std::string& what, float* value) {
-    const auto parsed = ParseFloat(text);
-    if (!parsed) return Fail(line, what + ": \"" + text + "\" non è un numero");
+    bool outOfRange = false;
+    const auto parsed = ParseFloat(text, &outOfRange);
+    if (!parsed) {
+      return Fail(line, what + ": \"" + text + "\" " +
+                            (outOfRange ? std::string(pc::kBeyondSinglePrecision) : "non è un numero"));
+    }
     *value = *parsed;
     return true;
   }
@@ -222,7 +208,7 @@ bool Reader::ReadHeader(RunRecord& record) {
   record.model.runMode = RunModeOf(record.mode);
   if (!item("giocatore", 1, &found)) return false;
   record.player = found->values[0];
-  for (const FieldName& field : kModelFields) {
+  for (const ModelField& field : kModelFields) {
     if (!item(field.key, 1, &found)) return false;
     if (!Number(found->values[0], found->line, field.key, &(record.model.*field.field))) return false;
   }
@@ -280,7 +266,12 @@ bool Reader::ReadHeader(RunRecord& record) {
   }
   if (!item("centesimi", 1, &found)) return false;
   const auto hundredths = ParseWhole(found->values[0]);
-  if (!hundredths) return Fail(found->line, "centesimi: \"" + found->values[0] + "\" non è un numero intero");
+  if (!hundredths) {
+    const std::string& text = found->values[0];
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    return Fail(found->line, "centesimi: \"" + text + "\" " +
+                                 (digits ? "è fuori dall'intervallo (al più 999999999)" : "non è un numero intero"));
+  }
   record.hundredthsCount = *hundredths;
   if (items_.count("punti") != 0 || record.mode == Mode::Game) {
     if (!item("punti", 1, &found)) return false;
@@ -288,6 +279,8 @@ bool Reader::ReadHeader(RunRecord& record) {
     if (!Number(found->values[0], found->line, "punti", &points)) return false;
     record.points = points;
   }
+  record.lines.columns = headerEndLine_;
+  for (const auto& [key, found] : items_) record.lines.items.emplace(key, found.line);
   return true;
 }
 
@@ -347,6 +340,8 @@ std::optional<RunRecord> Reader::Read() {
     Fail(0, "è troppo grande per una registrazione (più di " + std::to_string(kMaxRecordBytes >> 20) + " MiB)");
     return std::nullopt;
   }
+  // A UTF-8 byte-order mark at the start, as an editor may save the file, is skipped.
+  if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") position_ = 3;
   RunRecord record;
   if (!ReadHeader(record) || !ReadChecks(record)) return std::nullopt;
   return record;
@@ -363,7 +358,8 @@ std::string FormatFloat(float value) {
   return text;
 }
 
-std::optional<float> ParseFloat(std::string_view text) {
+std::optional<float> ParseFloat(std::string_view text, bool* outOfRange) {
+  if (outOfRange != nullptr) *outOfRange = false;
   // sign, digits with at most one point, an optional exponent: nothing else (no blanks, no
   // hexadecimal, no infinity), so that a locale or a reader never sees another form.
   std::size_t i = 0;
@@ -387,10 +383,13 @@ std::optional<float> ParseFloat(std::string_view text) {
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++exponentDigits;
     if (exponentDigits == 0) return std::nullopt;
   }
-  if (i != text.size() || text.size() > 64) return std::nullopt;
+  if (i != text.size()) return std::nullopt;
   const std::string copy(text);
   const float value = std::strtof(copy.c_str(), nullptr);
-  if (!std::isfinite(value)) return std::nullopt;
+  if (!std::isfinite(value)) {
+    if (outOfRange != nullptr) *outOfRange = true;
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -431,7 +430,7 @@ std::string FormatRecord(const RunRecord& record) {
   std::string player;
   AppendField(player, record.player);
   item("giocatore", player);
-  for (const FieldName& field : kModelFields) item(field.key, FormatFloat(record.model.*field.field));
+  for (const ModelField& field : kModelFields) item(field.key, FormatFloat(record.model.*field.field));
   if (record.hasGains) {
     std::string gains;
     for (int i = 1; i <= 6; ++i) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <set>
+#include <tuple>
 
 #include "platform/Cp437.h"
 #include "records/RecordFile.h"
@@ -29,6 +30,18 @@ char PlainLetter(char32_t c) {
     if (letter.accented.find(c) != std::u32string_view::npos) return letter.plain;
   }
   return 0;
+}
+
+// Enough of a file's start for its first line's program name, after a byte order mark.
+constexpr std::size_t kRecordStartBytes = 64;
+
+// Whether a file's start is a record's: its first line names the program (after the byte order
+// mark a spreadsheet may put first).
+bool StartsAsRecord(std::string_view start) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (start.substr(0, kByteOrderMark.size()) == kByteOrderMark) start.remove_prefix(kByteOrderMark.size());
+  const std::string signature = "# " + std::string(kProgramName) + ",";
+  return start.substr(0, signature.size()) == signature;
 }
 
 bool IsSafe(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; }
@@ -100,42 +113,63 @@ std::optional<std::string> RecordKeeper::Keep(const RunRecord& record) {
       errors_ << "palindreto: la partita non è stata registrata: " << error << "\n";
       return std::nullopt;
     }
+    // The names the folder shows are passed over; another program may take one meanwhile, or
+    // something that is no file may have it: then the next suffix.
     const std::set<std::string> present(listed->begin(), listed->end());
+    const std::string text = FormatRecord(record);
     std::string name;
-    for (int suffix = 1; suffix <= kMaxSuffix; ++suffix) {
-      name = RecordFileName(record.when, record.player, suffix);
-      if (present.count(name) == 0) break;
-      if (suffix == kMaxSuffix) {
+    for (int suffix = 1; name.empty(); ++suffix) {
+      if (suffix > kMaxSuffix) {
         errors_ << "palindreto: la partita non è stata registrata: troppe registrazioni nello stesso secondo\n";
         return std::nullopt;
       }
-    }
-    if (!store_.Write(name, FormatRecord(record), &error)) {
-      errors_ << "palindreto: la partita non è stata registrata: " << error << "\n";
-      return std::nullopt;
-    }
-    // The oldest records go first; names begin with the date and time, so they sort by age.
-    std::vector<std::string> kept;
-    for (const std::string& file : present) {
-      if (IsRecordFileName(file)) kept.push_back(file);
-    }
-    kept.push_back(name);
-    std::sort(kept.begin(), kept.end());
-    // The new one stays, even when a clock set back gave it the oldest name.
-    const std::size_t limit = static_cast<std::size_t>(std::max(keptRecords_, 1));
-    std::size_t count = kept.size();
-    for (std::size_t i = 0; i < kept.size() && count > limit; ++i) {
-      if (kept[i] == name) continue;
-      --count;
-      if (!store_.Remove(kept[i], &error)) {
-        errors_ << "palindreto: una registrazione vecchia non si toglie: " << error << "\n";
-        break;
+      const std::string candidate = RecordFileName(record.when, record.player, suffix);
+      if (present.count(candidate) != 0) continue;
+      switch (store_.Create(candidate, text, &error)) {
+        case Creation::Made:
+          name = candidate;
+          break;
+        case Creation::NameTaken:
+          break;
+        case Creation::Failed:
+          errors_ << "palindreto: la partita non è stata registrata: " << error << "\n";
+          return std::nullopt;
       }
     }
+    RemoveOldest(*listed, name);
     return name;
   } catch (const std::exception& failure) {
     errors_ << "palindreto: la partita non è stata registrata: " << failure.what() << "\n";
     return std::nullopt;
+  }
+}
+
+void RecordKeeper::RemoveOldest(const std::vector<std::string>& listed, const std::string& kept) {
+  const std::size_t limit = static_cast<std::size_t>(std::max(keptRecords_, 1));
+  std::vector<std::pair<RecordNameParts, std::string>> named;
+  for (const std::string& file : listed) {
+    if (file != kept && IsRecordFileName(file)) named.emplace_back(ParseRecordFileName(file), file);
+  }
+  // The names alone give the most records there can be; only then are the files' starts read.
+  if (named.size() < limit) return;
+  std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first.stamp, a.first.suffix, a.first.player) <
+           std::tie(b.first.stamp, b.first.suffix, b.first.player);
+  });
+  std::vector<std::string> oldestFirst;
+  for (const auto& [parts, file] : named) {
+    std::string unreadable;  // a file that cannot be read is no record of ours to remove
+    const auto start = store_.ReadStart(file, kRecordStartBytes, &unreadable);
+    if (start && StartsAsRecord(*start)) oldestFirst.push_back(file);
+  }
+  // The one just kept stays, even when a clock set back gave it the oldest name.
+  const std::size_t excess = oldestFirst.size() + 1 > limit ? oldestFirst.size() + 1 - limit : 0;
+  for (std::size_t i = 0; i < excess; ++i) {
+    std::string error;
+    if (!store_.Remove(oldestFirst[i], &error)) {
+      errors_ << "palindreto: una registrazione vecchia non si toglie: " << error << "\n";
+      return;
+    }
   }
 }
 

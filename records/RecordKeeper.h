@@ -6,13 +6,16 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "records/Record.h"
 #include "records/RecordStore.h"
 
 namespace records {
 
-// The folder keeps the newest records; the oldest go first.
+// The folder keeps the newest records; the oldest go first. Only files that are records by their
+// name and their first line count and go, oldest by the date and time of their name, then by
+// their suffix.
 inline constexpr int kKeptRecords = 500;
 
 // "2026-12-24_15.04.22_Ada.csv": date, time and the player's name in safe characters (accented
@@ -37,11 +40,15 @@ class RecordKeeper {
   RecordKeeper(RecordStore& store, std::ostream& errors, int keptRecords = kKeptRecords)
       : store_(store), errors_(errors), keptRecords_(keptRecords) {}
 
-  // Writes the record under a new name and removes the oldest beyond the limit; returns the
-  // name, or nothing after one line on errors. Never throws.
+  // Writes the record under a name that nothing has (the next suffix when another program or
+  // anything else has taken one) and removes the oldest beyond the limit; returns the name, or
+  // nothing after one line on errors. Never throws.
   std::optional<std::string> Keep(const RunRecord& record);
 
  private:
+  // Removes the oldest records of the listed files beyond the limit, never the one just kept.
+  void RemoveOldest(const std::vector<std::string>& listed, const std::string& kept);
+
   RecordStore& store_;
   std::ostream& errors_;
   int keptRecords_;

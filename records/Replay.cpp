@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "game/Pages.h"
 #include "game/Run.h"
@@ -12,6 +13,7 @@
 #include "platform/Cp437.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
+#include "records/Verify.h"
 
 namespace records {
 namespace {
@@ -35,6 +37,11 @@ constexpr const char* kPaused = "PAUSA";
 // The end screen's texts, in UTF-8: PrintCentred puts them on the screen in code page 437.
 constexpr const char* kEndTitle = "Fine della registrazione";
 constexpr const char* kEndAgain = "R la rivede, un altro tasto esce";
+constexpr int kKeysRow = 22;
+// The points of a run that agrees, or why it does not: from row 17, in rows of 38 characters.
+constexpr int kRefusalRow = 17;
+constexpr std::size_t kRefusalWidth = 38;
+constexpr std::size_t kRefusalRows = 4;
 
 enum class Action { Next, Restart, Quit };
 
@@ -143,8 +150,59 @@ void PrintCentred(pc::Pc& pc, int row, std::string_view utf8) {
   game::PrintAt(pc, row, 1 + static_cast<int>(40 - text.size()) / 2, text);
 }
 
-// The end: what the run came to, and its points in a game. True to see it again.
-bool ShowEnd(pc::Pc& pc, const RunRecord& record) {
+// The text in lines of at most width characters, broken between words (a word longer than a
+// line across lines).
+std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines(1);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    while (!word.empty()) {
+      std::string& line = lines.back();
+      const std::size_t used = line.empty() ? 0 : line.size() + 1;
+      const std::size_t room = used < width ? width - used : 0;
+      if (word.size() <= room) {
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+      } else if (line.empty()) {
+        line = word.substr(0, width);
+        word.erase(0, width);
+        lines.emplace_back();
+      } else {
+        lines.emplace_back();
+      }
+    }
+  }
+  if (lines.back().empty() && lines.size() > 1) lines.pop_back();
+  return lines;
+}
+
+// What the verification found, where the points of a run that agrees stand: its opening words,
+// then the reason in up to four rows.
+void ShowRefusal(pc::Pc& pc, const Verdict& verdict) {
+  std::string opening = verdict.message.substr(0, verdict.message.size() - verdict.reason.size());
+  while (!opening.empty() && opening.back() == ' ') opening.pop_back();
+  if (!opening.empty() && opening.front() >= 'a' && opening.front() <= 'z') opening.front() -= 'a' - 'A';
+  // A record that is wrong in red; one of the full model, which nothing here can check, in yellow.
+  pc.SetTextColours(verdict.computed ? game::colour::kLightRed : game::colour::kYellow, game::colour::kBlack, 0);
+  PrintCentred(pc, kRefusalRow, opening);
+  std::vector<std::string> lines = Wrapped(pc::Utf8ToCp437(verdict.reason), kRefusalWidth);
+  if (lines.size() > kRefusalRows) {
+    lines.resize(kRefusalRows);
+    std::string& last = lines.back();
+    last = last.substr(0, std::min(last.size(), kRefusalWidth - 3)) + "...";
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    game::PrintAt(pc, kRefusalRow + 1 + static_cast<int>(i), 1 + static_cast<int>(40 - lines[i].size()) / 2, lines[i]);
+  }
+}
+
+// The end: what the run came to, and its points in a game; for a record that does not verify,
+// why instead of the points. True to see it again.
+bool ShowEnd(pc::Pc& pc, const RunRecord& record, const Verdict& verdict) {
   game::StartTextPage(pc, game::colour::kLightCyan);
   PrintCentred(pc, 4, kEndTitle);
   PrintCentred(pc, 7, RunTitle(record));
@@ -165,10 +223,16 @@ bool ShowEnd(pc::Pc& pc, const RunRecord& record) {
   PrintCentred(
       pc, 15,
       "Tempo: " + Plain(std::round(t * 100) / 100) + " s (" + std::to_string(record.hundredthsCount) + " centesimi)");
-  if (record.points) PrintCentred(pc, 17, "Punti: " + Plain(*record.points));
+  if (!verdict.agrees) {
+    ShowRefusal(pc, verdict);
+  } else if (record.points) {
+    PrintCentred(pc, kRefusalRow, "Punti: " + Plain(*record.points));
+  }
+  // Below the reason, a row apart, when there is one.
+  const int keysRow = verdict.agrees ? kKeysRow : kKeysRow + 1;
   pc.SetTextColours(game::colour::kLightCyan, game::colour::kBlack, 0);
-  PrintCentred(pc, 22, kEndAgain);
-  pc.Locate(22, 1, pc::Cursor::Hidden);
+  PrintCentred(pc, keysRow, kEndAgain);
+  pc.Locate(keysRow, 1, pc::Cursor::Hidden);
   pc.FlushKeyboard();
   const std::string key = pc.WaitForKey();
   return key == "r" || key == "R";
@@ -224,13 +288,14 @@ ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileN
 
 void Replay(pc::Pc& pc, const RunRecord& record, const std::string& fileName) {
   if (record.checks.empty()) throw pc::PlatformError("file \"" + fileName + "\": nessun controllo da mostrare");
+  const Verdict verdict = VerifyRecord(record);
   Pace pace;
   for (;;) {
     pace.paused = false;
     const Action action = Play(pc, record, fileName, pace, false);
     if (action == Action::Quit) return;
     if (action == Action::Restart) continue;
-    if (!ShowEnd(pc, record)) return;
+    if (!ShowEnd(pc, record, verdict)) return;
   }
 }
 

@@ -10,7 +10,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$top/build/bench-headless}")
 
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev time
+bash "$top/tools/install-packages.sh" build bench
 if [ $# -eq 0 ]; then
   { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPALINDRETO_DESKTOP=OFF -DPALINDRETO_TESTS=OFF -DPALINDRETO_CLASS_SERVER=OFF &&
     cmake --build "$build" --parallel "$(nproc)" --target palindreto; } >"$build.log" 2>&1 ||

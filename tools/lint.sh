@@ -2,10 +2,17 @@
 # The house style, checked: `tools/lint.sh tidy BUILD` runs clang-tidy's checks of .clang-tidy on
 # every source of the program with BUILD's compile commands; `tools/lint.sh format` checks that
 # every C++ file is as .clang-format writes it (`tools/lint.sh format --fix` rewrites them so).
-# Exits 77 (skipped) when the tool is missing, 1 on a finding.
+# Exits 77 (skipped) when the tool is missing or the tree is no git clone, 1 on a finding.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+
+# The files checked are those git knows: a tree that is no clone (an unpacked archive), or a
+# machine without git, has no list of them, and the checks are skipped rather than passed on none.
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "SKIPPED: $top is not a git clone, or git is not installed: the style checks take their files from git"
+  exit 77
+fi
 
 # The program's sources, not the browser build's own (they need Emscripten's headers).
 sources() {

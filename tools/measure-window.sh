@@ -13,8 +13,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$top/build/bench}")
 
-bash "$top/tools/install-packages.sh" cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev \
-  googletest libgtest-dev xvfb xdotool evilwm
+bash "$top/tools/install-packages.sh" build tests
 if [ $# -eq 0 ]; then
   { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPALINDRETO_CLASS_SERVER=OFF &&
     cmake --build "$build" --parallel "$(nproc)" --target palindreto palindreto_window_shot; } >"$build.log" 2>&1 ||

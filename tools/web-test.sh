@@ -6,13 +6,12 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-bash "$top/tools/install-packages.sh" chromium chromium-driver
-command -v npm >/dev/null || bash "$top/tools/install-packages.sh" nodejs npm
+bash "$top/tools/install-packages.sh" browser
 bash "$top/tools/web.sh" --build-only
 
 cd "$top/tests/web"
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 # One file after the other: each plays whole games against the clock of the screens.
-for suite in page touch offline records lab classe; do
+for suite in page touch offline records lab lab-touch classe; do
   node --test "$suite.test.mjs"
 done

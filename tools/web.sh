@@ -16,8 +16,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-bash "$top/tools/install-packages.sh" cmake make emscripten node-acorn
-command -v node >/dev/null || bash "$top/tools/install-packages.sh" nodejs
+bash "$top/tools/install-packages.sh" page
 
 # Emscripten's optimizer needs Node's acorn, which Debian keeps in /usr/share/nodejs.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -25,6 +25,8 @@
   // The class's board (a page whose body says data-programma="lavagna") runs the game's program
   // with --lavagna: its podium and ranking screens, fed by the page.
   const wantsBoard = () => document.body.dataset.programma === 'lavagna';
+  // The page's keypad and help are the laboratory's when the page opens it (see keypad.js).
+  document.body.classList.toggle('lab', wantsLab());
   const statusLine = $('status');
   const picture = canvas.getContext('2d', { alpha: false });
   const muteButton = $('mute');

@@ -1,21 +1,39 @@
 // The keypad of touch screens: its keys, and a text field for the phone's own keyboard, give the
 // program the same key presses as a PC keyboard's keys (see host.js and WebFrontend.cpp: the
-// program takes every key press of the page). Shown on a screen with touch and no keyboard, and
+// program takes every key press of the page). The game's keys, or in the laboratory its own (the
+// arrows, Esc, M, i, + and the keys of a run). Shown on a screen with touch and no keyboard, and
 // on request.
 'use strict';
 
 (function () {
   const CHOICE = 'palindreto-keypad';   // localStorage: "shown" or "hidden" when the player chose
-  const NAMED_CODES = { '.': 'Period', '-': 'Minus', ' ': 'Space', Enter: 'Enter', Backspace: 'Backspace' };
+  // Where a key other than a letter or digit is on a PC-layout keyboard; + with Shift.
+  const NAMED_CODES = {
+    '.': 'Period', '-': 'Minus', '+': 'Equal', ' ': 'Space', Enter: 'Enter', Backspace: 'Backspace',
+    Escape: 'Escape', ArrowUp: 'ArrowUp', ArrowDown: 'ArrowDown', ArrowLeft: 'ArrowLeft', ArrowRight: 'ArrowRight',
+  };
+  const SHIFTED = new Set(['+']);
+  // A held key that repeats (the arrows) does so as a keyboard's: after a pause, then steadily.
+  const REPEAT_DELAY_MS = 400;
+  const REPEAT_EVERY_MS = 80;
 
   const $ = (id) => document.getElementById(id);
   const keypad = $('keypad');
   const toggle = $('keypad-toggle');
   const typing = $('typing');
+  const keys = $('keypad-keys');
+
+  // The laboratory's keys in place of the game's, and its field for what they lack.
+  if (document.body.classList.contains('lab')) {
+    keys.replaceChildren($('lab-keypad-keys').content.cloneNode(true));
+    typing.placeholder = 'Tocca e scrivi';
+    typing.removeAttribute('maxlength');
+    typing.setAttribute('autocapitalize', 'off');
+  }
 
   // A key press as a PC-layout keyboard gives it: what it types (or its name) and where the key is.
   function keyInit(key) {
-    const init = { key, code: NAMED_CODES[key] ?? '', bubbles: true, cancelable: true };
+    const init = { key, code: NAMED_CODES[key] ?? '', shiftKey: SHIFTED.has(key), bubbles: true, cancelable: true };
     if (/^[a-z]$/i.test(key)) {
       init.code = 'Key' + key.toUpperCase();
       init.shiftKey = key !== key.toLowerCase();
@@ -67,11 +85,43 @@
     typing.blur();
   }
 
-  for (const button of keypad.querySelectorAll('button[data-key]')) {
+  // A key held down repeats from REPEAT_DELAY_MS on, until it is let go; the tap that ends such
+  // a hold gives nothing more, its first repeat having been the press. Returns whether the click
+  // that follows ends a hold.
+  function repeatWhileHeld(button) {
+    let timer = 0;
+    let repeated = false;
+    const stop = () => {
+      clearTimeout(timer);
+      clearInterval(timer);
+    };
+    button.addEventListener('pointerdown', (event) => {
+      if (!event.isPrimary || event.button !== 0) return;
+      stop();
+      repeated = false;
+      timer = setTimeout(() => {
+        repeated = true;
+        sendKey(button.dataset.key);
+        timer = setInterval(() => sendKey(button.dataset.key), REPEAT_EVERY_MS);
+      }, REPEAT_DELAY_MS);
+    });
+    for (const type of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(type, stop);
+    return () => {
+      const held = repeated;
+      repeated = false;
+      return held;
+    };
+  }
+
+  for (const button of keys.querySelectorAll('button[data-key]')) {
+    const endsHold = button.hasAttribute('data-repeat') ? repeatWhileHeld(button) : () => false;
     // A tap leaves the focus where it was: in the field, the phone's keyboard stays open.
     button.addEventListener('mousedown', (event) => event.preventDefault());
+    // A long press is a held key, not the browser's menu.
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
     button.addEventListener('click', (event) => {
       event.currentTarget.blur();
+      if (endsHold()) return;
       const key = event.currentTarget.dataset.key;
       sendKey(key);
       if (key === 'Enter') clearTyping();

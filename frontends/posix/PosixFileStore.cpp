@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "frontends/posix/NewName.h"
 #include "platform/Errors.h"
 
 namespace pc::posix {
@@ -197,6 +198,44 @@ int CreateTemporary(const std::filesystem::path& target, const struct stat* old,
   return descriptor;
 }
 
+// The folder of a name in a folder of the program's ("partite/..."), made the first time: the
+// records' folder of a new player.
+void MakeFolderOf(const std::filesystem::path& programFolder, const std::string& name) {
+  const std::size_t slash = name.find('/');
+  if (slash == std::string::npos) return;
+  const std::filesystem::path folder = programFolder / name.substr(0, slash);
+  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    const int error = errno;
+    FailForFile(name, WithReason("impossibile creare la cartella", error));
+  }
+}
+
+// The bytes in a new file beside the target, synced to the disk: the new text must be on the
+// disk before it takes the target's name. A network disk may report a failed write only when
+// the file is closed.
+std::filesystem::path WriteTemporary(const std::filesystem::path& target, const struct stat* old,
+                                     std::string_view bytes, const std::string& name) {
+  std::filesystem::path temporary;
+  const int descriptor = CreateTemporary(target, old, name, &temporary);
+  int error = WriteAll(descriptor, bytes);
+  if (error == 0 && fsync(descriptor) != 0) error = errno;
+  if (close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error != 0) {
+    unlink(temporary.c_str());
+    FailForFile(name, WithReason("errore di scrittura", error));
+  }
+  return temporary;
+}
+
+// The new name must reach the disk too; a folder that cannot be synced still holds a whole file.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int folderDescriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderDescriptor >= 0) {
+    fsync(folderDescriptor);
+    close(folderDescriptor);
+  }
+}
+
 }  // namespace
 
 std::filesystem::path PosixFileStore::PathToRead(const std::string& name) const {
@@ -238,15 +277,7 @@ FileStart PosixFileStore::Read(const std::string& name, std::size_t maxBytes) {
 
 void PosixFileStore::Replace(const std::string& name, std::string_view bytes) {
   if (!IsFolderFileName(name)) FailForFile(name, "nome di file non valido");
-  const std::size_t slash = name.find('/');
-  if (slash != std::string::npos) {
-    // The folder of the file is made the first time: the records' folder of a new player.
-    const std::filesystem::path folder = folder_ / name.substr(0, slash);
-    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-      const int error = errno;
-      FailForFile(name, WithReason("impossibile creare la cartella", error));
-    }
-  }
+  MakeFolderOf(folder_, name);
   const std::filesystem::path target = FinalTarget(folder_ / name, name);
   struct stat old {};
   const bool replacing = stat(target.c_str(), &old) == 0;
@@ -255,29 +286,29 @@ void PosixFileStore::Replace(const std::string& name, std::string_view bytes) {
     if (!S_ISREG(old.st_mode)) FailForFile(name, "non è un file ordinario");
     if (IsReadOnly(target, old)) FailForFile(name, "è di sola lettura: non lo sostituisco");
   }
-  std::filesystem::path temporary;
-  const int descriptor = CreateTemporary(target, replacing ? &old : nullptr, name, &temporary);
-  // The new text must be on the disk before it takes the old file's name; a network disk may
-  // report a failed write only when the file is closed.
-  int error = WriteAll(descriptor, bytes);
-  if (error == 0 && fsync(descriptor) != 0) error = errno;
-  if (close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    FailForFile(name, WithReason("errore di scrittura", error));
-  }
+  const std::filesystem::path temporary = WriteTemporary(target, replacing ? &old : nullptr, bytes, name);
   if (rename(temporary.c_str(), target.c_str()) != 0) {
-    error = errno;
+    const int error = errno;
     unlink(temporary.c_str());
     FailForFile(name, WithReason("impossibile sostituirlo", error));
   }
-  // The new name must reach the disk too; a folder that cannot be synced still holds a whole file.
-  const std::filesystem::path folder = target.parent_path();
-  const int folderDescriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderDescriptor >= 0) {
-    fsync(folderDescriptor);
-    close(folderDescriptor);
+  SyncFolder(target.parent_path());
+}
+
+bool PosixFileStore::Create(const std::string& name, std::string_view bytes) {
+  if (!IsFolderFileName(name)) FailForFile(name, "nome di file non valido");
+  MakeFolderOf(folder_, name);
+  // The name itself, never what a link there leads to.
+  const std::filesystem::path target = folder_ / name;
+  const std::filesystem::path temporary = WriteTemporary(target, nullptr, bytes, name);
+  const int error = GiveNewName(temporary, target);
+  if (error != 0) {
+    unlink(temporary.c_str());
+    if (error == EEXIST) return false;
+    FailForFile(name, WithReason("impossibile crearlo", error));
   }
+  SyncFolder(target.parent_path());
+  return true;
 }
 
 FileLock PosixFileStore::Lock(const std::string& name, int waitMs) {
@@ -331,8 +362,11 @@ std::vector<std::string> PosixFileStore::List(const std::string& folder) {
   if (error == std::errc::no_such_file_or_directory) return names;
   if (error) FailForFile(folder, WithReason("impossibile leggere la cartella", error.value()));
   for (const std::filesystem::directory_entry& entry : entries) {
+    // A symbolic link is none, whatever it leads to.
     std::error_code kind;
-    if (entry.is_regular_file(kind)) names.push_back(entry.path().filename().string());
+    if (entry.symlink_status(kind).type() == std::filesystem::file_type::regular) {
+      names.push_back(entry.path().filename().string());
+    }
   }
   return names;
 }

@@ -1,6 +1,7 @@
 // The program's folder on a POSIX host (the headless runner, the window, and the browser's
 // file system before it is saved to its store): files read through the system's own calls, a
-// file replaced by a new one of a name of its own renamed over it, and locks between programs.
+// file replaced by a new one of a name of its own renamed over it, a new file that never takes the
+// name of anything there, and locks between programs.
 #pragma once
 
 #include <filesystem>
@@ -29,6 +30,9 @@ class PosixFileStore : public FileStore {
   // through), with the old file's permissions; synced to the disk, then renamed over the target.
   // A read-only file is not replaced.
   void Replace(const std::string& name, std::string_view bytes) override;
+  // The new bytes go to a new file of a name of its own, synced to the disk, which then takes the
+  // name only if nothing has it (GiveNewName).
+  bool Create(const std::string& name, std::string_view bytes) override;
   // An exclusive lock on the file NAME.lock beside the file's final target, created when missing
   // and never deleted; across processes and, on a network disk with its lock service, machines.
   // A file system without locks gives no lock, as the program worked before.

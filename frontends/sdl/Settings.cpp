@@ -15,6 +15,7 @@ constexpr std::string_view kVolumeKey = "volume";
 constexpr std::string_view kAudioKey = "audio";
 constexpr std::string_view kAudioOn = "acceso";
 constexpr std::string_view kAudioOff = "spento";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -78,12 +79,13 @@ Settings ParseSettings(std::string_view text, std::string* problem) {
   Settings settings;
   problem->clear();
   int badLines = 0;
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   const std::vector<std::string_view> lines = Lines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = Trimmed(lines[i]);
     if (line.empty() || line == kHeader) continue;
     if (line.front() == '#') {
-      settings.otherLines.emplace_back(line);
+      settings.notes.emplace_back(line);
       continue;
     }
     std::string trouble;
@@ -103,7 +105,7 @@ Settings ParseSettings(std::string_view text, std::string* problem) {
       } else if (key.empty()) {
         trouble = "manca la chiave";
       } else {
-        settings.otherLines.emplace_back(line);
+        trouble = "chiave sconosciuta (" + std::string(kVolumeKey) + ", " + std::string(kAudioKey) + ")";
       }
     }
     if (trouble.empty()) continue;
@@ -127,7 +129,7 @@ std::string FormatSettings(const Settings& settings) {
   const int volume = std::clamp(settings.sound.volumePercent, 0, kFullVolumePercent);
   text += std::string(kVolumeKey) + "=" + std::to_string(volume) + "\n";
   text += std::string(kAudioKey) + "=" + std::string(settings.sound.muted ? kAudioOff : kAudioOn) + "\n";
-  for (const std::string& line : settings.otherLines) text += line + "\n";
+  for (const std::string& line : settings.notes) text += line + "\n";
   return text;
 }
 
@@ -142,8 +144,11 @@ Settings SettingsFile::Load(std::string* problem) const {
   FileStart start;
   try {
     start = folder.Read(path_.filename().string(), kMostBytes);
+  } catch (const FileError& error) {
+    *problem = pc::FileMessage(path_.string(), error.problem() + "; valgono le impostazioni di partenza");
+    return {};
   } catch (const PlatformError& error) {
-    *problem = folderPath.string() + ": " + error.what() + "; valgono le impostazioni di partenza";
+    *problem = std::string(error.what()) + "; valgono le impostazioni di partenza";
     return {};
   }
   if (start.more) {
@@ -155,8 +160,7 @@ Settings SettingsFile::Load(std::string* problem) const {
   std::string lineProblem;
   Settings settings = ParseSettings(start.bytes, &lineProblem);
   if (!lineProblem.empty()) {
-    *problem = "file " + pc::Quoted(path_.string()) + ", " + lineProblem +
-               "; dove non si legge valgono le impostazioni di partenza";
+    *problem = pc::FileMessage(path_.string(), lineProblem + "; dove non si legge valgono le impostazioni di partenza");
   }
   return settings;
 }
@@ -174,8 +178,11 @@ bool SettingsFile::Save(const Settings& settings, std::string* problem) const {
   }
   try {
     posix::PosixFileStore(folder).Replace(path_.filename().string(), FormatSettings(settings));
+  } catch (const FileError& error) {
+    *problem = pc::FileMessage(path_.string(), error.problem());
+    return false;
   } catch (const PlatformError& error) {
-    *problem = folder.string() + ": " + error.what();
+    *problem = error.what();
     return false;
   }
   return true;

@@ -31,18 +31,20 @@ std::string WindowTitle(const SoundSettings& sound, bool showingVolume);
 // The settings file's contents.
 struct Settings {
   SoundSettings sound;
-  // Lines with keys this program does not know (a later version's), kept as they are so that
-  // writing the file loses nothing.
-  std::vector<std::string> otherLines;
+  // The "#" lines someone wrote into the file (notes), kept as they are; the program's own first
+  // line is none of them.
+  std::vector<std::string> notes;
   bool operator==(const Settings&) const = default;
 };
 
-// Reads the text of the file: lines "chiave=valore", blanks around both ignored, "#" lines and
-// blank lines skipped, any line end. A line it cannot read (no "=", a volume that is not a whole
-// number from 0 to 100, "audio" neither "acceso" nor "spento") counts for nothing and is said in
-// *problem, the first with its line number; the rest is read.
+// Reads the text of the file: lines "chiave=valore", blanks around both ignored, "#" lines
+// kept as notes, blank lines skipped, any line end, a UTF-8 byte-order mark at the start (as an
+// editor may save it) skipped. A line it cannot read (no "=", a key it does not know, a volume
+// that is not a whole number from 0 to 100, "audio" neither "acceso" nor "spento") counts for
+// nothing, is never written back, and is said in *problem, the first with its line number and
+// the others counted; the rest is read.
 Settings ParseSettings(std::string_view text, std::string* problem);
-// The file's text: a comment line, "volume=N", "audio=acceso|spento", the other lines.
+// The file's text: a comment line, "volume=N", "audio=acceso|spento", the notes.
 std::string FormatSettings(const Settings& settings);
 
 // The settings file on the disk. The file holds at most kMostBytes.

@@ -1,4 +1,4 @@
-// The program's folder on the page, saved to the browser's store after each replacement.
+// The program's folder on the page, saved to the browser's store after each change.
 #include "frontends/web/WebFileStore.h"
 
 #include <emscripten.h>
@@ -14,6 +14,12 @@ EM_ASYNC_JS(void, palindreto_save_files, (const char* name),
 void WebFileStore::Replace(const std::string& name, std::string_view bytes) {
   PosixFileStore::Replace(name, bytes);
   palindreto_save_files(name.c_str());
+}
+
+bool WebFileStore::Create(const std::string& name, std::string_view bytes) {
+  if (!PosixFileStore::Create(name, bytes)) return false;
+  palindreto_save_files(name.c_str());
+  return true;
 }
 
 void WebFileStore::Remove(const std::string& name) {

@@ -36,11 +36,15 @@ TEST(ProgramFolders, VersionAndHelpArePrintedWithStatusZeroFromAnyFolder) {
   const std::string help = folder.Read("stdout.txt");
   EXPECT_EQ(help.rfind("uso: palindreto", 0), 0u);
   for (const char* option :
-       {"--window", "--data", "--headless", "--keys", "--screens", "--sound-log", "--time", "--help", "--version"}) {
+       {"--window", "--integer-scale", "--data", "--headless", "--keys", "--screens", "--sound-log", "--time",
+        "--no-records", "--lab", "--replay", "--verify", "--plot", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
-  // It names the player's folder as this environment gives it.
+  // It names the player's folder, and the records' folder in it, as this environment gives them,
+  // and says where the headless runner takes the installed pictures from.
   EXPECT_NE(help.find((folder / "home/palindreto/classgio").string()), std::string::npos) << help;
+  EXPECT_NE(help.find((folder / "home/palindreto/partite/").string()), std::string::npos) << help;
+  EXPECT_NE(help.find("con --headless solo dalla cartella corrente e da --data"), std::string::npos) << help;
   EXPECT_EQ(folder.Read("stderr.txt"), "");
   // Neither looks at any file nor makes any folder.
   EXPECT_FALSE(fs::exists(folder / "home"));

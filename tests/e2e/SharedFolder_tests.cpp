@@ -5,6 +5,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,10 +51,10 @@ std::string KeysOf(int copy) {
   return keys;
 }
 
-// Starts the program in folder with the key file; its output goes to files of the copy.
-pid_t Start(const TempFolder& folder, int copy) {
+// Starts the program in folder with the keys; its output goes to files of the copy.
+pid_t Start(const TempFolder& folder, int copy, const std::string& keysOfCopy) {
   const std::string letter(1, static_cast<char>('A' + copy));
-  folder.Write("keys-" + letter + ".txt", KeysOf(copy));
+  folder.Write("keys-" + letter + ".txt", keysOfCopy);
   // Everything the child needs is made before the fork: after it, only calls that are safe there.
   const std::string folderPath = folder.path().string();
   const std::string keys = "keys-" + letter + ".txt";
@@ -114,7 +115,7 @@ TEST(SharedFolder, CopiesPlayingAtOnceKeepEveryResult) {
       }
     });
     std::vector<pid_t> copies;
-    for (int copy = 0; copy < kCopies; ++copy) copies.push_back(Start(folder, copy));
+    for (int copy = 0; copy < kCopies; ++copy) copies.push_back(Start(folder, copy, KeysOf(copy)));
     std::vector<int> statuses;
     for (const pid_t pid : copies) {
       int status = 0;
@@ -147,6 +148,70 @@ TEST(SharedFolder, CopiesPlayingAtOnceKeepEveryResult) {
       EXPECT_TRUE(name.rfind("classgio", 0) != 0 || name == "classgio" || name == "classgio.lock")
           << "round " << round << ": " << name;
     }
+    if (HasFailure()) break;
+  }
+}
+
+// Copies' games of one player, all within a few seconds: a record of each, under names of one
+// second that only their suffixes tell apart.
+constexpr int kRecordCopies = 4;
+constexpr int kRecordGamesEach = 20;
+constexpr int kRecordRounds = 3;
+
+// The text typed at the first check of a copy's game, a force too small to change the fall:
+// it tells the game's record among the others.
+std::string FirstForceOf(int copy, int game) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0.%04d", 1 + copy * kRecordGamesEach + game);
+  return text;
+}
+
+// Ada's games, one after the other ("S" to play again).
+std::string RecordKeysOf(int copy) {
+  std::string keys = "@0 a\nk\nk\nk\nAda{Enter}\n";
+  for (int game = 0; game < kRecordGamesEach; ++game) {
+    keys += FirstForceOf(copy, game) + "{Enter}\n" + Repeat("0{Enter}\n", 10) + "k\n";
+    keys += game + 1 < kRecordGamesEach ? "S{Enter}\n" : Repeat("N{Enter}\n", 4);
+  }
+  return keys;
+}
+
+// The text typed at a record's first check.
+std::string FirstTypedText(const std::string& record) {
+  const std::size_t line = record.find("\n1,");
+  if (line == std::string::npos) return "";
+  const std::size_t end = record.find('\n', line + 1);
+  const std::size_t comma = record.rfind(',', end);
+  return record.substr(comma + 1, end - comma - 1);
+}
+
+TEST(SharedFolder, CopiesPlayingAtOnceKeepARecordOfEveryGame) {
+  for (int round = 1; round <= kRecordRounds; ++round) {
+    TempFolder folder;
+    for (const auto& entry : std::filesystem::directory_iterator(PALINDRETO_DATA_DIR)) {
+      std::filesystem::copy_file(entry.path(), folder / entry.path().filename().string());
+    }
+    std::vector<pid_t> copies;
+    for (int copy = 0; copy < kRecordCopies; ++copy) copies.push_back(Start(folder, copy, RecordKeysOf(copy)));
+    for (int copy = 0; copy < kRecordCopies; ++copy) {
+      int status = 0;
+      waitpid(copies[copy], &status, 0);
+      const std::string letter(1, static_cast<char>('A' + copy));
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ", copy " << letter;
+      EXPECT_EQ(folder.Read("err-" + letter + ".txt"), "") << "round " << round << ", copy " << letter;
+    }
+    // Every game's record, each once, and nothing else in the folder.
+    std::multiset<std::string> kept;
+    for (const std::string& name : folder.Names("partite")) {
+      EXPECT_EQ(name.substr(name.size() - 4), ".csv") << "round " << round << ": " << name;
+      kept.insert(FirstTypedText(folder.Read("partite/" + name)));
+    }
+    std::multiset<std::string> played;
+    for (int copy = 0; copy < kRecordCopies; ++copy) {
+      for (int game = 0; game < kRecordGamesEach; ++game) played.insert(FirstForceOf(copy, game));
+    }
+    EXPECT_EQ(kept.size(), played.size()) << "round " << round;
+    EXPECT_EQ(kept, played) << "round " << round;
     if (HasFailure()) break;
   }
 }

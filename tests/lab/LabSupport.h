@@ -20,9 +20,8 @@ namespace testing_support {
 // A records folder in memory.
 class MemoryRecordStore : public records::RecordStore {
  public:
-  bool Write(const std::string& name, std::string_view bytes, std::string*) override {
-    files[name] = std::string(bytes);
-    return true;
+  records::Creation Create(const std::string& name, std::string_view bytes, std::string*) override {
+    return files.emplace(name, std::string(bytes)).second ? records::Creation::Made : records::Creation::NameTaken;
   }
   std::optional<std::vector<std::string>> List(std::string*) override {
     std::vector<std::string> names;

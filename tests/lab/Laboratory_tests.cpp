@@ -206,7 +206,8 @@ TEST(LabDesign, RefusedPolesGetTheirReasonAndTheQuestionsAgain) {
       {"0{Enter}\nM{Enter}\n", "0: la parte reale deve essere"},
       {"3i{Enter}\nM{Enter}\n", "0+3i: la parte reale deve essere"},
       {"1+2i{Enter}\nM{Enter}\n", "1+2i: la parte reale deve essere"},
-      {Repeat("-5{Enter}", 6) + "M{Enter}\n", "poli coincidenti: cambia i poli"},
+      {"-50{Enter}\n-60{Enter}\n-70{Enter}\n-80{Enter}\n-90{Enter}\n-100{Enter}\nM{Enter}\n",
+       "piazzamento mal condizionato: cambia"},
       {Repeat("{Enter}", 5) + "-1+i{Enter}\nM{Enter}\n", "una coppia a+bi vuole due posti"},
   };
   for (const Case& c : cases) {
@@ -568,8 +569,10 @@ TEST(LabRecords, AListOfTheRecordsAPlotOfOneItsReplayAndAFileThatIsNoRecord) {
   EXPECT_EQ(GraphicsTextAt(machine.frontend.typed[1].screen, 1, 1, 12), "laboratorio:");
   EXPECT_EQ(machine.RowAt(2, 4), "        Fine della registrazione");
   EXPECT_EQ(GraphicsTextAt(machine.frontend.typed[3].screen, 1, 1, 12), "laboratorio:");
-  const std::string message = machine.RowAt(5, kMessageRow) + " " + machine.RowAt(5, kMessageRow + 1);
-  EXPECT_EQ(message.rfind("2026-12-25 10.00.00 Ada: riga 1:", 0), 0u) << message;
+  // The file that is no record: its name, and what is wrong with it on a page of its own.
+  EXPECT_EQ(machine.RowAt(5, 3), " 2026-12-25 10.00.00 Ada");
+  const std::string message = machine.RowAt(5, 6) + " " + machine.RowAt(5, 7);
+  EXPECT_EQ(message.rfind(" riga 1:", 0), 0u) << message;
   EXPECT_NE(message.find("non \x8a una registrazione"), std::string::npos) << message;
 }
 

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # The .deb of this build: CPack makes it, with its dependencies computed; unpacked into a fresh
-# folder it holds every file where a Debian system looks for it, the menu entry and the
-# software-centre metadata pass their validators, the manual page formats without a warning,
-# and the unpacked program prints its version from / and plays a game headless with the
-# unpacked files only, started from a folder that holds none of the game's files.
-#   package_test.sh CPACK BUILD_DIR PREFIX VERSION ICONS_DIR
+# folder it holds every file where a Debian system looks for it, lintian finds no error in it,
+# the menu entry and the software-centre metadata pass their validators, the manual page formats
+# without a warning and documents every option, exit status and entry of the laboratory's menu,
+# the copyright file holds the licence of LICENSE, and the unpacked program prints its version
+# from / and plays a game headless with the unpacked files only, started from a folder that
+# holds none of the game's files.
+#   package_test.sh CPACK BUILD_DIR PREFIX VERSION SOURCE_DIR
 # Exit status 77 (skipped) when a tool it needs is missing.
 set -uo pipefail
 cpack=$1
 build=$2
 prefix=${3#/}
 version=$4
-icons=$5
+source_dir=$5
+icons=$source_dir/art/icons
 
-for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate groff cmp; do
+for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate groff cmp lintian; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 if command -v appstreamcli >/dev/null; then
@@ -43,7 +46,7 @@ deb="$work/out/palindreto_${version}_${arch}.deb"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = palindreto ] || fail "package name $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "version $(field Version), not $version"
-[ "$(field Section)" = games ] || fail "section $(field Section)"
+[ "$(field Section)" = education ] || fail "section $(field Section)"
 depends=$(field Depends)
 for library in libc6 libsdl2 libpng16; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
@@ -57,6 +60,8 @@ share="$usr/share"
 expected=(
   bin/palindreto
   share/applications/palindreto.desktop
+  share/doc/palindreto/changelog.gz
+  share/doc/palindreto/copyright
   share/man/man6/palindreto.6.gz
   share/metainfo/invalid.palindreto.palindreto.metainfo.xml
 )
@@ -85,6 +90,34 @@ extra=$(cd "$usr" && find . -type f | sed 's|^\./||' | sort | comm -23 - <(print
 [ -z "$extra" ] || fail "files nobody asked for: $extra"
 [ -x "$usr/bin/palindreto" ] || fail "the program is not executable"
 
+# Debian's own checks find no error. A build for another prefix than /usr (one for cmake
+# --install) is packaged once more with its files under /usr, as tools/package.sh's are, for
+# lintian alone: only where the files are differs.
+linted=$deb
+if [ "$prefix" != usr ]; then
+  "$cpack" --config "$build/CPackConfig.cmake" -B "$work/usr" -D CPACK_PACKAGING_INSTALL_PREFIX=/usr \
+    >"$work/cpack-usr.log" 2>&1 || { cat "$work/cpack-usr.log"; fail "cpack for /usr"; }
+  linted="$work/usr/$(basename "$deb")"
+fi
+lintian --fail-on error "$linted" >"$work/lintian.out" 2>&1
+status=$?
+lintian_out=$(grep -v '^running with root privileges' "$work/lintian.out")
+[ $status -eq 0 ] || fail "lintian finds errors: $lintian_out"
+[ -z "$lintian_out" ] || echo "lintian: $lintian_out"
+
+# The copyright file is in Debian's machine-readable form, with the licence of LICENSE word for
+# word; the release notes are a Debian changelog whose first entry is this version.
+copyright="$share/doc/palindreto/copyright"
+head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "the copyright file is not in the machine-readable format: $(head -n 1 "$copyright")"
+# The licence's own paragraph, the last: its lines after "License: Expat", without their space.
+licence_in_copyright=$(tac "$copyright" | sed '/^License: Expat$/q' | tac | tail -n +2 | sed 's/^ //; s/^\.$//')
+licence_in_repository=$(sed '1,/^Copyright (c)/d' "$source_dir/LICENSE" | sed '1{/^$/d}')
+[ "$licence_in_copyright" = "$licence_in_repository" ] || fail "the copyright file's licence is not LICENSE's"
+grep -q "^Copyright: 2026 The Il Palindreto developers$" "$copyright" || fail "the copyright file's holder"
+gzip -dc "$share/doc/palindreto/changelog.gz" | head -n 1 | grep -qx "palindreto ($version) unstable; urgency=medium" ||
+  fail "the changelog's first entry is not version $version: $(gzip -dc "$share/doc/palindreto/changelog.gz" | head -n 1)"
+
 # The menu entry, the metadata and the manual page pass their checks.
 desktop_out=$(desktop-file-validate "$share/applications/palindreto.desktop" 2>&1) ||
   fail "desktop-file-validate: $desktop_out"
@@ -92,6 +125,8 @@ grep -E '(error|warning):' <<<"$desktop_out" && fail "desktop-file-validate warn
 grep -qx 'Categories=Game;Education;Science;' "$share/applications/palindreto.desktop" || fail "the menu categories"
 grep -qx 'Icon=palindreto' "$share/applications/palindreto.desktop" || fail "the menu entry's icon"
 grep -q '^Name\[it\]=' "$share/applications/palindreto.desktop" || fail "no Italian name in the menu entry"
+grep -qx 'Actions=laboratorio;' "$share/applications/palindreto.desktop" &&
+  grep -qx 'Exec=palindreto --lab' "$share/applications/palindreto.desktop" || fail "no action of the menu entry for the laboratory"
 metainfo_out=$(validate_metainfo "$share/metainfo/invalid.palindreto.palindreto.metainfo.xml" 2>&1) ||
   fail "metainfo validation: $metainfo_out"
 grep -q "release version=\"$version\"" "$share/metainfo/invalid.palindreto.palindreto.metainfo.xml" ||
@@ -101,6 +136,43 @@ man_warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z -K utf8 "$work/palindreto
 [ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
 grep -q "palindreto $version" "$work/palindreto.6" || fail "the manual page does not name version $version"
 grep -q "/$prefix/share/palindreto" "$work/palindreto.6" || fail "the manual page does not name the installed folder"
+grep -q -- "--data /$prefix/share/palindreto" <(sed 's/\\-/-/g' "$work/palindreto.6") ||
+  fail "the manual page does not say that the headless runner wants --data /$prefix/share/palindreto"
+
+# The manual page documents every option of --help, as an entry of its own; every exit status of
+# platform/Errors.h; every entry of the laboratory's menu (lab/Laboratory.cpp), with its text.
+man_text=$(sed 's/\\-/-/g' "$work/palindreto.6")
+# section TITLE: the manual page's lines under the heading TITLE.
+section() { awk -v title="$1" '/^\.SH / { inside = ($0 == ".SH " title) ; next } inside' <<<"$man_text"; }
+# entries TITLE: the first line of each .TP entry under TITLE, with a space after it.
+entries() { section "$1" | awk 'tp { print $0 " " } { tp = ($0 == ".TP") }'; }
+options=$(cd / && "$usr/bin/palindreto" --help | grep -oE -- '(^| )--?[a-z][a-z-]*' | tr -d ' ' | sort -u)
+[ "$(wc -l <<<"$options")" -ge 15 ] || fail "the help names only these options: $options"
+for option in $options; do
+  grep -qE -- "^\.B[IR]? (.* )?$option[ \"]" <<<"$(entries OPZIONI)" || fail "the manual page has no entry for $option"
+done
+statuses=$(sed -nE 's/^inline constexpr int k[A-Za-z]+ = ([0-9]+);.*/\1/p' "$source_dir/platform/Errors.h")
+[ -n "$statuses" ] || fail "no exit status in platform/Errors.h"
+for status in $statuses; do
+  grep -qx "\.B $status " <<<"$(entries '"STATO D'"'"'USCITA"')" || fail "the manual page does not explain exit status $status"
+done
+menu=$(sed -nE 's/^ *" ([0-9])  (.*)",$/\1 \2/p' "$source_dir/lab/Laboratory.cpp")
+[ "$(wc -l <<<"$menu")" -eq 10 ] || fail "the laboratory's menu in lab/Laboratory.cpp: $menu"
+lab_section=$(section '"IL LABORATORIO"')
+while read -r number text; do
+  grep -A1 -x "\.B $number" <<<"$lab_section" | tail -n 1 | grep -qF "$text" ||
+    fail "the manual page does not explain the laboratory's entry $number ($text)"
+done <<<"$menu"
+
+# The package's description, the software-centre metadata and the release notes tell of the
+# laboratory and of the records.
+for text in "the package's description:$(field Description)" \
+  "the metadata:$(cat "$share/metainfo/invalid.palindreto.palindreto.metainfo.xml")" \
+  "the release notes:$(gzip -dc "$share/doc/palindreto/changelog.gz")"; do
+  for word in laboratory record; do
+    grep -qi "$word" <<<"$text" || fail "nothing of the $word in ${text%%:*}"
+  done
+done
 
 # The unpacked program, started from /, prints its version; its help names the folder the
 # package puts the resources in.

@@ -93,6 +93,10 @@ TEST(Files, EachKindOfBadFileIsReportedWithTheFileName) {
       {"big", "1\n32768", true, "riga 2"},
       {"fraction", "1.5", true, "non è un intero"},
       {"nan", "\"x\",abc", false, "\"abc\" non è un numero"},
+      {"huge", "\"x\",1e308", false,
+       "riga 1: \"1e308\" è fuori dall'intervallo dei numeri (al più 3.4e+38 in valore assoluto)"},
+      {"many digits", "\"x\",-9999999999999999999999999999999999999999", false,
+       "riga 1: \"-9999999999999999999999999999999999999999\" è fuori dall'intervallo dei numeri"},
   };
   for (const BadFileCase& c : cases) {
     TempFolder folder;

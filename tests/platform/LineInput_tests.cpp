@@ -87,6 +87,35 @@ TEST(LineInput, TakesAtMost255CharactersAndGoesOnAtTheStartOfTheNextRow) {
   EXPECT_EQ(m.Row(1, 1, 3), "top");
 }
 
+// The line is what the screen shows; a caller that must not take a line cut short learns that
+// keys were left out, and how long a line could be.
+TEST(LineInput, SaysWhenKeysWereLeftOutForWantOfRoom) {
+  struct Case {
+    std::string keys;
+    int row, column;
+    std::size_t most;
+    bool leftOut;
+  };
+  const Case cases[] = {
+      {std::string(300, 'x') + "{Backspace}yz{Enter}", 10, 8, 255, true},
+      {std::string(255, 'x') + "{Enter}", 10, 8, 255, false},
+      {std::string(9, 'k') + "{Enter}", 25, 30, 9, false},
+      {std::string(10, 'k') + "{Enter}", 25, 30, 9, true},
+      {std::string(10, 'k') + "{Backspace}{Enter}", 25, 30, 9, true},
+      {"{F1}{Left}ab{Enter}", 25, 30, 9, false},
+  };
+  for (const Case& c : cases) {
+    Machine m(c.keys);
+    m.pc.Locate(c.row, c.column);
+    LineRoom room;
+    room.keysLeftOut = !c.leftOut;
+    const std::string line = m.pc.LineInput("ab", &room);
+    EXPECT_EQ(room.mostBytes, c.most) << c.keys;
+    EXPECT_EQ(room.keysLeftOut, c.leftOut) << c.keys;
+    EXPECT_LE(line.size(), c.most) << c.keys;
+  }
+}
+
 TEST(LineInput, BackspaceGoesBackOverTheRowEnd) {
   Machine m("abc{Backspace}{Backspace}{Backspace}z{Enter}");
   m.pc.Locate(3, 37);

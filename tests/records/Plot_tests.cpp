@@ -47,6 +47,78 @@ TEST(Plot, ARunOfTheLawHasNoLawBesideItAndNamesAreEscaped) {
   EXPECT_EQ(svg.find("<Ada"), std::string::npos);
 }
 
+// The text of each SVG's first <text> element as an XML parser reads it, or the parser's
+// complaint after "refused: ". One parser for all, as it takes a while to start.
+std::vector<std::string> TitlesAsAnXmlParserReadsThem(const std::vector<std::string>& svgs) {
+  testing_support::TempFolder folder;
+  std::string paths;
+  for (std::size_t i = 0; i < svgs.size(); ++i) {
+    const std::string name = std::to_string(i) + ".svg";
+    folder.Write(name, svgs[i]);
+    paths += " '" + (folder / name).string() + "'";
+  }
+  // Each answer ends with a zero byte, which no XML text holds.
+  const std::string command =
+      "python3 -c 'import sys, xml.etree.ElementTree as tree\n"
+      "for path in sys.argv[1:]:\n"
+      "  try:\n"
+      "    title = tree.parse(path).getroot().find(\"{http://www.w3.org/2000/svg}text\").text\n"
+      "  except tree.ParseError as error:\n"
+      "    title = \"refused: \" + str(error)\n"
+      "  sys.stdout.buffer.write(title.encode(\"utf-8\") + bytes(1))\n'" +
+      paths + " > '" + (folder / "titles").string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "python3 is needed (test.sh installs it)";
+  std::vector<std::string> titles;
+  std::string answer = folder.Read("titles");
+  for (std::size_t at = 0, end = answer.find('\0'); end != std::string::npos;
+       at = end + 1, end = answer.find('\0', at)) {
+    titles.push_back(answer.substr(at, end - at));
+  }
+  return titles;
+}
+
+TEST(Plot, AnyPlayerNameGivesAnSvgThatXmlReadersTake) {
+  struct Case {
+    std::string player;
+    std::string shown;  // in the title, as UTF-8
+  };
+  const std::string kReplaced = "\xEF\xBF\xBD";  // U+FFFD
+  const Case cases[] = {
+      {"Ada", "Ada"},
+      {"Zo\xC3\xAB & <B>", "Zo\xC3\xAB & <B>"},
+      {"A\x01"
+       "da",
+       "A" + kReplaced + "da"},
+      {"\x1B[31mAda", kReplaced + "[31mAda"},
+      {std::string("A\0da", 4), "A" + kReplaced + "da"},
+      {"Ada\tBea\nCia\r", "Ada" + kReplaced + "Bea" + kReplaced + "Cia" + kReplaced},
+      {"Ada\x7F", "Ada" + kReplaced},
+      {"\xFF\xFE"
+       "Ada",
+       kReplaced + kReplaced + "Ada"},
+      {"Ada\xC3", "Ada" + kReplaced},  // cut short
+      {"A\xC0\xAF"
+       "da",
+       "A" + kReplaced + kReplaced + "da"},                          // an overlong "/"
+      {"A\xED\xA0\x80", "A" + kReplaced + kReplaced + kReplaced},    // a surrogate
+      {"A\xEF\xBF\xBE\xEF\xBF\xBF", "A" + kReplaced + kReplaced},    // U+FFFE, U+FFFF: no characters of XML
+      {"A\xC2\x85\xC2\x9F", "A" + kReplaced + kReplaced},            // the second set of controls
+      {"\xF0\x9F\x98\x80 \xC2\xA0!", "\xF0\x9F\x98\x80 \xC2\xA0!"},  // past the first plane, U+00A0
+  };
+  std::vector<std::string> svgs;
+  for (const Case& c : cases) {
+    RunRecord record = testing_support::ParsedFixture("fallen.csv");
+    record.player = c.player;
+    svgs.push_back(PlotSvg(record));
+  }
+  const std::vector<std::string> titles = TitlesAsAnXmlParserReadsThem(svgs);
+  ASSERT_EQ(titles.size(), std::size(cases));
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    EXPECT_EQ(titles[i], "Il Palindreto: partita di " + cases[i].shown + ", 2026-12-24 11:57:32")
+        << testing::PrintToString(cases[i].player);
+  }
+}
+
 TEST(Plot, ALongRunStaysSmall) {
   RunRecord record = testing_support::ParsedFixture("stabilised.csv");
   // 3201 checks of a slow swing.

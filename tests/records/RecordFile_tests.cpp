@@ -60,6 +60,30 @@ TEST(RecordNumbers, OnlyThePlainFormIsANumber) {
   EXPECT_EQ(ParseFloat("-2E-3"), -0.002f);
 }
 
+TEST(RecordNumbers, ANumberBeyondSinglePrecisionIsOutOfRangeAndManyDigitsAreNoFault) {
+  struct Case {
+    std::string text;
+    std::optional<float> value;
+    bool outOfRange;
+  };
+  const Case cases[] = {
+      {"1e308", std::nullopt, true},
+      {"-1e39", std::nullopt, true},
+      {std::string(70, '9'), std::nullopt, true},
+      {"3.4e38", 3.4e38f, false},
+      {"0." + std::string(80, '0') + "1", 0.0f, false},
+      {"1." + std::string(80, '0'), 1.0f, false},
+      {"1e-50", 0.0f, false},  // below the smallest: zero, as the C library reads it
+      {"abc", std::nullopt, false},
+      {"1e", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    bool outOfRange = !c.outOfRange;
+    EXPECT_EQ(ParseFloat(c.text, &outOfRange), c.value) << c.text;
+    EXPECT_EQ(outOfRange, c.outOfRange) << c.text;
+  }
+}
+
 TEST(RecordFile, AWrittenRecordReadsBackAsItWasAndWritesTheSameBytes) {
   const std::string text = RecordFixture("stabilised.csv");
   std::string error;

@@ -2,6 +2,7 @@
 // folder held to its newest records, and a store that fails told on one line.
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "records/RecordFile.h"
@@ -14,13 +15,13 @@ namespace {
 // A store in memory that can be told to fail.
 class MemoryStore : public RecordStore {
  public:
-  bool Write(const std::string& name, std::string_view bytes, std::string* error) override {
+  Creation Create(const std::string& name, std::string_view bytes, std::string* error) override {
     if (failWrites) {
       *error = "partite/" + name + ": disco pieno";
-      return false;
+      return Creation::Failed;
     }
-    files[name] = std::string(bytes);
-    return true;
+    if (taken.count(name) != 0 || !files.emplace(name, std::string(bytes)).second) return Creation::NameTaken;
+    return Creation::Made;
   }
   std::optional<std::vector<std::string>> List(std::string* error) override {
     if (failList) {
@@ -41,6 +42,7 @@ class MemoryStore : public RecordStore {
   }
 
   std::map<std::string, std::string> files;
+  std::set<std::string> taken;  // had by something that is not listed
   bool failWrites = false;
   bool failList = false;
 };
@@ -96,6 +98,23 @@ TEST(RecordKeeper, ASecondRecordInTheSameSecondGetsASuffix) {
   EXPECT_EQ(store.files["2026-12-24_15.04.22_Ada-2.csv"], FormatRecord(RecordAt(kChristmasEve)));
 }
 
+TEST(RecordKeeper, ANameTakenAfterTheFolderWasListedGivesTheNextSuffix) {
+  MemoryStore store;
+  // Another copy of the program took the first two names meanwhile; a third is listed.
+  store.taken = {"2026-12-24_15.04.22_Ada.csv", "2026-12-24_15.04.22_Ada-2.csv"};
+  store.files["2026-12-24_15.04.22_Ada-3.csv"] = "di un'altra copia";
+  std::ostringstream errors;
+  RecordKeeper keeper(store, errors);
+  EXPECT_EQ(keeper.Keep(RecordAt(kChristmasEve)), "2026-12-24_15.04.22_Ada-4.csv");
+  EXPECT_EQ(store.files["2026-12-24_15.04.22_Ada-3.csv"], "di un'altra copia");
+  EXPECT_EQ(store.files["2026-12-24_15.04.22_Ada-4.csv"], FormatRecord(RecordAt(kChristmasEve)));
+  EXPECT_EQ(errors.str(), "");
+  // Every name of the second taken: the record is not kept, and that is told.
+  for (int suffix = 5; suffix <= 999; ++suffix) store.taken.insert(RecordFileName(kChristmasEve, "Ada", suffix));
+  EXPECT_FALSE(keeper.Keep(RecordAt(kChristmasEve)));
+  EXPECT_EQ(errors.str(), "palindreto: la partita non è stata registrata: troppe registrazioni nello stesso secondo\n");
+}
+
 TEST(RecordKeeper, TheFolderKeepsTheNewestAndNothingElseIsTouched) {
   MemoryStore store;
   store.files["classgio"] = "x";
@@ -118,6 +137,32 @@ TEST(RecordKeeper, TheFolderKeepsTheNewestAndNothingElseIsTouched) {
   EXPECT_EQ(store.files.count("2020-12-24_15.04.22_Ada.csv"), 1u);
   EXPECT_EQ(store.files.count("2026-12-24_15.03.22_Ada.csv"), 0u);
   EXPECT_EQ(store.files.size(), 5u);
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST(RecordKeeper, TheLimitRemovesOnlyRecordsOldestByTheirTimeAndSuffixAsANumber) {
+  MemoryStore store;
+  const std::string record = FormatRecord(RecordAt(kChristmasEve));
+  // Named like records, but no records: a user's notes and an empty file. They stay, and they
+  // do not count.
+  store.files["2020-01-01_00.00.00_myNotes.csv"] = "le mie note\n";
+  store.files["2020-01-01_00.00.01_vuoto.csv"] = "";
+  // Records of one second, and one that a spreadsheet saved with its byte order mark.
+  for (const char* name : {"2026-12-24_15.04.22_Ada.csv", "2026-12-24_15.04.22_Ada-2.csv",
+                           "2026-12-24_15.04.22_Ada-10.csv", "2026-12-24_15.04.22_Ada-11.csv"}) {
+    store.files[name] = record;
+  }
+  store.files["2026-12-24_15.04.21_Bea.csv"] = "\xEF\xBB\xBF" + record;
+  std::ostringstream errors;
+  RecordKeeper keeper(store, errors, 3);
+  DateTime later = kChristmasEve;
+  later.minute = 5;
+  ASSERT_EQ(keeper.Keep(RecordAt(later)), "2026-12-24_15.05.22_Ada.csv");
+  std::vector<std::string> left;
+  for (const auto& [name, bytes] : store.files) left.push_back(name);
+  EXPECT_EQ(left, (std::vector<std::string>{"2020-01-01_00.00.00_myNotes.csv", "2020-01-01_00.00.01_vuoto.csv",
+                                            "2026-12-24_15.04.22_Ada-10.csv", "2026-12-24_15.04.22_Ada-11.csv",
+                                            "2026-12-24_15.05.22_Ada.csv"}));
   EXPECT_EQ(errors.str(), "");
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/MainSequence.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "game/Pages.h"
 #include "game/Run.h"
 #include "platform/Errors.h"
 #include "records/Replay.h"
@@ -199,6 +200,68 @@ TEST(Replay, AFallSoundsItsSweepsAndTheEndSaysHow) {
   EXPECT_NE(testing_support::TextOf(m.pc.screen(), 11, 1, 40).find("Il pendolo \x8A caduto:"), std::string::npos);
   EXPECT_NE(testing_support::TextOf(m.pc.screen(), 12, 1, 40).find("l'asta 1 oltre l'orizzontale"), std::string::npos);
   EXPECT_NE(testing_support::TextOf(m.pc.screen(), 17, 1, 40).find("Punti: 60"), std::string::npos);
+}
+
+// A row of the end screen without the blanks that centre it.
+std::string EndRow(const pc::Screen& screen, int row) {
+  std::string text = testing_support::TextOf(screen, row, 1, 40);
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+TEST(Replay, TheEndOfARecordThatDoesNotVerifySaysWhyInsteadOfItsPoints) {
+  struct Case {
+    const char* what;
+    RunRecord record;
+    std::vector<std::string> rows;  // from row 17, in code page 437
+  };
+  RunRecord claimed = testing_support::ParsedFixture("fallen.csv");
+  claimed.end = core::RunEnd::Stabilised;
+  claimed.points = 8940;
+  const Case cases[] = {
+      {"a game relabelled, with points",
+       testing_support::ParsedFixture("forged/game-as-lab-99999.csv"),
+       {"La registrazione non torna:", "riga 19: punti nel laboratorio: solo", "una partita ha punti", ""}},
+      {"a fall claimed stabilised",
+       claimed,
+       {"La registrazione non torna:", "il file dice stabilizzato, 60", "centesimi, 8940 punti, il calcolo d\x85",
+        "caduto: l'asta 1 oltre l'orizzontale,", "60 centesimi, 60 punti"}},
+  };
+  for (const Case& c : cases) {
+    ReplayMachine m("x\n");
+    ASSERT_TRUE(m.Replay(c.record)) << c.what;
+    const pc::Screen& screen = m.pc.screen();
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(EndRow(screen, 17 + static_cast<int>(i)), c.rows[i]) << c.what << ", row " << 17 + i;
+    }
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(EndRow(screen, row).find("Punti"), std::string::npos) << c.what;
+    // In light red, the way out a row below.
+    EXPECT_EQ(screen.AttributeAt(17, 7) & 0x0f, game::colour::kLightRed) << c.what;
+    EXPECT_EQ(EndRow(screen, 23), "R la rivede, un altro tasto esce") << c.what;
+  }
+  // A reason too long for its four rows, with a word longer than a row: cut, and said to be.
+  RunRecord typed = testing_support::ParsedFixture("fallen.csv");
+  typed.checks[2].typedKgp = std::string(100, '7');
+  ReplayMachine cut("x\n");
+  ASSERT_TRUE(cut.Replay(typed));
+  EXPECT_EQ(EndRow(cut.pc.screen(), 18), "controllo 3: il testo");
+  EXPECT_EQ(EndRow(cut.pc.screen(), 19), "\"" + std::string(37, '7'));
+  EXPECT_EQ(EndRow(cut.pc.screen(), 20), std::string(38, '7'));
+  EXPECT_EQ(EndRow(cut.pc.screen(), 21), std::string(25, '7') + "\" non si p...");
+  EXPECT_EQ(EndRow(cut.pc.screen(), 22), "");
+  // A run of the full model, which nothing here computes again, says so in yellow.
+  RunRecord full = testing_support::ParsedFixture("lab-trial-limited.csv");
+  full.lab->fullModel = true;
+  ReplayMachine yellow("x\n");
+  ASSERT_TRUE(yellow.Replay(full));
+  EXPECT_EQ(EndRow(yellow.pc.screen(), 17), "La registrazione non si pu\x95 ricalcolare:");
+  EXPECT_EQ(yellow.pc.screen().AttributeAt(17, 7) & 0x0f, game::colour::kYellow);
+  // A record that verifies keeps its points, and the way out on row 22.
+  ReplayMachine m("x\n");
+  ASSERT_TRUE(m.Replay(testing_support::ParsedFixture("stabilised.csv")));
+  EXPECT_EQ(EndRow(m.pc.screen(), 17), "Punti: 8705");
+  EXPECT_EQ(EndRow(m.pc.screen(), 22), "R la rivede, un altro tasto esce");
 }
 
 TEST(Replay, ARecordThatCannotBeDrawnIsTheErrorReport) {

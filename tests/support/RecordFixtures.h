@@ -10,8 +10,12 @@
 
 namespace testing_support {
 
-// A file of tests/records/fixtures: stabilised.csv (a game of 59 checks ended stabilised, the
-// lesson's law typed by hand), fallen.csv (0 typed at every check, fallen at the 12th).
+// A file of tests/records/fixtures, as the program wrote it: stabilised.csv (a game of 59 checks
+// ended stabilised, the lesson's law typed by hand), fallen.csv (0 typed at every check, fallen
+// at the 12th), demo.csv and lesson.csv (the introduction's fall and the lesson's run),
+// lab-trial-limited.csv (the lesson's law held within 9.2 kgp), lab-trial-rounded-delayed.csv
+// (within 9.2 kgp, rounded and one check late, from -4 and +3 degrees), lab-training.csv (a
+// training game); in forged/, records edited to pass for runs that the program never made.
 inline std::string RecordFixture(const std::string& name) {
   std::ifstream in(std::string(PALINDRETO_RECORD_FIXTURES) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in) << name;

@@ -173,13 +173,19 @@ export function runHeadless(lines, { linesRunOut = false, args = [] } = {}) {
   return folder;
 }
 
-// The keys of a key-script line as a finger gives them on the page: a keypad key for each key it
-// has, and what lies between them written in the text field with the phone's keyboard.
-const KEYPAD_KEYS = new Set(['0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', '-', 'S', 'N', 'Enter', 'Backspace']);
-export function touchesOf(line) {
+// The keys of the game's keypad and of the laboratory's, as the page names them (data-key: the
+// KeyboardEvent's key).
+const DIGITS = ['0', '1', '2', '3', '4', '5', '6', '7', '8', '9'];
+export const GAME_KEYPAD_KEYS = [...DIGITS, '.', '-', 'S', 'N', 'Enter', 'Backspace'];
+export const LAB_KEYPAD_KEYS = [...DIGITS, '.', '-', '+', 'i', 'M', 'S', 'N', 'P', 'R', ' ', 'Escape', 'ArrowUp',
+  'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Enter', 'Backspace'];
+
+// The keys of a key-script line as a finger gives them on the page: a tap of the keypad's key for
+// each key it has, and what lies between them written in the text field with the phone's keyboard.
+export function touchesOf(line, keypadKeys = GAME_KEYPAD_KEYS) {
   const touches = [];
   for (const key of keysOf(line)) {
-    if (KEYPAD_KEYS.has(key)) {
+    if (keypadKeys.includes(key)) {
       touches.push({ tap: key });
     } else if (touches.length > 0 && touches[touches.length - 1].write !== undefined) {
       touches[touches.length - 1].write += key;
@@ -192,6 +198,55 @@ export function touchesOf(line) {
 
 export const keypadKey = (page, key) => page.locator(`#keypad button[data-key="${key}"]`);
 
+// A touch at x, y (CSS pixels of the viewport) as a touch screen gives it: the browser's own touch
+// and pointer events, held for holdMs.
+export async function touchAt(page, x, y, holdMs = 0) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  if (holdMs > 0) await page.waitForTimeout(holdMs);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+// Holds a keypad key down with a finger for holdMs.
+export async function holdKeypadKey(page, key, holdMs) {
+  const box = await keypadKey(page, key).boundingBox();
+  await touchAt(page, box.x + box.width / 2, box.y + box.height / 2, holdMs);
+}
+
+// Boxes of the page's parts, in CSS pixels of the viewport.
+export function layout(page) {
+  return page.evaluate(() => {
+    const box = (element) => {
+      const { left, top, right, bottom, width, height } = element.getBoundingClientRect();
+      return { left, top, right, bottom, width, height };
+    };
+    return {
+      screen: box(document.getElementById('screen')),
+      frame: box(document.getElementById('frame')),
+      keypad: box(document.getElementById('keypad')),
+      field: box(document.getElementById('typing')),
+      keys: [...document.querySelectorAll('#keypad button')].map((button) => ({
+        key: button.dataset.key, ...box(button), labelFits: button.scrollWidth <= button.clientWidth,
+      })),
+      controls: [...document.querySelectorAll('#controls button:not([hidden]), #volume')].map((control) => ({
+        key: control.id, ...box(control), labelFits: control.scrollWidth <= control.clientWidth,
+      })),
+      pageWidth: document.documentElement.scrollWidth,
+      rendering: getComputedStyle(document.getElementById('screen')).imageRendering,
+    };
+  });
+}
+
+// Every key and control at least a finger wide and high, its label within it.
+export const FINGER_PX = 44;
+export function assertFingerSized(parts) {
+  for (const part of [...parts.keys, ...parts.controls, { key: 'the text field', labelFits: true, ...parts.field }]) {
+    assert.ok(part.width >= FINGER_PX && part.height >= FINGER_PX, `${part.key}: ${part.width} x ${part.height}`);
+    assert.ok(part.labelFits, `${part.key}: its label overflows`);
+  }
+}
+
 // Writes text in the page's text field as the phone's keyboard does: a tap on the field, and the
 // text through the browser's input, with no key presses.
 export async function writeInField(page, text) {
@@ -199,15 +254,15 @@ export async function writeInField(page, text) {
   await page.keyboard.insertText(text);
 }
 
-// Plays lines of a key script on the page, each typed by typeLine(line), and compares the canvas
-// with the headless runner's screen before each line (numbered from firstScreen) and after the last.
+// Plays lines of a key script on the page, each typed by typeLine(line, index), and compares the
+// canvas with the headless runner's screen before each line (numbered from firstScreen).
 export async function playComparing(page, folder, lines, typeLine, { firstScreen = 1, timeoutMs = 20000 } = {}) {
   let waits = (await stats(page)).keyWaits;
   for (const [index, line] of lines.entries()) {
     waits = await nextKeyWait(page, waits, 120000);
     const difference = await compareCanvas(page, screenPath(folder, firstScreen + index), timeoutMs);
     assert.equal(difference.differing, 0, `screen before line ${firstScreen + index} (${line}): ${JSON.stringify(difference)}`);
-    await typeLine(line);
+    await typeLine(line, index);
   }
 }
 

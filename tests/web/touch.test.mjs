@@ -8,13 +8,12 @@ import { rmSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { launch, startServer } from './browser.mjs';
 import {
-  compareCanvas, keypadKey, keysOf, nextKeyWait, playComparing, press, rankingRows, runHeadless, screenPath, stats,
-  touchesOf, writeInField,
+  assertFingerSized, compareCanvas, keypadKey, keysOf, layout, nextKeyWait, playComparing, press,
+  rankingRows, runHeadless, screenPath, stats, touchAt, touchesOf, writeInField,
 } from './session.mjs';
 
 const PHONE = { hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } };
 const PHONE_ON_ITS_SIDE = { hasTouch: true, isMobile: true, viewport: { width: 844, height: 390 } };
-const FINGER_PX = 44;
 // Longest real time from the taps of one line to the screen of the next wait, with room to spare.
 const SCREEN_TIMEOUT_MS = 20000;
 
@@ -53,38 +52,6 @@ async function openPage(options) {
   return { context, page, problems };
 }
 
-// Boxes of the page's parts, in CSS pixels of the viewport.
-function layout(page) {
-  return page.evaluate(() => {
-    const box = (element) => {
-      const { left, top, right, bottom, width, height } = element.getBoundingClientRect();
-      return { left, top, right, bottom, width, height };
-    };
-    return {
-      screen: box(document.getElementById('screen')),
-      frame: box(document.getElementById('frame')),
-      keypad: box(document.getElementById('keypad')),
-      field: box(document.getElementById('typing')),
-      keys: [...document.querySelectorAll('#keypad button')].map((button) => ({
-        key: button.dataset.key, ...box(button), labelFits: button.scrollWidth <= button.clientWidth,
-      })),
-      controls: [...document.querySelectorAll('#controls button:not([hidden]), #volume')].map((control) => ({
-        key: control.id, ...box(control), labelFits: control.scrollWidth <= control.clientWidth,
-      })),
-      pageWidth: document.documentElement.scrollWidth,
-      rendering: getComputedStyle(document.getElementById('screen')).imageRendering,
-    };
-  });
-}
-
-// Every key and control at least a finger wide and high, its label within it.
-function assertFingerSized(parts) {
-  for (const part of [...parts.keys, ...parts.controls, { key: 'the text field', labelFits: true, ...parts.field }]) {
-    assert.ok(part.width >= FINGER_PX && part.height >= FINGER_PX, `${part.key}: ${part.width} x ${part.height}`);
-    assert.ok(part.labelFits, `${part.key}: its label overflows`);
-  }
-}
-
 test('on a phone the keypad shows by itself, with every key of the game, each big enough for a finger, upright and on its side', { timeout: 60000 }, async () => {
   const { context, page } = await openPage(PHONE);
   try {
@@ -94,6 +61,9 @@ test('on a phone the keypad shows by itself, with every key of the game, each bi
     const keys = await page.$$eval('#keypad button', (buttons) => buttons.map((button) => [button.dataset.key, button.textContent]));
     assert.deepEqual(keys.map(([key]) => key).sort(),
       ['-', '.', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'Backspace', 'Enter', 'N', 'S']);
+    // The game's field and help, not the laboratory's.
+    assert.equal(await page.getAttribute('#typing', 'placeholder'), 'Tocca e scrivi il nome');
+    assert.ok(await page.isVisible('#keypad-help') && !(await page.isVisible('#lab-keypad-help')));
     assert.deepEqual(keys.filter(([key]) => key.length > 1), [['Backspace', 'Cancella'], ['Enter', 'Invio']]);
 
     // Upright: the screen as wide as the phone, 4:3, crisp; the keypad under it; nothing wider
@@ -209,15 +179,6 @@ test('on a desktop the keypad shows on request, kept; in its text field a keyboa
     rmSync(fieldRun, { recursive: true, force: true });
   }
 });
-
-// A touch of the screen as the touch screen of a desktop gives it, where the page has no touch
-// emulation: the browser's own pointer events of type "touch".
-async function touchAt(page, x, y) {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await cdp.detach();
-}
 
 test('on a desktop with a touch screen the first touch shows the keypad once it has done what it does, unless the player has hidden it', { timeout: 90000 }, async () => {
   let { context, page } = await openPage({ viewport: { width: 1280, height: 800 } });

@@ -1,6 +1,7 @@
 // The cost of a game's record: the CSV text of a short game (stabilised after 59 checks) and of
-// a game of 160 s (3202 checks), and keeping it (text, temporary file, sync, rename, the
-// folder's listing). Reports the record's size in bytes.
+// a game of 160 s (3202 checks), and keeping it (text, temporary file, sync, its new name, the
+// folder's listing), in a folder that fills up or one full already. Reports the record's size
+// in bytes.
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <random>
@@ -66,7 +67,9 @@ void RecordText(benchmark::State& state) {
 BENCHMARK(RecordText)->Arg(0)->Arg(1)->ArgNames({"160s"})->Unit(benchmark::kMicrosecond);
 
 // A record kept as the game keeps it, in a folder of the temporary directory that holds up to
-// the limit of records (the oldest removed as the newest come).
+// the limit of records (the oldest removed as the newest come). With full, the folder holds the
+// limit of short games' records from the start: each record kept then reads the start of every
+// record there and removes the oldest.
 void KeepRecord(benchmark::State& state) {
   const core::RunLog log = GameLog(state.range(0) != 0);
   std::random_device random;
@@ -78,16 +81,27 @@ void KeepRecord(benchmark::State& state) {
   records::RecordKeeper keeper(store, errors);
   records::RunRecord record = RecordOf(log);
   int second = 0;
-  for (auto _ : state) {
-    record.when.minute = second / 60 % 60;
-    record.when.hour = second / 3600 % 24;
-    record.when.second = second++ % 60;
-    if (!keeper.Keep(record)) state.SkipWithError(errors.str().c_str());
+  const auto keep = [&](records::RunRecord& kept) {
+    kept.when.minute = second / 60 % 60;
+    kept.when.hour = second / 3600 % 24;
+    kept.when.second = second++ % 60;
+    if (!keeper.Keep(kept)) state.SkipWithError(errors.str().c_str());
+  };
+  if (state.range(1) != 0) {
+    records::RunRecord shortGame = RecordOf(GameLog(false));
+    for (int i = 0; i < records::kKeptRecords; ++i) keep(shortGame);
   }
+  for (auto _ : state) keep(record);
   state.counters["checks"] = static_cast<double>(log.checks.size());
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
-BENCHMARK(KeepRecord)->Arg(0)->Arg(1)->ArgNames({"160s"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(KeepRecord)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->ArgNames({"160s", "full"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

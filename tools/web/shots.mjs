@@ -1,7 +1,7 @@
 // Pictures of the built page, for looking at its layout: a desktop window, and a phone held
 // upright (390 x 844) and on its side (844 x 390) with touch; each before the start, with a
 // ranking put back by "Carica classifica", and at the program's first key wait (on the desktop
-// also with the keypad shown).
+// also with the keypad shown); then the laboratory at its menu, with its keypad and help.
 //   cd tests/web && npm ci && node ../../tools/web/shots.mjs OUT-FOLDER
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -48,6 +48,20 @@ for (const [name, options] of layouts) {
     await page.screenshot({ path: path.join(out, `${name}-keypad.png`) });
   }
   console.log(`${name}: ${name}-ready.png, ${name}-ready-whole.png, ${name}-waiting.png${options.hasTouch ? '' : `, ${name}-keypad.png`}`);
+  await context.close();
+}
+for (const [name, options] of layouts) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  await page.goto(url + '#laboratorio');
+  await page.waitForFunction(() => window.palindretoStats.state === 'ready');
+  if (options.hasTouch) await page.locator('#start').tap();
+  else await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.palindretoStats.waiting, null, { timeout: 60000 });
+  if (!options.hasTouch) await page.click('#keypad-toggle');
+  await page.screenshot({ path: path.join(out, `${name}-lab.png`) });
+  await page.screenshot({ path: path.join(out, `${name}-lab-whole.png`), fullPage: true });
+  console.log(`${name}: ${name}-lab.png, ${name}-lab-whole.png`);
   await context.close();
 }
 await browser.close();

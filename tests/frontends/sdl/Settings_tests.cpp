@@ -55,7 +55,7 @@ TEST(Settings, ReadsItsLinesAndLeavesOutWhatItCannotReadSayingWhere) {
     const char* what;
     std::string text;
     SoundSettings sound;
-    std::vector<std::string> otherLines;
+    std::vector<std::string> notes;
     std::string problem;  // the start of the problem; "" for none
   };
   const Case cases[] = {
@@ -65,7 +65,26 @@ TEST(Settings, ReadsItsLinesAndLeavesOutWhatItCannotReadSayingWhere) {
       {"CR alone", "volume=20\raudio=spento\r", {20, true}, {}, ""},
       {"no line end", "audio=spento", {100, true}, {}, ""},
       {"the last of two", "volume=20\nvolume=30\n", {30, false}, {}, ""},
-      {"keys of another version", "lingua=it\n# una nota\nvolume=30\n", {30, false}, {"lingua=it", "# una nota"}, ""},
+      {"a comment", "# una nota\nvolume=30\n", {30, false}, {"# una nota"}, ""},
+      {"a byte-order mark", "\xEF\xBB\xBFvolume=30\r\naudio=spento\r\n", {30, true}, {}, ""},
+      {"a byte-order mark before a comment", "\xEF\xBB\xBF# una nota\nvolume=30\n", {30, false}, {"# una nota"}, ""},
+      {"a byte-order mark not at the start",
+       "volume=30\n\xEF\xBB\xBF"
+       "audio=spento\n",
+       {30, false},
+       {},
+       "riga 2 (\"\xEF\xBB\xBF"
+       "audio=spento\"): chiave sconosciuta (volume, audio)"},
+      {"an unknown key",
+       "lingua=it\n# una nota\nvolume=30\n",
+       {30, false},
+       {"# una nota"},
+       "riga 1 (\"lingua=it\"): chiave sconosciuta (volume, audio)"},
+      {"a key misspelt and a bad value",
+       "Volume=30\naudio=forse\n",
+       {},
+       {},
+       "riga 1 (\"Volume=30\"): chiave sconosciuta (volume, audio) (e un'altra riga che non si legge)"},
       {"too loud", "volume=101\naudio=spento\n", {100, true}, {}, "riga 1 (\"volume=101\"): il volume va da 0 a 100"},
       {"a word", "audio=spento\nvolume=forte\n", {100, true}, {}, "riga 2 (\"volume=forte\"): il volume va da 0 a 100"},
       {"negative", "volume=-5", {}, {}, "riga 1 (\"volume=-5\"): il volume va da 0 a 100"},
@@ -92,7 +111,7 @@ TEST(Settings, ReadsItsLinesAndLeavesOutWhatItCannotReadSayingWhere) {
     std::string problem = "left over";
     const Settings settings = ParseSettings(c.text, &problem);
     EXPECT_EQ(settings.sound, c.sound);
-    EXPECT_EQ(settings.otherLines, c.otherLines);
+    EXPECT_EQ(settings.notes, c.notes);
     if (c.problem.empty()) {
       EXPECT_EQ(problem, "");
     } else {
@@ -102,13 +121,13 @@ TEST(Settings, ReadsItsLinesAndLeavesOutWhatItCannotReadSayingWhere) {
 }
 
 TEST(Settings, WritesOneLineAKeyAndReadsBackWhatItWrote) {
-  const Settings settings{{30, true}, {"lingua=it"}};
+  const Settings settings{{30, true}, {"# una nota"}};
   EXPECT_EQ(FormatSettings(settings),
             "# Il Palindreto: le impostazioni della finestra, una per riga (chiave=valore)\n"
             "volume=30\n"
             "audio=spento\n"
-            "lingua=it\n");
-  for (const Settings& s : {Settings{}, settings, Settings{{0, false}, {}}, Settings{{100, true}, {"# a", "b=c"}}}) {
+            "# una nota\n");
+  for (const Settings& s : {Settings{}, settings, Settings{{0, false}, {}}, Settings{{100, true}, {"# a", "# b=c"}}}) {
     std::string problem;
     EXPECT_EQ(ParseSettings(FormatSettings(s), &problem), s);
     EXPECT_EQ(problem, "");
@@ -134,10 +153,10 @@ TEST(SettingsFile, SavesWholeInAFolderItMakesAndLoadsItBack) {
   std::string problem;
   ASSERT_TRUE(file.Save(Settings{{60, false}, {}}, &problem)) << problem;
   EXPECT_EQ(folder.Read("config/palindreto/impostazioni"), FormatSettings(Settings{{60, false}, {}}));
-  ASSERT_TRUE(file.Save(Settings{{40, true}, {"lingua=it"}}, &problem)) << problem;
+  ASSERT_TRUE(file.Save(Settings{{40, true}, {"# una nota"}}, &problem)) << problem;
   // Nothing beside it: the new text went to a file of its own renamed over the old.
   EXPECT_EQ(folder.Names("config/palindreto"), std::vector<std::string>{"impostazioni"});
-  EXPECT_EQ(file.Load(&problem), (Settings{{40, true}, {"lingua=it"}}));
+  EXPECT_EQ(file.Load(&problem), (Settings{{40, true}, {"# una nota"}}));
   EXPECT_EQ(problem, "");
 }
 
@@ -145,15 +164,16 @@ TEST(SettingsFile, AFileItCannotReadIsTheDefaultsWithOneProblemNamingIt) {
   struct Case {
     const char* what;
     void (*make)(const TempFolder&);
-    const char* said;  // in the problem
+    const char* said;  // the problem after the file's name
   };
   const Case cases[] = {
       {"a folder", [](const TempFolder& f) { std::filesystem::create_directories(f / "impostazioni"); },
-       "è una cartella"},
+       "è una cartella, non un file; valgono le impostazioni di partenza"},
       {"too long", [](const TempFolder& f) { f.Write("impostazioni", "volume=50\n" + std::string(5000, '#')); },
-       "più lungo di 4096 byte"},
+       "più lungo di 4096 byte, non è il file delle impostazioni; valgono quelle di partenza"},
       {"a bad line", [](const TempFolder& f) { f.Write("impostazioni", "volume=50\naudio=forse\n"); },
-       "riga 2 (\"audio=forse\"): audio vuole acceso o spento"},
+       "riga 2 (\"audio=forse\"): audio vuole acceso o spento; dove non si legge valgono le impostazioni di "
+       "partenza"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,8 +182,8 @@ TEST(SettingsFile, AFileItCannotReadIsTheDefaultsWithOneProblemNamingIt) {
     const SettingsFile file(folder / "impostazioni");
     std::string problem;
     const Settings settings = file.Load(&problem);
-    EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
-    EXPECT_NE(problem.find(folder.path().string()), std::string::npos) << problem;
+    // The file as the program was given it, once.
+    EXPECT_EQ(problem, "file \"" + (folder / "impostazioni").string() + "\": " + c.said);
     // What reads well counts; the rest is as at the first start.
     EXPECT_EQ(settings.sound.volumePercent, std::string(c.what) == "a bad line" ? 50 : 100);
     EXPECT_FALSE(settings.sound.muted);
@@ -186,9 +206,32 @@ TEST(SettingsFile, AFileItCannotWriteLeavesWhatWasThereAndSaysWhy) {
     const SettingsFile file(folder / "impostazioni");
     std::string problem;
     EXPECT_FALSE(file.Save(Settings{{20, false}, {}}, &problem));
-    EXPECT_NE(problem.find("impostazioni"), std::string::npos) << problem;
+    EXPECT_EQ(problem, "file \"" + (folder / "impostazioni").string() + "\": è una cartella, non un file");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "impostazioni"));
   }
+}
+
+// What the program does not read it does not write back: the next save holds its own lines and
+// the notes, and the message of the lines left out was said once, when the file was read.
+TEST(SettingsFile, LinesItCannotReadAreSaidOnceAndNotWrittenBack) {
+  TempFolder folder;
+  folder.Write("impostazioni", "\xEF\xBB\xBFvolume=50\nlingua=it\n# una nota\naudio=forse\nrumore\n");
+  const SettingsFile file(folder / "impostazioni");
+  std::string problem;
+  Settings settings = file.Load(&problem);
+  EXPECT_EQ(problem, "file \"" + (folder / "impostazioni").string() +
+                         "\": riga 2 (\"lingua=it\"): chiave sconosciuta (volume, audio) (e altre 2 righe che non si "
+                         "leggono); dove non si legge valgono le impostazioni di partenza");
+  EXPECT_EQ(settings.sound, (SoundSettings{50, false}));
+  settings.sound = StepVolume(settings.sound, -1);
+  ASSERT_TRUE(file.Save(settings, &problem)) << problem;
+  EXPECT_EQ(folder.Read("impostazioni"),
+            "# Il Palindreto: le impostazioni della finestra, una per riga (chiave=valore)\n"
+            "volume=40\n"
+            "audio=acceso\n"
+            "# una nota\n");
+  EXPECT_EQ(file.Load(&problem), settings);
+  EXPECT_EQ(problem, "");
 }
 
 }  // namespace

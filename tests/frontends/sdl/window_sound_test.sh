@@ -117,7 +117,7 @@ if start_probe "Il Palindreto (audio spento)" "$work/bad.out"; then
   close_probe
   said=$(grep -c '^palindreto:' "$work/bad.out.err")
   [ "$said" -eq 1 ] || fail "a bad line was said in $said lines: $(cat "$work/bad.out.err")"
-  grep -qF "$settings\", riga 1 (\"volume=tanto\"): il volume va da 0 a 100" "$work/bad.out.err" ||
+  grep -qF "file \"$settings\": riga 1 (\"volume=tanto\"): il volume va da 0 a 100" "$work/bad.out.err" ||
     fail "the message does not name the file and the line: $(grep '^palindreto:' "$work/bad.out.err")"
   # Untouched, the file stays as the player wrote it.
   [ "$(cat "$settings")" = "$(printf 'volume=tanto\naudio=spento')" ] || fail "the settings file was changed"
