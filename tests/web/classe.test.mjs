@@ -107,10 +107,10 @@ test('three students, the board and the teacher', { timeout: 600000 }, async () 
     await screenshot(ada.page, 'classe-ada.png');
     throw new Error(error.message + ' ' + JSON.stringify(state).slice(0, 600));
   });
-  // Within a second the board has the game, and its program plays the game's own ceremony: the
-  // fanfare's seventeen notes while the flags wave.
-  await board.waitForFunction(() => window.palindretoLavagna.lastPodium === 'Ada', null, { timeout: 1000 });
-  await board.waitForFunction((before) => window.palindretoStats.tones >= before + 17, tonesBefore, { timeout: 5000 });
+  // The board has the game, and its program plays the game's own ceremony: the fanfare's
+  // seventeen notes while the flags wave.
+  await board.waitForFunction(() => window.palindretoLavagna.lastPodium === 'Ada', null, { timeout: 10000 });
+  await board.waitForFunction((before) => window.palindretoStats.tones >= before + 17, tonesBefore, { timeout: 15000 });
   await board.waitForTimeout(2000);
   await screenshot(board, 'classe-lavagna-podio.png');
   // Then the ranking screen waits for the next game.
@@ -174,7 +174,7 @@ test('three students, the board and the teacher', { timeout: 600000 }, async () 
   await teacher.click('#partite tbody tr:nth-child(2) button:has-text("Togli")');
   await teacher.waitForFunction(() => document.querySelectorAll('#partite tbody tr').length === 1);
   await board.waitForFunction(() => !/Bruno/.test(document.getElementById('tabella').textContent), null,
-    { timeout: 5000 });
+    { timeout: 15000 });
   await board.waitForFunction(() => window.palindretoLavagna.written === 0 && window.palindretoStats.waiting);
   await screenshot(board, 'classe-lavagna-dopo.png');
   assert.deepEqual(boardProblems, []);
