@@ -153,6 +153,9 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // A file grown past the process's limit is a write that fails (the database reports it), not
+  // the end of the server.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   std::string database = options.database;
   if (database.empty()) {

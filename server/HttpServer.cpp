@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -387,7 +388,16 @@ void HttpServer::Routes() {
                 Error(res, 429, "troppe partite inviate in poco tempo: riprova tra poco");
                 return;
               }
-              const SubmitAnswer answer = classroom_.Submit(Submission{info->code, player, recordId, req.body});
+              SubmitAnswer answer;
+              try {
+                answer = classroom_.Submit(Submission{info->code, player, recordId, req.body});
+              } catch (const StoreError& error) {
+                // Nothing was acknowledged: the page keeps the record and sends it again later.
+                std::cerr << "palindreto-classe: " << error.what() << "\n";
+                res.set_header("Retry-After", "30");
+                Error(res, 503, "il server non ha potuto conservare la partita: riprova tra poco");
+                return;
+              }
               json body{{"esito", StatusWord(answer.status)}, {"messaggio", answer.message}};
               if (answer.status == SubmitStatus::Accepted || answer.status == SubmitStatus::AlreadyTaken) {
                 body["partita"] = GameJson(answer.game, answer.place);

@@ -383,6 +383,59 @@ TEST(ClassServer, EndsOnASignalThatComesAtOnce) {
   }
 }
 
+// A disk that fills up (here the process's limit on a file's size): a game the store cannot keep
+// is answered 503 and acknowledged never; the server goes on, and after a restart with room
+// every game it acknowledged is there.
+TEST(ClassServer, AFullDiskAcknowledgesNothingItCouldNotKeep) {
+  testing_support::TempFolder folder;
+  const std::string database = (folder / "classe.db").string();
+  std::string code, key;
+  std::set<std::string> acknowledged;
+  int refused = 0;
+  {
+    ClassServerProcess server(database, {}, 128 * 1024);
+    ASSERT_GT(server.port, 0) << server.output();
+    key = server.teacherKey;
+    httplib::Client client = server.Client();
+    const Teacher teacher = LogIn(client, key);
+    code = NewClass(client, teacher, "3B");
+    // Games of players of their own, until the store is full.
+    for (int i = 0; i < 55 && refused < 3; ++i) {
+      std::string name = "Aa";
+      name += static_cast<char>('a' + i % 26);
+      name += static_cast<char>('a' + i / 26);
+      const std::string csv = FallenGame(name, "0.0" + std::to_string(i + 10));
+      const auto res = Send(client, code, name, "record-full-" + std::to_string(1000 + i), csv);
+      ASSERT_TRUE(res) << i;
+      if (res->status == 201) {
+        acknowledged.insert("record-full-" + std::to_string(1000 + i));
+      } else {
+        EXPECT_EQ(res->status, 503) << res->body;
+        EXPECT_FALSE(res->get_header_value("Retry-After").empty());
+        ++refused;
+      }
+    }
+    EXPECT_GT(refused, 0) << "the store never filled up";
+    EXPECT_EQ(client.Get("/api/stato")->status, 200) << "the server goes on";
+    EXPECT_EQ(server.Stop(SIGTERM), 0);
+    EXPECT_NE(server.output().find("palindreto-classe: database \""), std::string::npos)
+        << "the teacher's terminal says why: " << server.output();
+  }
+  EXPECT_FALSE(acknowledged.empty());
+  ClassServerProcess restarted(database);
+  ASSERT_GT(restarted.port, 0) << restarted.output();
+  httplib::Client client = restarted.Client();
+  const Teacher teacher = LogIn(client, key);
+  std::set<std::string> kept;
+  for (const json& game : Games(client, teacher, code)) {
+    const auto record =
+        client.Get("/api/docente/partite/" + std::to_string(game["id"].get<int>()) + ".csv", teacher.headers);
+    EXPECT_EQ(record->status, 200);
+    kept.insert(game["nome"].get<std::string>());
+  }
+  EXPECT_EQ(kept.size(), acknowledged.size());
+}
+
 // Pages submit while the server is killed: every game it acknowledged is there after a restart,
 // and the database is whole.
 TEST(ClassServer, KeepsEveryAcknowledgedGameThroughAKill) {

@@ -13,6 +13,7 @@
 #include <httplib.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +22,9 @@ namespace testing_support {
 class ClassServerProcess {
  public:
   // Starts the server on the database and waits until it serves (or it ends).
-  explicit ClassServerProcess(const std::string& database, std::vector<std::string> more = {}) {
+  // fileSizeLimit: the most bytes a file of the server may have (RLIMIT_FSIZE), 0 for no limit.
+  explicit ClassServerProcess(const std::string& database, std::vector<std::string> more = {},
+                              rlim_t fileSizeLimit = 0) {
     std::vector<std::string> args = {
         PALINDRETO_CLASS_SERVER_BINARY, "--db", database, "--porta", "0", "--indirizzo", "127.0.0.1", "--sito",
         PALINDRETO_WEB_SOURCE};
@@ -30,6 +33,10 @@ class ClassServerProcess {
     if (pipe2(out, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      if (fileSizeLimit > 0) {
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
       dup2(out[1], 1);
       dup2(out[1], 2);
       std::vector<char*> argv;
