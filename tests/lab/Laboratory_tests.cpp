@@ -1182,8 +1182,8 @@ TEST(LabRecords, AListOfTheRecordsAPlotOfOneItsReplayAndAFileThatIsNoRecord) {
   machine.store.files["appunti.txt"] = "";
   ReviewRecords(machine.pc, machine.services);
   ASSERT_EQ(machine.frontend.typed.size(), 6u);
-  EXPECT_EQ(machine.RowAt(0, 3), "  1  2026-12-25 10.00.00 Ada");
-  EXPECT_EQ(machine.RowAt(0, 4), "  2  2026-12-24 15.04.22 senza-nome");
+  EXPECT_EQ(machine.RowAt(0, 3), " 1 25/12/26 10:00:00 non si legge");
+  EXPECT_EQ(machine.RowAt(0, 4), " 2 24/12/26 15:04:22 prova");
   EXPECT_EQ(machine.RowAt(0, 19), " Pagina 1 di 1, 2 partite");
   testing_support::SaveShot(machine.frontend.typed[0].screen, "records-list");
   EXPECT_EQ(GraphicsTextAt(machine.frontend.typed[1].screen, 1, 1, 12), "laboratorio:");
@@ -1194,6 +1194,85 @@ TEST(LabRecords, AListOfTheRecordsAPlotOfOneItsReplayAndAFileThatIsNoRecord) {
   const std::string message = machine.RowAt(5, 6) + " " + machine.RowAt(5, 7);
   EXPECT_EQ(message.rfind(" riga 1:", 0), 0u) << message;
   EXPECT_NE(message.find("non \x8a una registrazione"), std::string::npos) << message;
+}
+
+TEST(LabRecords, TheListSaysWhatEachRunWasAndWithWhichLaw) {
+  // A record of every kind, each named as RecordFileName names it, newest first: a game, the
+  // demonstration and the lesson; a trial of each law the pages make, and the training; records
+  // of the laboratory from before they said their kind (a training by its typed forces); a
+  // player's name too long for the row; a file that is no record.
+  const auto lab = [](records::LabConditions conditions, bool typed) {
+    records::RunRecord r;
+    r.mode = records::Mode::Lab;
+    r.lab = conditions;
+    r.checks.push_back({1, 0, {}, true, 1, typed ? "0.1" : ""});
+    r.checks.push_back({2, 0.05f, {}, false, 0, ""});
+    return r;
+  };
+  const auto said = [](records::LabRunKind kind, std::string law) {
+    records::LabConditions c;
+    c.kind = kind;
+    c.law = std::move(law);
+    return c;
+  };
+  records::RunRecord game;
+  game.mode = records::Mode::Game;
+  game.player = "Alessandro";
+  records::RunRecord longName = game;
+  longName.player = "Bartolomeo Cristoforo";
+  records::RunRecord demo;
+  demo.mode = records::Mode::Demo;
+  records::RunRecord lesson;
+  lesson.mode = records::Mode::Lesson;
+  const struct {
+    records::RunRecord record;
+    const char* label;
+  } cases[] = {
+      {game, "partita: Alessandro"},
+      {longName, "partita: Bartolomeo"},
+      {demo, "dimostrazione"},
+      {lesson, "lezione"},
+      {lab(said(records::LabRunKind::Trial, "della lezione"), false), "prova: lezione"},
+      {lab(said(records::LabRunKind::Trial, "dai poli (interi)"), false), "prova: poli in s"},
+      {lab(said(records::LabRunKind::Trial, "dai poli in z"), false), "prova: poli in z"},
+      {lab(said(records::LabRunKind::Trial, "dai poli z = e^(sT)"), false), "prova: poli e^(sT)"},
+      {lab(said(records::LabRunKind::Trial, "ottima (LQR)"), false), "prova: LQR in s"},
+      {lab(said(records::LabRunKind::Trial, "ottima in z (LQR)"), false), "prova: LQR in z"},
+      {lab(said(records::LabRunKind::Trial, "dai guadagni scritti"), false), "prova: guadagni"},
+      {lab(said(records::LabRunKind::Training, "dai poli"), true), "allenamento"},
+      {lab({}, true), "allenamento"},
+      {lab({}, false), "prova"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ListedRun("2026-12-24_15.04.22_Ada.csv", c.record), std::string("24/12/26 15:04:22 ") + c.label);
+  // On the list: the date and time of the name, what the run was, within the row.
+  EXPECT_EQ(ListedRun("2026-12-24_15.04.22_Ada.csv", cases[4].record), "24/12/26 15:04:22 prova: lezione");
+  EXPECT_EQ(RunLabel(cases[1].record), "partita: Bartolomeo Cristoforo");  // cut on the row
+  EXPECT_EQ(ListedRun("2026-12-24_15.04.22_Ada.csv", std::nullopt), "24/12/26 15:04:22 non si legge");
+}
+
+TEST(LabRecords, ATrialAndATrainingAreKeptAsSuchWithTheirLawAndListedSo) {
+  // The poles in z as proposed, the trial of their law; a training with it, nothing pushed (a
+  // fall at the 12th check); the list; the end.
+  LabMachine machine("1{Enter}\n2{Enter}\n" + Repeat("{Enter}", 6) + "2{Enter}\n" + kTrialWithDefaults + "5{Enter}\n" +
+                     Repeat("{Enter}", 3) + Repeat("0{Enter}", 11) + "x\nx\n" + "7{Enter}\nM{Enter}\n0{Enter}\n");
+  EXPECT_THROW(RunLaboratory(machine.pc, machine.services), pc::ProgramEnd);
+  ASSERT_EQ(machine.store.files.size(), 2u);
+  const std::string trial = machine.store.files.at("2026-12-24_15.04.22_senza-nome.csv");
+  const std::string training = machine.store.files.at("2026-12-24_15.04.22_senza-nome-2.csv");
+  EXPECT_NE(trial.find("# binario,si\n# corsa,prova\n# legge,dai poli in z\n# esito,"), std::string::npos) << trial;
+  EXPECT_NE(training.find("# binario,si\n# corsa,allenamento\n# legge,dai poli in z\n# esito,caduto,asta1\n"),
+            std::string::npos)
+      << training;
+  for (const std::string& bytes : {trial, training}) {
+    std::string error;
+    const auto record = records::ParseRecord(bytes, "partita", &error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_TRUE(records::VerifyRecord(*record).agrees) << records::VerifyRecord(*record).message;
+  }
+  const std::size_t list = machine.frontend.typed.size() - 2;
+  EXPECT_EQ(machine.RowAt(list, 3), " 1 24/12/26 15:04:22 allenamento");
+  EXPECT_EQ(machine.RowAt(list, 4), " 2 24/12/26 15:04:22 prova: poli in z");
+  testing_support::SaveShot(machine.frontend.typed[list].screen, "records-list-kinds");
 }
 
 TEST(LabMenu, EveryChoiceLeadsToItsPageAndFineEndsTheProgram) {
