@@ -26,7 +26,8 @@ enum class DesignPage { Poles, Lqr, Typed };
 
 // The values a page shows are drawn out of line: in the browser only the code that waits for
 // keys is made able to wait, and these never wait.
-[[gnu::noinline]] void SayRows(pc::Pc& pc, int row, std::initializer_list<const char*> lines, int colour = kTextColour) {
+[[gnu::noinline]] void SayRows(pc::Pc& pc, int row, std::initializer_list<const char*> lines,
+                               int colour = kTextColour) {
   for (const char* line : lines) {
     ClearRows(pc, row, row);
     Say(pc, row++, 1, line, colour);
@@ -59,8 +60,7 @@ void ClearFirstColumn(pc::Pc& pc, int row) {
 [[gnu::noinline]] void ShowTypedGains(pc::Pc& pc, const core::lab::Vector6& gains) {
   for (int i = 0; i < 6; ++i) {
     ClearFirstColumn(pc, kTableFirstRow + i);
-    Say(pc, kTableFirstRow + i, kAskedColumn, Numbered("k", i + 1, SignedFitted(gains(i), kAskedWidth)),
-        kValueColour);
+    Say(pc, kTableFirstRow + i, kAskedColumn, Numbered("k", i + 1, SignedFitted(gains(i), kAskedWidth)), kValueColour);
   }
 }
 
@@ -128,8 +128,7 @@ std::optional<PolesIn> AskPolesIn(pc::Pc& pc, PolesIn proposed) {
   SayRows(pc, kIntroRow,
           {" I sei poli del ciclo chiuso: in s gli", " autovalori di A+bk'; in z quelli del",
            " ciclo campionato, forza ferma 0.05 s."});
-  SayRows(pc, kTableFirstRow,
-          {" 1 in s, in 1/sec", " 2 in z, del ciclo campionato", " 3 in s, portati in z = e^(sT)"},
+  SayRows(pc, kTableFirstRow, {" 1 in s, in 1/sec", " 2 in z, del ciclo campionato", " 3 in s, portati in z = e^(sT)"},
           kQuestionColour);
   const auto choice = AskChoice(pc, "Poli", 1, 3, static_cast<int>(proposed));
   if (!choice) return std::nullopt;

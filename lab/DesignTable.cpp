@@ -83,15 +83,15 @@ LoopColumns ColumnsOf(const core::lab::ModelParameters& parameters, const core::
   const std::vector<Complex> continuous(report.continuous.begin(), report.continuous.end());
   c.largestReal = -INFINITY;
   for (const Complex& p : continuous) c.largestReal = std::max(c.largestReal, p.real());
-  if (asked.s) {
-    c.continuous = InOrder(continuous, PairedOrder(*asked.s, continuous));
-  } else if (asked.z) {
-    c.continuous = InOrder(continuous, PairedOrder(*asked.z, Mapped(continuous)));
-  } else {
-    c.continuous = continuous;
+  c.continuous = continuous;
+  if (asked.s || asked.z) {
+    // Beside the poles in s; or, by their images e^(sT), beside the poles in z.
+    const core::lab::Poles& rows = asked.s ? *asked.s : *asked.z;
+    const std::vector<Complex> compared = asked.s ? continuous : Mapped(continuous);
+    c.continuous = InOrder(continuous, PairedOrder(rows, compared));
   }
-  const std::vector<Complex> beside = asked.z ? std::vector<Complex>(asked.z->begin(), asked.z->end())
-                                              : Mapped(c.continuous);
+  const std::vector<Complex> beside =
+      asked.z ? std::vector<Complex>(asked.z->begin(), asked.z->end()) : Mapped(c.continuous);
   c.sampled = InOrder(spectrum.eigenvalues, PairedOrder(beside, spectrum.eigenvalues));
   return c;
 }

@@ -18,7 +18,7 @@ namespace lab {
 
 // The rows of a design page, and the first column of each of the table's three.
 inline constexpr int kTableHeaderRow = 7;
-inline constexpr int kTableFirstRow = 8;   // six rows
+inline constexpr int kTableFirstRow = 8;     // six rows
 inline constexpr int kTableSeventhRow = 14;  // r of LQR, the condition number, the delayed loop's seventh
 inline constexpr int kTableFooterRow = 15;   // the largest real part and modulus
 inline constexpr int kTableGainsRow = 16;    // two rows

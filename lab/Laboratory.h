@@ -51,10 +51,11 @@ struct LabState {
   core::lab::Vector6 gains = core::lab::LessonGains();  // the law designed last
   std::string lawName = "della lezione";                // how the law was made, for the pages
   core::lab::Poles poles{};                             // the poles typed last in s
-  core::lab::Poles zPoles = core::lab::MapPolesToZ(LessonPoles());  // the poles typed last in z
-  PolesIn polesIn = PolesIn::S;                         // how the poles were asked last
-  bool lqrInZ = false;                                  // the last LQR design: on the sampled loop
-  bool lawInZ = false;  // the law was designed on the sampled loop: its poles are drawn in z
+  // The poles typed last in z: at first the lesson's, mapped by z = e^(sT).
+  core::lab::Poles zPoles = core::lab::MapPolesToZ(LessonPoles());
+  PolesIn polesIn = PolesIn::S;  // how the poles were asked last
+  bool lqrInZ = false;           // the last LQR design: on the sampled loop
+  bool lawInZ = false;           // the law was designed on the sampled loop: its poles are drawn in z
   core::lab::LqrWeights weights = core::lab::DefaultLqrWeights();
   TrialSettings trial;
   std::optional<records::RunRecord> lastRun;  // the last run, for the plot page

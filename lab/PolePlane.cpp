@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/Pages.h"
 #include "core/Sampled.h"
+#include "game/Pages.h"
 #include "lab/AxisNumbers.h"
 
 namespace lab {
@@ -303,7 +303,8 @@ int PlaneScale::Y(double imaginary) const {
   return zeroY - static_cast<int>(std::lround(imaginary * PixelsPerUnitDown()));
 }
 
-PlaneScale ChoosePlaneScale(std::span<const std::complex<double>> poles, std::span<const std::complex<double>> alsoShown) {
+PlaneScale ChoosePlaneScale(std::span<const std::complex<double>> poles,
+                            std::span<const std::complex<double>> alsoShown) {
   // One pole or two (a pair) more than kOutlierFactor times as far from the origin as any other
   // are left out of the fit, unless the others are all at the origin and crowd nothing.
   std::vector<double> sizes;
@@ -400,8 +401,7 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
     } else {
       message = kInvalidGains;
     }
-    const core::lab::Poles open =
-        options.inZ ? core::lab::Eigenvalues(sampled.Ad) : core::lab::OpenLoopPoles(model);
+    const core::lab::Poles open = options.inZ ? core::lab::Eigenvalues(sampled.Ad) : core::lab::OpenLoopPoles(model);
     for (const Complex& p : open) {
       poles.push_back(p);
       closedLoop.push_back(false);
@@ -411,7 +411,8 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
   }
 
   const Complex circle[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-  const PlaneScale scale = ChoosePlaneScale(poles, options.inZ ? std::span<const Complex>(circle) : std::span<const Complex>());
+  const PlaneScale scale =
+      ChoosePlaneScale(poles, options.inZ ? std::span<const Complex>(circle) : std::span<const Complex>());
   DrawPlane(pc, scale, options.inZ);
   DrawLegend(pc, options);
 

@@ -132,7 +132,7 @@ std::string ShortLawName(std::string law) {
   constexpr std::string_view kWhole = " (interi)";
   if (law.ends_with(kWhole)) law.resize(law.size() - kWhole.size());
   static constexpr std::pair<std::string_view, std::string_view> kShort[] = {
-      {"della lezione", "lezione"},     {"dai poli", "poli in s"},         {"dai poli in z", "poli in z"},
+      {"della lezione", "lezione"},           {"dai poli", "poli in s"},    {"dai poli in z", "poli in z"},
       {"dai poli z = e^(sT)", "poli e^(sT)"}, {"ottima (LQR)", "LQR in s"}, {"ottima in z (LQR)", "LQR in z"},
       {"dai guadagni scritti", "guadagni"},
   };
@@ -169,8 +169,8 @@ std::string ListedRun(const std::string& fileName, const std::optional<records::
   const std::string stamp = records::ParseRecordFileName(fileName).stamp;
   std::string when = stamp;
   if (stamp.size() == 19) {
-    when = stamp.substr(8, 2) + "/" + stamp.substr(5, 2) + "/" + stamp.substr(2, 2) + " " + stamp.substr(11, 2) +
-           ":" + stamp.substr(14, 2) + ":" + stamp.substr(17, 2);
+    when = stamp.substr(8, 2) + "/" + stamp.substr(5, 2) + "/" + stamp.substr(2, 2) + " " + stamp.substr(11, 2) + ":" +
+           stamp.substr(14, 2) + ":" + stamp.substr(17, 2);
   }
   std::string row = when + " " + pc::Utf8ToCp437(record ? RunLabel(*record) : "non si legge");
   if (row.size() > kRowCharacters) {

@@ -27,8 +27,8 @@ std::string ListedName(const std::string& fileName);
 std::string RunLabel(const records::RunRecord& record);
 
 // A record's row in the list after its number, in code page 437: the date and time of its name
-// and what it was, "24/12/26 15:04:22 prova: LQR in z", within 37 characters (a long name cut at a blank); "non si legge"
-// for a record that cannot be read (none).
+// and what it was, "24/12/26 15:04:22 prova: LQR in z", within 37 characters (a long name cut at a blank); "non si
+// legge" for a record that cannot be read (none).
 std::string ListedRun(const std::string& fileName, const std::optional<records::RunRecord>& record);
 
 void ReviewRecords(pc::Pc& pc, const LabServices& services);

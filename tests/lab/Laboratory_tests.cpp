@@ -1243,7 +1243,8 @@ TEST(LabRecords, TheListSaysWhatEachRunWasAndWithWhichLaw) {
       {lab({}, true), "allenamento"},
       {lab({}, false), "prova"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ListedRun("2026-12-24_15.04.22_Ada.csv", c.record), std::string("24/12/26 15:04:22 ") + c.label);
+  for (const auto& c : cases)
+    EXPECT_EQ(ListedRun("2026-12-24_15.04.22_Ada.csv", c.record), std::string("24/12/26 15:04:22 ") + c.label);
   // On the list: the date and time of the name, what the run was, within the row.
   EXPECT_EQ(ListedRun("2026-12-24_15.04.22_Ada.csv", cases[4].record), "24/12/26 15:04:22 prova: lezione");
   EXPECT_EQ(RunLabel(cases[1].record), "partita: Bartolomeo Cristoforo");  // cut on the row

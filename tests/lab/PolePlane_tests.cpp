@@ -286,9 +286,8 @@ TEST(PolePlane, InZTheSampledLoopsPolesAreDrawnWithTheUnitCircleAndItsStableDisk
     ASSERT_GT(outX, kPlotLeft);
     EXPECT_EQ(s.Pixel(static_cast<int>(outX), static_cast<int>(outY)), 0);
     const auto [edgeX, edgeY] = at({std::sqrt(0.5), -std::sqrt(0.5)});
-    EXPECT_TRUE(NearPixel(s, edgeX, edgeY, [](const pc::Screen& screen, int x, int y) {
-      return screen.Pixel(x, y) == kWhite;
-    }));
+    EXPECT_TRUE(NearPixel(s, edgeX, edgeY,
+                          [](const pc::Screen& screen, int x, int y) { return screen.Pixel(x, y) == kWhite; }));
     EXPECT_EQ(GraphicsTextAt(s, 1, 5, 31), "I POLI DEL CICLO CAMPIONATO (z)");
     EXPECT_EQ(GraphicsTextAt(s, 2, 1, 4), "Im z");
     EXPECT_EQ(GraphicsTextAt(s, 22, 37, 4), "Re z");

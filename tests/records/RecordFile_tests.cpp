@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <tuple>
 #include <random>
+#include <tuple>
 
 #include "records/RecordFile.h"
 #include "tests/support/RecordFixtures.h"
