@@ -17,6 +17,7 @@
 #include "frontends/posix/PosixFileStore.h"
 #include "frontends/web/WebFileStore.h"
 #include "frontends/web/WebFrontend.h"
+#include "game/Board.h"
 #include "game/Ranking.h"
 #include "platform/Cp437.h"
 #include "platform/Errors.h"
@@ -30,6 +31,8 @@ namespace {
 // unpacks the resources.
 const std::filesystem::path kFolder = "/palindreto";
 const std::filesystem::path kPackage = "/data";
+// Where the board page writes the class's ranking for the board's program.
+const std::filesystem::path kBoardFolder = "/lavagna";
 
 // A UTF-8 text as a JSON string.
 std::string JsonString(std::string_view text) {
@@ -127,13 +130,24 @@ void PlotWrittenRecord(pc::FileStore& files, const std::string& name) {
 // mathematics to download.
 int main(int argc, char** argv) {
   bool laboratory = false;
-  for (int i = 1; i < argc; ++i) laboratory = laboratory || std::string_view(argv[i]) == "--lab";
+  bool board = false;
+  for (int i = 1; i < argc; ++i) {
+    laboratory = laboratory || std::string_view(argv[i]) == "--lab";
+    board = board || std::string_view(argv[i]) == "--lavagna";
+  }
   // The page's language, as its button and the browser chose it (--lingua).
   if (const auto language = app::LanguageOfArguments(std::vector<std::string>(argv + 1, argv + argc))) {
     texts::SetLanguage(*language);
   }
   laboratory = laboratory && PALINDRETO_WEB_LAB;
   pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
+  // The class's board (the board page's --lavagna): its folder is the page's, in memory, where the
+  // page writes the class's ranking; the pictures are the package's.
+  if (board) {
+    pc::posix::PosixFileStore boardFiles(kBoardFolder, {kPackage},
+                                         {std::string(game::kBoardRankingName), std::string(game::kBoardPlaceName)});
+    return app::RunBoardProgram(frontend, boardFiles);
+  }
   // The first ranking is copied into the storage when the player has none there.
   const app::DataFolders folders{kFolder, {kPackage}};
   std::string problem;
