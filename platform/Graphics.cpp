@@ -150,12 +150,25 @@ void PaintArea(Screen& screen, int x, int y, int fillColour, int borderColour) {
   if (!Screen::OnScreen(x, y) || screen.Pixel(x, y) == borderColour) return;
   // Scan-line fill: a seed fills its whole run on its row, then seeds each run of open pixels
   // on the rows above and below. "Done" marks, a bit a pixel, make every pixel count once,
-  // whatever colours the area already holds.
-  constexpr int kPixels = kGraphicsWidth * kGraphicsHeight;
-  std::array<std::uint64_t, (kPixels + 63) / 64> done{};
+  // whatever colours the area already holds; a row's marks are cleared when the fill first
+  // reaches it, so that a small area costs little.
+  constexpr int kWordsPerRow = kGraphicsWidth / 64;
+  static_assert(kGraphicsWidth % 64 == 0);
+  std::array<std::uint64_t, static_cast<std::size_t>(kGraphicsHeight * kWordsPerRow)> done;  // valid rows only
+  std::array<bool, kGraphicsHeight> rowMarked{};
+  const auto word = [&](int px, int py) -> std::uint64_t& {
+    const int index = py * kWordsPerRow + (px >> 6);
+    return done[static_cast<std::size_t>(index)];
+  };
   const auto isDone = [&](int px, int py) {
-    const int i = py * kGraphicsWidth + px;
-    return (done[static_cast<std::size_t>(i >> 6)] >> (i & 63)) & 1;
+    return rowMarked[static_cast<std::size_t>(py)] && ((word(px, py) >> (px & 63)) & 1) != 0;
+  };
+  const auto markDone = [&](int px, int py) {
+    if (!rowMarked[static_cast<std::size_t>(py)]) {
+      std::fill_n(&word(0, py), kWordsPerRow, 0);
+      rowMarked[static_cast<std::size_t>(py)] = true;
+    }
+    word(px, py) |= std::uint64_t{1} << (px & 63);
   };
   const auto open = [&](int px, int py) { return !isDone(px, py) && screen.PixelOnScreen(px, py) != borderColour; };
   struct Seed {
@@ -170,10 +183,7 @@ void PaintArea(Screen& screen, int x, int y, int fillColour, int borderColour) {
     while (left > 0 && open(left - 1, seed.y)) --left;
     while (right < kGraphicsWidth - 1 && open(right + 1, seed.y)) ++right;
     screen.FillRow(seed.y, left, right, fillColour);
-    for (int px = left; px <= right; ++px) {
-      const int i = seed.y * kGraphicsWidth + px;
-      done[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
-    }
+    for (int px = left; px <= right; ++px) markDone(px, seed.y);
     for (const int row : {seed.y - 1, seed.y + 1}) {
       if (row < 0 || row >= kGraphicsHeight) continue;
       bool inRun = false;
@@ -243,21 +253,24 @@ void PutImage(Screen& screen, int x, int y, const SpriteImage& image, PutAction 
   // byte are left out.
   const int rowBytes = RowBytes(width);
   const int shift = 2 * (x & 3);
+  const auto lastMask = static_cast<std::uint8_t>(0xFF << (8 - 2 * (width - 4 * (rowBytes - 1))));
+  const auto put = [action](std::uint8_t& target, std::uint8_t bits, std::uint8_t covered) {
+    target = action == PutAction::Xor ? static_cast<std::uint8_t>(target ^ (bits & covered))
+                                      : static_cast<std::uint8_t>((target & ~covered) | (bits & covered));
+  };
   for (int row = 0; row < height; ++row) {
     std::uint8_t* to = &screen.memory()[static_cast<std::size_t>(Screen::PixelByteOffset(x, y + row))];
+    const std::size_t from = kImageHeaderBytes + static_cast<std::size_t>(row) * rowBytes;
     for (int b = 0; b < rowBytes; ++b) {
-      const std::uint8_t value = ImageByte(image, kImageHeaderBytes + static_cast<std::size_t>(row) * rowBytes + b);
-      const int pixels = std::min(4, width - 4 * b);
-      const auto mask = static_cast<std::uint8_t>(0xFF << (8 - 2 * pixels));
-      const auto put = [action](std::uint8_t& target, std::uint8_t bits, std::uint8_t covered) {
-        target = action == PutAction::Xor ? static_cast<std::uint8_t>(target ^ (bits & covered))
-                                          : static_cast<std::uint8_t>((target & ~covered) | (bits & covered));
-      };
-      put(to[b], static_cast<std::uint8_t>(value >> shift), static_cast<std::uint8_t>(mask >> shift));
-      if (shift != 0) {
-        const auto spill = static_cast<std::uint8_t>(mask << (8 - shift));
-        if (spill != 0) put(to[b + 1], static_cast<std::uint8_t>(value << (8 - shift)), spill);
+      const std::uint8_t value = ImageByte(image, from + b);
+      const std::uint8_t mask = b + 1 < rowBytes ? 0xFF : lastMask;
+      if (shift == 0) {
+        put(to[b], value, mask);
+        continue;
       }
+      put(to[b], static_cast<std::uint8_t>(value >> shift), static_cast<std::uint8_t>(mask >> shift));
+      const auto spill = static_cast<std::uint8_t>(mask << (8 - shift));
+      if (spill != 0) put(to[b + 1], static_cast<std::uint8_t>(value << (8 - shift)), spill);
     }
   }
 }
