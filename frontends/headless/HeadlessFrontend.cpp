@@ -24,7 +24,7 @@ namespace {
 // leaves no part of that file (libpng removes its own).
 bool WriteScreenFiles(const Screen& screen, const std::string& base, std::string* failedFile, std::string* problem) {
   *failedFile = base + ".png";
-  if (!WritePng(*failedFile, RenderScreen(screen), problem)) return false;
+  if (!WritePng(*failedFile, RenderScreenColours(screen), problem)) return false;
   *failedFile = base + ".bin";
   std::FILE* bin = std::fopen(failedFile->c_str(), "wb");
   if (bin == nullptr) {
