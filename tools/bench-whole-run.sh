@@ -17,7 +17,7 @@ bash "$top/tools/install-packages.sh" build bench
 if [ $# -eq 0 ]; then
   bash "$top/tools/install-packages.sh" tests  # Google Benchmark
   { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPALINDRETO_DESKTOP=OFF -DPALINDRETO_TESTS=OFF \
-      -DPALINDRETO_BENCHMARKS=ON &&
+      -DPALINDRETO_CLASS_SERVER=OFF -DPALINDRETO_BENCHMARKS=ON &&
     cmake --build "$build" --parallel "$(nproc)" --target palindreto palindreto_bench; } >"$build.log" 2>&1 ||
     { cat "$build.log"; exit 1; }
 fi
