@@ -199,19 +199,36 @@ bool WritePng(const std::string& path, const IndexedImage& image, std::string* e
     return false;
   }
   // The palette of the colours used, in the order they first appear, as the RGB picture's; at
-  // most 16 colours, so four bits a pixel, packed as they are numbered.
-  std::array<int, kSmallPaletteColours> entry;
-  entry.fill(-1);
+  // most 16 colours, so four bits a pixel.
+  std::array<std::uint8_t, kSmallPaletteColours> entry{};
+  unsigned seen = 0;
   PalettePicture indexed;
-  const auto number = [&](std::uint8_t colour) {
-    int& e = entry[colour & 15];
-    if (e < 0) {
-      e = static_cast<int>(indexed.palette.size());
-      const Rgb rgb = PaletteColour(colour);
-      indexed.palette.push_back(png_color{rgb.r, rgb.g, rgb.b});
-    }
-    return static_cast<std::uint8_t>(e);
+  const auto look = [&](std::uint8_t colour) {
+    const unsigned bit = 1u << (colour & 15);
+    if ((seen & bit) != 0) return;
+    seen |= bit;
+    entry[colour & 15] = static_cast<std::uint8_t>(indexed.palette.size());
+    const Rgb rgb = PaletteColour(colour);
+    indexed.palette.push_back(png_color{rgb.r, rgb.g, rgb.b});
   };
+  // Screens come in runs of one colour: eight pixels of the last colour seen are passed at once.
+  const std::uint8_t* colours = image.colours.data();
+  const std::size_t count = image.colours.size();
+  std::uint64_t run = ~std::uint64_t{0};  // no eight pixels are this: colours are below 16
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, colours + i, sizeof eight);
+    if (eight == run) continue;
+    for (std::size_t k = 0; k < 8; ++k) look(colours[i + k]);
+    run = colours[i + 7] * 0x0101010101010101u;
+  }
+  for (; i < count; ++i) look(colours[i]);
+  // Two pixels a byte, the first in the high four bits: a table of every pair.
+  std::array<std::uint8_t, 256> pairs{};
+  for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
+    pairs[pair] = static_cast<std::uint8_t>((entry[pair >> 4] << 4) | entry[pair & 15]);
+  }
   const auto width = static_cast<std::size_t>(image.width);
   indexed.bitDepth = 4;
   indexed.rowBytes = (width + 1) / 2;
@@ -219,10 +236,8 @@ bool WritePng(const std::string& path, const IndexedImage& image, std::string* e
   for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
     const std::uint8_t* from = &image.colours[y * width];
     std::uint8_t* to = &indexed.rows[y * indexed.rowBytes];
-    for (std::size_t x = 0; x < width; ++x) {
-      // The first pixel of a pair in the high four bits.
-      to[x / 2] = static_cast<std::uint8_t>(to[x / 2] | (number(from[x]) << (x % 2 == 0 ? 4 : 0)));
-    }
+    for (std::size_t x = 0; x + 1 < width; x += 2) to[x / 2] = pairs[((from[x] & 15) << 4) | (from[x + 1] & 15)];
+    if (width % 2 != 0) to[width / 2] = static_cast<std::uint8_t>(entry[from[width - 1] & 15] << 4);
   }
   Layout layout;
   layout.width = image.width;
