@@ -23,6 +23,15 @@ std::string_view ModeWord(Mode mode) {
   return "partita";
 }
 
+std::string_view LabRunWord(LabRunKind kind) { return kind == LabRunKind::Training ? "allenamento" : "prova"; }
+
+std::optional<LabRunKind> LabRunFromWord(std::string_view word) {
+  for (const LabRunKind kind : {LabRunKind::Trial, LabRunKind::Training}) {
+    if (LabRunWord(kind) == word) return kind;
+  }
+  return std::nullopt;
+}
+
 std::optional<Mode> ModeFromWord(std::string_view word) {
   for (const ModeName& name : kModeNames) {
     if (name.word == word) return name.mode;

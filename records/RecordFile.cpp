@@ -267,6 +267,16 @@ bool Reader::ReadHeader(RunRecord& record) {
     if (!yesNo("arrotondamento", &lab.roundAsTyped) || !yesNo("ritardo", &lab.delayOneCheck)) return false;
     // Records written before the track's limit could be lifted have no line for it: it applied.
     if (items_.count("binario") != 0 && !yesNo("binario", &lab.trackLimit)) return false;
+    // Records written before the run's kind and its law were said have neither line.
+    if (items_.count("corsa") != 0) {
+      if (!item("corsa", 1, &found)) return false;
+      lab.kind = LabRunFromWord(found->values[0]);
+      if (!lab.kind) return Fail(found->line, "corsa \"" + found->values[0] + "\" sconosciuta (prova, allenamento)");
+    }
+    if (items_.count("legge") != 0) {
+      if (!item("legge", 1, &found)) return false;
+      lab.law = found->values[0];
+    }
     record.lab = lab;
   }
   if (!item("centesimi", 1, &found)) return false;
@@ -473,6 +483,12 @@ std::string FormatRecord(const RunRecord& record) {
     item("arrotondamento", record.lab->roundAsTyped ? "si" : "no");
     item("ritardo", record.lab->delayOneCheck ? "si" : "no");
     item("binario", record.lab->trackLimit ? "si" : "no");
+    if (record.lab->kind) item("corsa", LabRunWord(*record.lab->kind));
+    if (!record.lab->law.empty()) {
+      std::string law;
+      AppendField(law, record.lab->law);
+      item("legge", law);
+    }
   }
   item("esito", OutcomeWords(record.end, record.fall));
   item("centesimi", std::to_string(record.hundredthsCount));

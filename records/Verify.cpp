@@ -121,6 +121,12 @@ std::vector<Breach> Breaches(const RunRecord& record) {
       if (typed && record.lab && !record.lab->trackLimit) {
         breach("binario", "binario no in un allenamento: una partita ha sempre il limite del binario");
       }
+      if (record.lab && record.lab->kind == LabRunKind::Training && !typed) {
+        breach("corsa", "corsa allenamento senza i testi battuti: in un allenamento le forze le batte il giocatore");
+      }
+      if (record.lab && record.lab->kind == LabRunKind::Trial && typed) {
+        breach("corsa", "corsa prova con i testi battuti: in una prova le forze le dà la legge");
+      }
       break;
     }
   }

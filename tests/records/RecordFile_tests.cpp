@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "records/RecordFile.h"
@@ -185,6 +186,31 @@ TEST(RecordFile, NamesAndTextsWithCommasAndQuotesReadBack) {
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->player, name);
   }
+}
+
+TEST(RecordFile, ALaboratoryRunSaysWhatItWasAndWithWhichLaw) {
+  RunRecord record = ParseRecord(RecordFixture("lab-training.csv"), "t", nullptr).value();
+  ASSERT_TRUE(record.lab);
+  EXPECT_FALSE(record.lab->kind);  // written before the line was
+  EXPECT_EQ(record.lab->law, "");
+  for (const auto& [kind, law, lines] :
+       {std::tuple{LabRunKind::Training, "dai poli in z", "# corsa,allenamento\n# legge,dai poli in z\n"},
+        std::tuple{LabRunKind::Trial, "dai poli, a mano", "# corsa,prova\n# legge,\"dai poli, a mano\"\n"}}) {
+    record.lab->kind = kind;
+    record.lab->law = law;
+    const std::string text = FormatRecord(record);
+    EXPECT_NE(text.find("# binario,si\n" + std::string(lines) + "# esito,"), std::string::npos) << text.substr(0, 700);
+    std::string error;
+    const auto back = ParseRecord(text, "t", &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->lab, record.lab);
+  }
+  std::string error;
+  const std::string text = FormatRecord(record);
+  const std::size_t at = text.find("# corsa,prova");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_FALSE(ParseRecord(std::string(text).replace(at, 13, "# corsa,gara"), "r.csv", &error));
+  EXPECT_NE(error.find("corsa \"gara\" sconosciuta (prova, allenamento)"), std::string::npos) << error;
 }
 
 TEST(RecordFile, WhatIsNotARecordIsToldWithTheFileAndTheLine) {
