@@ -105,6 +105,7 @@ void Screen::Clear() {
   cursorRow_ = 1;
   cursorColumn_ = 1;
   SetLastPoint(kGraphicsWidth / 2, kGraphicsHeight / 2);
+  std::fill(layoutCells_.begin(), layoutCells_.end(), 0);
 }
 
 std::uint8_t Screen::CharAt(int row, int column) const {
@@ -158,14 +159,32 @@ void Screen::FillRow(int y, int left, int right, int value) {
 }
 
 void Screen::PutText(std::string_view bytes) {
+  ++printNumber_;
   for (char c : bytes) PutCharacter(static_cast<std::uint8_t>(c));
 }
 
 void Screen::PutCharacter(std::uint8_t code) {
   // The cursor may stand just past the last column after a print; the next character wraps.
-  if (cursorColumn_ > columns_) NewLine();
+  if (cursorColumn_ > columns_) {
+    if (!layoutCells_.empty()) NoteLayoutFault(LayoutFaultKind::Wrap, cursorRow_, cursorColumn_);
+    NewLine();
+  }
+  if (!layoutCells_.empty()) {
+    std::uint32_t& cell = layoutCells_[static_cast<std::size_t>((cursorRow_ - 1) * 80 + (cursorColumn_ - 1))];
+    const auto blank = [](std::uint32_t c) { return c == ' ' || c == 0 || c == '_' || c == 0xFF; };
+    const std::uint32_t old = cell & 0xFF;
+    if (!blank(old) && !blank(code) && old != code && (cell >> 8) != (printNumber_ & 0xFFFFFF)) {
+      NoteLayoutFault(LayoutFaultKind::Overwrite, cursorRow_, cursorColumn_);
+    }
+    cell = code | ((printNumber_ & 0xFFFFFF) << 8);
+  }
   SetCell(cursorRow_, cursorColumn_, code, TextAttribute());
   ++cursorColumn_;
+}
+
+void Screen::NoteLayoutFault(LayoutFaultKind kind, int row, int column) {
+  ++layoutFaults_;
+  lastLayoutFault_ = {kind, row, column};
 }
 
 void Screen::NewLine() {
@@ -174,6 +193,7 @@ void Screen::NewLine() {
   if (cursorRow_ < bottom) {
     ++cursorRow_;
   } else if (cursorRow_ == bottom) {
+    if (!layoutCells_.empty()) NoteLayoutFault(LayoutFaultKind::Scroll, cursorRow_, 1);
     ScrollUp();
   }
   // Below the scrolling window (row 25 with the key line on) the cursor stays on its row.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -94,6 +95,25 @@ class Screen {
     return (y & 1) * kOddRowsOffset + (y >> 1) * kGraphicsBytesPerRow + (x >> 2);
   }
 
+  // The layout watch, for the tests of a screen's texts in each language: once turned on, it
+  // counts every character printed past the last column (it goes on at the next row), every
+  // scroll, and every character printed over another print's different character (a blank, a
+  // field's "_" aside), since the program started, and keeps the last of them.
+  enum class LayoutFaultKind { Wrap, Scroll, Overwrite };
+  struct LayoutFault {
+    LayoutFaultKind kind = LayoutFaultKind::Wrap;
+    int row = 0;
+    int column = 0;
+  };
+  void WatchLayout() { layoutCells_.assign(static_cast<std::size_t>(kTextRows) * 80, 0); }
+  int layoutFaults() const { return layoutFaults_; }
+  // A text that a routine of its own lays out cell by cell (a line input's prompt) went on past
+  // the row's last column.
+  void NoteLayoutWrap(int row, int column) {
+    if (!layoutCells_.empty()) NoteLayoutFault(LayoutFaultKind::Wrap, row, column);
+  }
+  const LayoutFault& lastLayoutFault() const { return lastLayoutFault_; }
+
   int foreground() const { return foreground_; }
   int background() const { return background_; }
   int border() const { return border_; }
@@ -104,6 +124,7 @@ class Screen {
 
  private:
   void PutCharacter(std::uint8_t code);
+  void NoteLayoutFault(LayoutFaultKind kind, int row, int column);
   void ScrollUp();
   int lastRow() const { return kTextRows; }
 
@@ -121,6 +142,12 @@ class Screen {
   bool functionKeyLine_ = true;          // row 25 shows the key labels until switched off
   int lastPointX_ = kGraphicsWidth / 2;  // graphics pixels
   int lastPointY_ = kGraphicsHeight / 2;
+  // The layout watch: for each cell, the character printed there and the print it came from
+  // (its number above the low byte); empty while the watch is off.
+  std::vector<std::uint32_t> layoutCells_;
+  std::uint32_t printNumber_ = 0;
+  int layoutFaults_ = 0;
+  LayoutFault lastLayoutFault_;
 };
 
 }  // namespace pc

@@ -16,6 +16,7 @@
 #include "platform/Errors.h"
 #include "platform/Renderer.h"
 #include "platform/Screen.h"
+#include "texts/Texts.h"
 
 namespace pc::headless {
 namespace {
@@ -51,14 +52,14 @@ bool HeadlessFrontend::Open(Options options, std::string* error) {
     std::error_code code;
     std::filesystem::create_directories(options_.screensFolder, code);
     if (code || !std::filesystem::is_directory(options_.screensFolder)) {
-      *error = "impossibile creare la cartella delle schermate " + options_.screensFolder;
+      *error = texts::Format(texts::Msg::KeysCannotMakeScreens, {options_.screensFolder});
       return false;
     }
   }
   if (!options_.soundLogPath.empty()) {
     soundLog_ = std::fopen(options_.soundLogPath.c_str(), "w");
     if (soundLog_ == nullptr) {
-      *error = "impossibile scrivere il registro dei suoni " + options_.soundLogPath + ": " + std::strerror(errno);
+      *error = texts::Format(texts::Msg::KeysCannotWriteSoundLog, {options_.soundLogPath, std::strerror(errno)});
       return false;
     }
   }
@@ -155,8 +156,9 @@ void HeadlessFrontend::StartTone(double startMs, int freqHz, double durationMs, 
 }
 
 void HeadlessFrontend::SoundLogFailed(int errorNumber) {
-  std::cerr << "palindreto: " << options_.soundLogPath << ": impossibile scrivere il registro dei suoni ("
-            << std::strerror(errorNumber) << ")\n";
+  std::cerr << "palindreto: "
+            << texts::Format(texts::Msg::KeysSoundLogFailed, {options_.soundLogPath, std::strerror(errorNumber)})
+            << "\n";
   if (soundLog_ != nullptr) std::fclose(soundLog_);
   soundLog_ = nullptr;
   soundLogFailed_ = true;
@@ -181,8 +183,7 @@ void HeadlessFrontend::WriteScreen(const Screen& screen) {
   const std::string base = (std::filesystem::path(options_.screensFolder) / name).string();
   std::string failedFile, problem;
   if (!WriteScreenFiles(screen, base, &failedFile, &problem)) {
-    std::cerr << "palindreto: " << failedFile << ": impossibile scrivere la schermata (" << problem
-              << "); le schermate seguenti non vengono scritte\n";
+    std::cerr << "palindreto: " << texts::Format(texts::Msg::KeysScreenFailed, {failedFile, problem}) << "\n";
     screensFailed_ = true;
   }
 }
