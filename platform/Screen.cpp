@@ -2,6 +2,7 @@
 #include "platform/Screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -19,6 +20,18 @@ void CheckRange(int value, int low, int high, const char* what) {
 }
 
 constexpr std::uint8_t kBlank = 0x20;
+
+// Four pixels of a glyph's row, the leftmost in the top bit of the index, as a byte of screen
+// memory: colour 3 where the glyph has a dot, 0 elsewhere.
+constexpr std::array<std::uint8_t, 16> kGlyphQuarterBytes = [] {
+  std::array<std::uint8_t, 16> bytes{};
+  for (int dots = 0; dots < 16; ++dots) {
+    for (int p = 0; p < 4; ++p) {
+      if (dots & (8 >> p)) bytes[dots] = static_cast<std::uint8_t>(bytes[dots] | (3 << (6 - 2 * p)));
+    }
+  }
+  return bytes;
+}();
 constexpr int kTextCellBytes = 2;
 
 }  // namespace
@@ -113,26 +126,36 @@ void Screen::SetCell(int row, int column, std::uint8_t character, std::uint8_t a
     memory_[offset + 1] = attribute;
     return;
   }
-  // On the graphics screen a character is drawn in colour 3 on colour 0, filling its 8x8 cell.
+  // On the graphics screen a character is drawn in colour 3 on colour 0, filling its 8x8 cell:
+  // the cell starts a byte, so each row of the glyph is two bytes, four pixels each.
   const Glyph& glyph = GlyphOf(character);
   const int x0 = (column - 1) * 8;
   const int y0 = (row - 1) * 8;
   for (int dy = 0; dy < 8; ++dy) {
-    for (int dx = 0; dx < 8; ++dx) SetPixel(x0 + dx, y0 + dy, (glyph[dy] & (0x80 >> dx)) ? 3 : 0);
+    const int offset = PixelByteOffset(x0, y0 + dy);
+    memory_[offset] = kGlyphQuarterBytes[(glyph[dy] >> 4) & 15];
+    memory_[offset + 1] = kGlyphQuarterBytes[glyph[dy] & 15];
   }
 }
 
-int Screen::Pixel(int x, int y) const {
-  if (x < 0 || x >= kGraphicsWidth || y < 0 || y >= kGraphicsHeight) return 0;
-  const int shift = 6 - 2 * (x & 3);
-  return (memory_[PixelByteOffset(x, y)] >> shift) & 3;
-}
-
-void Screen::SetPixel(int x, int y, int value) {
-  if (x < 0 || x >= kGraphicsWidth || y < 0 || y >= kGraphicsHeight) return;
-  const int shift = 6 - 2 * (x & 3);
-  std::uint8_t& byte = memory_[PixelByteOffset(x, y)];
-  byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | ((value & 3) << shift));
+void Screen::FillRow(int y, int left, int right, int value) {
+  assert(OnScreen(left, y) && OnScreen(right, y) && left <= right);
+  std::uint8_t* row = memory_.data() + PixelByteOffset(0, y);
+  const auto pattern = static_cast<std::uint8_t>((value & 3) * 0x55);
+  const int first = left >> 2, last = right >> 2;
+  // The bits of the first and the last byte that the span covers.
+  const auto firstMask = static_cast<std::uint8_t>(0xFF >> (2 * (left & 3)));
+  const auto lastMask = static_cast<std::uint8_t>(0xFF << (6 - 2 * (right & 3)));
+  const auto blend = [&](int i, std::uint8_t mask) {
+    row[i] = static_cast<std::uint8_t>((row[i] & ~mask) | (pattern & mask));
+  };
+  if (first == last) {
+    blend(first, static_cast<std::uint8_t>(firstMask & lastMask));
+    return;
+  }
+  blend(first, firstMask);
+  std::memset(row + first + 1, pattern, static_cast<std::size_t>(last - first - 1));
+  blend(last, lastMask);
 }
 
 void Screen::PutText(std::string_view bytes) {
@@ -186,8 +209,15 @@ void Screen::ScrollUp() {
     for (int column = 1; column <= columns_; ++column) SetCell(bottom, column, kBlank, attribute);
     return;
   }
-  for (int y = 0; y < bottom * 8; ++y) {
-    for (int x = 0; x < kGraphicsWidth; ++x) SetPixel(x, y, y + 8 < bottom * 8 ? Pixel(x, y + 8) : 0);
+  // Each pixel row of the scrolling window takes the row 8 below it, the last 8 rows blank.
+  const int rows = bottom * 8;
+  for (int y = 0; y < rows; ++y) {
+    std::uint8_t* to = memory_.data() + PixelByteOffset(0, y);
+    if (y + 8 < rows) {
+      std::memcpy(to, memory_.data() + PixelByteOffset(0, y + 8), kGraphicsBytesPerRow);
+    } else {
+      std::memset(to, 0, kGraphicsBytesPerRow);
+    }
   }
 }
 

@@ -63,8 +63,26 @@ class Screen {
   void SetCell(int row, int column, std::uint8_t character, std::uint8_t attribute);
 
   // Graphics pixels 0-3; outside the screen a read gives 0 and a write does nothing.
-  int Pixel(int x, int y) const;
-  void SetPixel(int x, int y, int value);
+  int Pixel(int x, int y) const {
+    if (!OnScreen(x, y)) return 0;
+    return (memory_[PixelByteOffset(x, y)] >> PixelShift(x)) & 3;
+  }
+  void SetPixel(int x, int y, int value) {
+    if (OnScreen(x, y)) SetPixelOnScreen(x, y, value);
+  }
+  // The same for a pixel known to lie on the screen.
+  int PixelOnScreen(int x, int y) const { return (memory_[PixelByteOffset(x, y)] >> PixelShift(x)) & 3; }
+  void SetPixelOnScreen(int x, int y, int value) {
+    std::uint8_t& byte = memory_[PixelByteOffset(x, y)];
+    const int shift = PixelShift(x);
+    byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | ((value & 3) << shift));
+  }
+  // Pixels left to right (both included, left <= right) of row y, all on the screen, set to
+  // value: whole bytes at once.
+  void FillRow(int y, int left, int right, int value);
+  static bool OnScreen(int x, int y) { return x >= 0 && x < kGraphicsWidth && y >= 0 && y < kGraphicsHeight; }
+  // The bit of its byte where a pixel's two bits start: the leftmost pixel in the top bits.
+  static int PixelShift(int x) { return 6 - 2 * (x & 3); }
   // The last point a graphics operation used: a line from the last point starts there.
   // Clearing the screen puts it at the centre.
   int lastPointX() const { return lastPointX_; }

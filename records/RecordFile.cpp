@@ -2,10 +2,13 @@
 #include "records/RecordFile.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <system_error>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -368,12 +371,35 @@ std::optional<RunRecord> Reader::Read() {
 }  // namespace
 
 std::string FormatFloat(float value) {
+  // The fewest significant digits from six to nine, as printf's %.*g writes them, that read back
+  // as the value: nine always do.
+  constexpr int kFewest = 6, kMost = 9;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  // std::to_chars with a precision writes what printf does, and fewer digits than the shortest
+  // text that reads back (the first to_chars) never read back, so the search starts there.
+  std::array<char, 32> text{};
+  char* end = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific).ptr;
+  const int shortest = static_cast<int>(
+      std::count_if(text.data(), std::find(text.data(), end, 'e'), [](char c) { return c >= '0' && c <= '9'; }));
+  for (int digits = std::max(kFewest, shortest); digits <= kMost; ++digits) {
+    end = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, digits).ptr;
+    if (std::isnan(value) || digits == kMost) break;
+    float back = 0;
+    const std::from_chars_result read = std::from_chars(text.data(), end, back);
+    // (A number past single precision's range is not read: strtof says whether it reads back.)
+    if (read.ec != std::errc{}) back = std::strtof(std::string(text.data(), end).c_str(), nullptr);
+    if (back == value) break;
+  }
+  return std::string(text.data(), end);
+#else
+  // A library without std::to_chars for floats (the browser's): printf itself.
   char text[32];
-  for (int digits = 6; digits <= 9; ++digits) {
+  for (int digits = kFewest; digits <= kMost; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
     if (std::strtof(text, nullptr) == value || std::isnan(value)) break;
   }
   return text;
+#endif
 }
 
 std::optional<float> ParseFloat(std::string_view text, bool* outOfRange) {

@@ -2,10 +2,14 @@
 #include "frontends/headless/HeadlessFrontend.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <utility>
 
 #include "frontends/headless/Png.h"
@@ -21,7 +25,7 @@ namespace {
 // leaves no part of that file (libpng removes its own).
 bool WriteScreenFiles(const Screen& screen, const std::string& base, std::string* failedFile, std::string* problem) {
   *failedFile = base + ".png";
-  if (!WritePng(*failedFile, RenderScreen(screen), problem)) return false;
+  if (!WritePng(*failedFile, RenderScreenColours(screen), problem)) return false;
   *failedFile = base + ".bin";
   std::FILE* bin = std::fopen(failedFile->c_str(), "wb");
   if (bin == nullptr) {
@@ -120,9 +124,35 @@ void HeadlessFrontend::WaitUntil(double untilMs, const Screen& screen, Keyboard&
 
 void HeadlessFrontend::StartTone(double startMs, int freqHz, double durationMs, bool background) {
   if (soundLog_ == nullptr) return;
-  if (std::fprintf(soundLog_, "%.3f %d %.3f %s\n", startMs, freqHz, durationMs, background ? "bg" : "fg") < 0) {
-    SoundLogFailed(errno);
+  const char* const kind = background ? "bg" : "fg";
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  // The line "%.3f %d %.3f %s" as printf writes it, through std::to_chars, which writes the same
+  // digits at a fraction of the cost; printf itself for a number too long for the line.
+  std::array<char, 96> line{};
+  char* const end = line.data() + line.size();
+  std::to_chars_result at = std::to_chars(line.data(), end, startMs, std::chars_format::fixed, 3);
+  const auto put = [&](char c) {
+    if (at.ec == std::errc{} && at.ptr != end) {
+      *at.ptr++ = c;
+    } else {
+      at.ec = std::errc::value_too_large;
+    }
+  };
+  put(' ');
+  if (at.ec == std::errc{}) at = std::to_chars(at.ptr, end, freqHz);
+  put(' ');
+  if (at.ec == std::errc{}) at = std::to_chars(at.ptr, end, durationMs, std::chars_format::fixed, 3);
+  put(' ');
+  put(kind[0]);
+  put(kind[1]);
+  put('\n');
+  if (at.ec == std::errc{}) {
+    const auto length = static_cast<std::size_t>(at.ptr - line.data());
+    if (std::fwrite(line.data(), 1, length, soundLog_) != length) SoundLogFailed(errno);
+    return;
   }
+#endif
+  if (std::fprintf(soundLog_, "%.3f %d %.3f %s\n", startMs, freqHz, durationMs, kind) < 0) SoundLogFailed(errno);
 }
 
 void HeadlessFrontend::SoundLogFailed(int errorNumber) {
