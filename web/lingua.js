@@ -61,7 +61,9 @@
     try {
       localStorage.setItem(CHOICE, language);
     } catch {
-      document.getElementById('status').textContent = text('Page.LanguageNotKept');
+      // The page's status line: "status" on the game's page and the board, "stato" on the teacher's.
+      const status = document.getElementById('status') ?? document.getElementById('stato');
+      if (status) status.textContent = text('Page.LanguageNotKept');
     }
     apply();
     for (const listener of listeners) listener(language);
