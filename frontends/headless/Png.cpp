@@ -119,7 +119,8 @@ bool WriteStream(std::FILE* file, const Layout& layout, Failure* failure) {
   }
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    if (failure->message[0] == '\0') std::snprintf(failure->message, sizeof failure->message, "%s", texts::String(texts::Msg::PngFailed).c_str());
+    if (failure->message[0] == '\0')
+      std::snprintf(failure->message, sizeof failure->message, "%s", texts::String(texts::Msg::PngFailed).c_str());
     png_destroy_write_struct(&png, &info);
     return false;
   }
