@@ -176,7 +176,9 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
 
   int width = 0, height = 0;
   WindowedSize(&width, &height);
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  // Made hidden and shown once it is what it will be: full screen from the start, with no switch
+  // after it has appeared.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   if (options_.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   shownTitle_ = WindowTitle(settings_.sound, false);
   window_ = SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -186,20 +188,20 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 160, 120);
-  if (options_.fullScreen) SDL_ShowCursor(SDL_DISABLE);
+  if (options_.fullScreen) ShowPointer(false);
+  SDL_ShowWindow(window_);
+  // The window's pixels are first drawn at the first frame, the program's own picture. (Going
+  // full screen as the window is shown gives it new ones: they are taken after it.)
   picture_ = std::make_unique<WindowPicture>(window_, options_.scaling);
-  SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 && mode.refresh_rate > 0) {
-    frameIntervalMs_ = 1000.0 / mode.refresh_rate;
-  }
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) {
+  if (!picture_->Prepare()) {
     *error = std::string("impossibile disegnare nella finestra: ") + SDL_GetError();
     Close();
     return false;
   }
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window_);
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 && mode.refresh_rate > 0) {
+    frameIntervalMs_ = 1000.0 / mode.refresh_rate;
+  }
   SDL_StartTextInput();
 
   audio_.SetGain(SoundGain(settings_.sound));
@@ -370,8 +372,15 @@ double SdlFrontend::SleepBeforeNextFrameMs(const Screen& screen, double frameDue
   return timeoutMs;
 }
 
-void SdlFrontend::PumpKeys(const Screen& /*screen*/, Keyboard& keyboard) {
+void SdlFrontend::ShowFirstFrame(const Screen& screen) {
+  if (firstFrameShown_) return;
+  firstFrameShown_ = true;
+  Present(screen);
+}
+
+void SdlFrontend::PumpKeys(const Screen& screen, Keyboard& keyboard) {
   CheckEnd();
+  ShowFirstFrame(screen);
   if (MsBetween(lastPump_, SteadyClock::now()) >= kPumpIntervalMs) PumpEvents();
   DeliverKeys(keyboard);
   CheckEnd();
@@ -379,6 +388,7 @@ void SdlFrontend::PumpKeys(const Screen& /*screen*/, Keyboard& keyboard) {
 
 void SdlFrontend::IdlePoll(bool waiting, const Screen& screen, Keyboard& keyboard) {
   CheckEnd();
+  ShowFirstFrame(screen);
   PumpEvents();
   DeliverKeys(keyboard);
   CheckEnd();
@@ -402,6 +412,7 @@ void SdlFrontend::IdlePoll(bool waiting, const Screen& screen, Keyboard& keyboar
 
 void SdlFrontend::WaitUntil(double untilMs, const Screen& screen, Keyboard& keyboard) {
   CheckEnd();
+  ShowFirstFrame(screen);
   for (;;) {
     PumpEvents();
     DeliverKeys(keyboard);
@@ -441,8 +452,28 @@ void SdlFrontend::ShowErrorReport(const std::string& /*message*/, const Screen& 
 void SdlFrontend::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  ShowPointer(full);
   display_.Invalidate();
+}
+
+void SdlFrontend::ShowPointer(bool shown) {
+  if (shown) {
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_ShowCursor(SDL_ENABLE);
+    return;
+  }
+  if (blankCursor_ == nullptr) {
+    if (SDL_Surface* blank = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
+      SDL_FillRect(blank, nullptr, 0);
+      blankCursor_ = SDL_CreateColorCursor(blank, 0, 0);
+      SDL_FreeSurface(blank);
+    }
+  }
+  if (blankCursor_ != nullptr) {
+    SDL_SetCursor(blankCursor_);
+  } else {
+    SDL_ShowCursor(SDL_DISABLE);
+  }
 }
 
 void SdlFrontend::ChangeSound(bool toggleMute, int volumeSteps) {
@@ -515,6 +546,10 @@ void SdlFrontend::Close() {
     SDL_StopTextInput();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
+  }
+  if (blankCursor_ != nullptr) {
+    SDL_FreeCursor(blankCursor_);
+    blankCursor_ = nullptr;
   }
   if (sdlStarted_) {
     SDL_Quit();

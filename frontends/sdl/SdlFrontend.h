@@ -18,6 +18,7 @@
 #include "platform/Keyboard.h"
 
 struct SDL_Window;
+struct SDL_Cursor;
 union SDL_Event;
 
 namespace pc::sdl {
@@ -39,9 +40,9 @@ class SdlFrontend : public Frontend {
   SdlFrontend(const SdlFrontend&) = delete;
   SdlFrontend& operator=(const SdlFrontend&) = delete;
 
-  // Opens the window. No window at all returns false with a message. The sound device opens at
-  // the first tone: a missing one is said once on standard error then, and the program goes on
-  // silently.
+  // Opens the window, full screen from the start when asked; the first frame is the program's
+  // own. No window at all returns false with a message. The sound device opens at the first
+  // tone: a missing one is said once on standard error then, and the program goes on silently.
   bool Open(const Options& options, std::string* error);
 
   double NowMs() override;
@@ -74,6 +75,10 @@ class SdlFrontend : public Frontend {
   // Sleeps on the event queue until an event, or timeoutMs (rounded up to whole milliseconds;
   // infinity: until an event).
   void SleepForEvents(double timeoutMs);
+  // The program's first picture, at its first poll or wait, before the host's first events are
+  // taken: taking them (the window shown, its focus, the keyboard's state) costs a few
+  // milliseconds of round trips to the display, and the player is waiting for the picture.
+  void ShowFirstFrame(const Screen& screen);
   // Presents the screen if it changed and a display refresh has passed since the last frame.
   // Returns the time until a frame is due when one is waiting for the refresh, else 0.
   double Present(const Screen& screen);
@@ -82,6 +87,9 @@ class SdlFrontend : public Frontend {
   // the settings file; infinity when nothing is.
   double SleepBeforeNextFrameMs(const Screen& screen, double frameDueMs);
   void ToggleFullScreen();
+  // The mouse pointer over the window; hidden in full screen. It is hidden by showing a blank
+  // pointer of our own: SDL_ShowCursor would have the desktop's cursor theme searched for one.
+  void ShowPointer(bool shown);
   // The sound keys (the sound off or on, or the volume some steps up or down): the new
   // loudness at once, the title, and the file a moment later.
   void ChangeSound(bool toggleMute, int volumeSteps);
@@ -98,6 +106,7 @@ class SdlFrontend : public Frontend {
   Options options_;
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
+  SDL_Cursor* blankCursor_ = nullptr;  // shown over the picture in full screen
   std::unique_ptr<WindowPicture> picture_;
 
   SdlAudio audio_;
@@ -126,6 +135,7 @@ class SdlFrontend : public Frontend {
   SteadyClock::time_point saveDueAt_{};
   bool saveFailed_ = false;  // said once
 
+  bool firstFrameShown_ = false;
   std::FILE* trace_ = nullptr;
   bool tracedFrame_ = false, tracedWait_ = false;
   bool finished_ = false;
