@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include <SDL.h>
@@ -80,7 +81,11 @@ void WatchSignals() {
 void InstallSignals() {
   if (pipe2(gSignalPipe, O_CLOEXEC) == 0) {
     fcntl(gSignalPipe[1], F_SETFL, O_NONBLOCK);
-    gSignalWatcher = std::thread(&WatchSignals);
+    try {
+      gSignalWatcher = std::thread(&WatchSignals);
+    } catch (const std::system_error&) {
+      // No thread to be had: the waits keep a time limit instead (SleepForEvents).
+    }
   }
   struct sigaction action {};
   action.sa_handler = &OnEndSignal;

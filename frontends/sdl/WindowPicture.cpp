@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include <SDL.h>
 #include <sys/mman.h>
@@ -88,13 +89,17 @@ bool WindowPicture::Prepare() {
     // pages gone, or faults in whatever took their place: harmless either way. An older kernel
     // does not know the call, and the first frame faults the pages in itself.
     const std::size_t piece = 8 * page;
-    prefault_ = std::thread([begin, end, piece] {
-      for (std::uint8_t* at = end; at > begin;) {
-        std::uint8_t* const from = at - std::min(piece, static_cast<std::size_t>(at - begin));
-        if (madvise(from, static_cast<std::size_t>(at - from), MADV_POPULATE_WRITE) != 0) return;
-        at = from;
-      }
-    });
+    try {
+      prefault_ = std::thread([begin, end, piece] {
+        for (std::uint8_t* at = end; at > begin;) {
+          std::uint8_t* const from = at - std::min(piece, static_cast<std::size_t>(at - begin));
+          if (madvise(from, static_cast<std::size_t>(at - from), MADV_POPULATE_WRITE) != 0) return;
+          at = from;
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the first frame faults the pages in itself.
+    }
   }
 #endif
   return true;

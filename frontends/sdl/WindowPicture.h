@@ -27,6 +27,7 @@ class WindowPicture {
   // milliseconds. The pages are only faulted in, never written, so nothing the thread does can
   // clash with the drawing or with SDL's own use of them.
   bool Prepare();
+
   // Shows the part of the picture that the update changed, or the whole of it with the border
   // around it. Returns false when the window could not be drawn in just now.
   bool Show(const Image& image, const FrameUpdate& update);
