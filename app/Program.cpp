@@ -8,11 +8,13 @@
 
 #include "app/MainSequence.h"
 #include "app/RecordCommands.h"
+#include "game/Board.h"
 #include "game/Game.h"
 #include "lab/Laboratory.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 #include "records/Replay.h"
+#include "texts/Texts.h"
 
 namespace app {
 
@@ -39,7 +41,7 @@ int RunToItsEnd(pc::Pc& machine, const std::string& startupProblem, Body body) {
       // A library's failure that no check caught where it arose (memory, the host) ends the
       // program as the error report too, never with an abort.
       status = pc::exit_status::kErrorReport;
-      Report(machine, std::string("errore imprevisto (") + error.what() + ")");
+      Report(machine, texts::Format(texts::Msg::AppUnexpected, {error.what()}));
     }
   } catch (const pc::ProgramEnd& end) {
     if (status == 0) status = end.exitStatus;
@@ -75,6 +77,14 @@ int RunLaboratoryProgram(pc::Frontend& frontend, pc::FileStore& files, records::
     services.keeper = &*keeper;
   }
   const int status = RunToItsEnd(machine, startupProblem, [&] { lab::RunLaboratory(machine, services); });
+  frontend.Finish(machine.screen());
+  return status;
+}
+
+int RunBoardProgram(pc::Frontend& frontend, pc::FileStore& files) {
+  pc::Pc machine(frontend, files);
+  game::Game game(machine);
+  const int status = RunToItsEnd(machine, {}, [&] { game::RunBoard(game); });
   frontend.Finish(machine.screen());
   return status;
 }

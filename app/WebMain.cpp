@@ -5,9 +5,11 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <emscripten.h>
 
+#include "app/CommandLine.h"
 #include "app/DataFolders.h"
 #include "app/FolderRecordStore.h"
 #include "app/Program.h"
@@ -15,11 +17,13 @@
 #include "frontends/posix/PosixFileStore.h"
 #include "frontends/web/WebFileStore.h"
 #include "frontends/web/WebFrontend.h"
+#include "game/Board.h"
 #include "game/Ranking.h"
 #include "platform/Cp437.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "records/Plot.h"
+#include "texts/Texts.h"
 
 namespace {
 
@@ -27,6 +31,8 @@ namespace {
 // unpacks the resources.
 const std::filesystem::path kFolder = "/palindreto";
 const std::filesystem::path kPackage = "/data";
+// Where the board page writes the class's ranking for the board's program.
+const std::filesystem::path kBoardFolder = "/lavagna";
 
 // A UTF-8 text as a JSON string.
 std::string JsonString(std::string_view text) {
@@ -62,7 +68,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char*
   } catch (const pc::PlatformError& error) {
     problem = error.what();
   } catch (const std::exception& error) {
-    problem = std::string("errore imprevisto (") + error.what() + ")";
+    problem = texts::Format(texts::Msg::AppUnexpected, {error.what()});
   }
   return problem.c_str();
 }
@@ -89,6 +95,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_ranking_table(const char*
   return json.c_str();
 }
 
+// For the page's language button: the program's texts in the language of the code ("en") from
+// its next page on; a code without a catalogue changes nothing. Returns an empty text.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_set_language(const char* code) {
+  const auto language = texts::LanguageOfLocale(code);
+  if (language && texts::LanguageCode(*language) == code) texts::SetLanguage(*language);
+  return "";
+}
+
 namespace {
 
 // The plot of the last record written, for the page's "Ultima partita", beside the ranking.
@@ -111,13 +125,29 @@ void PlotWrittenRecord(pc::FileStore& files, const std::string& name) {
 }  // namespace
 
 // The page starts the laboratory's build (PALINDRETO_WEB_LAB) with --lab (its "Laboratorio"
-// button, or the address ending in #laboratorio), and the game's build with nothing. The game's
-// build has no laboratory, and so none of its mathematics to download.
+// button, or the address ending in #laboratorio), and the game's build without; either with
+// --lingua and the page's language. The game's build has no laboratory, and so none of its
+// mathematics to download.
 int main(int argc, char** argv) {
   bool laboratory = false;
-  for (int i = 1; i < argc; ++i) laboratory = laboratory || std::string_view(argv[i]) == "--lab";
+  bool board = false;
+  for (int i = 1; i < argc; ++i) {
+    laboratory = laboratory || std::string_view(argv[i]) == "--lab";
+    board = board || std::string_view(argv[i]) == "--lavagna";
+  }
+  // The page's language, as its button and the browser chose it (--lingua).
+  if (const auto language = app::LanguageOfArguments(std::vector<std::string>(argv + 1, argv + argc))) {
+    texts::SetLanguage(*language);
+  }
   laboratory = laboratory && PALINDRETO_WEB_LAB;
   pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
+  // The class's board (the board page's --lavagna): its folder is the page's, in memory, where the
+  // page writes the class's ranking; the pictures are the package's.
+  if (board) {
+    pc::posix::PosixFileStore boardFiles(kBoardFolder, {kPackage},
+                                         {std::string(game::kBoardRankingName), std::string(game::kBoardPlaceName)});
+    return app::RunBoardProgram(frontend, boardFiles);
+  }
   // The first ranking is copied into the storage when the player has none there.
   const app::DataFolders folders{kFolder, {kPackage}};
   std::string problem;

@@ -13,18 +13,22 @@ std::string_view RefusalText(DesignRefusal refusal) {
       return "parametri del modello non validi";
     case DesignRefusal::RightHalfPlane:
       return "polo con parte reale non negativa";
+    case DesignRefusal::OutsideUnitCircle:
+      return "polo non interno al cerchio unitario";
     case DesignRefusal::MissingConjugate:
       return "manca il polo coniugato";
-    case DesignRefusal::RepeatedPole:
-      return "poli coincidenti";
     case DesignRefusal::IllConditioned:
       return "piazzamento mal condizionato";
     case DesignRefusal::NotReachable:
       return "sistema non raggiungibile";
     case DesignRefusal::InvalidWeight:
       return "peso non valido";
-    case DesignRefusal::NoStableSolution:
-      return "nessuna legge stabilizzante";
+    case DesignRefusal::NotStabilisable:
+      return "sistema non stabilizzabile";
+    case DesignRefusal::ImaginaryAxisEigenvalue:
+      return "hamiltoniana: autovalori con Re = 0";
+    case DesignRefusal::UnitCircleEigenvalue:
+      return "fascio simplettico: autovalori |z| = 1";
   }
   return "";
 }

@@ -7,15 +7,17 @@ namespace core::lab {
 
 enum class DesignRefusal {
   None,
-  NonFinite,         // a pole, a weight or a parameter that is not a finite number
-  InvalidModel,      // a mass or a length not positive, or gravity negative
-  RightHalfPlane,    // a pole with real part >= 0
-  MissingConjugate,  // a complex pole without its conjugate among the six
-  RepeatedPole,      // two poles equal (or too close to tell apart)
-  IllConditioned,    // the eigenvalues of the closed loop miss the asked poles
-  NotReachable,      // the model cannot be steered from the force on the cart
-  InvalidWeight,     // a state weight negative or the force weight not positive
-  NoStableSolution,  // the weights give no stabilising solution of the Riccati equation
+  NonFinite,                // a pole, a weight or a parameter that is not a finite number
+  InvalidModel,             // a mass or a length not positive, or gravity negative
+  RightHalfPlane,           // a pole in s with real part >= 0
+  OutsideUnitCircle,        // a pole in z of modulus >= 1
+  MissingConjugate,         // a complex pole without its conjugate among the six
+  IllConditioned,           // the gains' condition number too large: held as the game holds them, they lose the poles
+  NotReachable,             // the model cannot be steered from the force on the cart
+  InvalidWeight,            // a state weight negative or the force weight not positive
+  NotStabilisable,          // a mode the force cannot steer is not stable
+  ImaginaryAxisEigenvalue,  // the Hamiltonian of the weights has eigenvalues on the imaginary axis
+  UnitCircleEigenvalue,     // the symplectic pencil of the sampled weights has eigenvalues on |z| = 1
 };
 
 // Short, in the game's Italian, for a line of the laboratory's page; empty for None.

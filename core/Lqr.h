@@ -1,12 +1,15 @@
 // The linear-quadratic regulator: state weights (a diagonal Q) and a force weight r give the
 // law that minimises the integral of x'Qx + r u^2, from the continuous algebraic Riccati
-// equation A'X + XA - X b r^-1 b' X + Q = 0.
+// equation A'X + XA - X b r^-1 b' X + Q = 0; or, for the loop as the game runs it, the law
+// that minimises the sum over the checks of x'Qx + r u^2 with the force held between them, from
+// the discrete equation of the sampled model.
 #pragma once
 
 #include <array>
 
 #include "core/Design.h"
 #include "core/LinearModel.h"
+#include "core/Sampled.h"
 
 namespace core::lab {
 
@@ -29,7 +32,7 @@ struct LqrDesign {
   DesignRefusal refusal = DesignRefusal::None;
   Vector6 gains = Vector6::Zero();    // k1..k6 of u = k'x = -r^-1 b'X x; zero when refused
   Matrix6 riccati = Matrix6::Zero();  // X, symmetric
-  Poles closedLoop{};                 // eigenvalues of A + b k'
+  Poles closedLoop{};                 // eigenvalues of A + b k', 1/s
   double residual = 0;                // RiccatiResidual of X
   bool Ok() const { return refusal == DesignRefusal::None; }
 };
@@ -38,15 +41,27 @@ struct LqrDesign {
 // the residual relative to the size of the terms that cancel.
 double RiccatiResidual(const LinearModel& model, const LqrWeights& weights, const Matrix6& x);
 
-// The largest relative residual a design may leave.
-inline constexpr double kRiccatiTolerance = 1e-9;
-
-// Solved from the stable invariant subspace of the Hamiltonian [A, -b b'/r; -Q, -A']: its six
-// eigenvectors [V1; V2] of eigenvalues with negative real part give X = Re(V2 V1^-1), formed
-// by a solve. Refuses non-finite input, invalid parameters, a negative state weight or a force
-// weight not positive, and weights for which no stabilising solution exists (an eigenvalue of
-// the Hamiltonian on the imaginary axis, a singular V1, a residual above kRiccatiTolerance or
-// a closed loop that is not stable).
+// Refuses non-finite input, invalid parameters, a negative state weight or a force weight not
+// positive, a model the force cannot stabilise (no gravity) and weights that leave a mode on
+// the imaginary axis unseen (no weight on the cart's position: its double pole at the origin
+// stays, and the Hamiltonian has eigenvalues there). Any other weights, from 1e-8 to 1e9 and
+// beyond, give their law.
 LqrDesign DesignLqr(const ModelParameters& parameters, const LqrWeights& weights);
+
+struct DiscreteLqrDesign {
+  DesignRefusal refusal = DesignRefusal::None;
+  Vector6 gains = Vector6::Zero();    // k1..k6 of u = k'x at each check, held to the next; zero when refused
+  Matrix6 riccati = Matrix6::Zero();  // X of the discrete equation, symmetric
+  Poles closedLoop{};                 // eigenvalues of Ad + bd k', in z
+  double residual = 0;                // DiscreteRiccatiResidual of X
+  bool Ok() const { return refusal == DesignRefusal::None; }
+};
+
+// |Ad'X Ad - X - Ad'X bd (r + bd'X bd)^-1 bd'X Ad + Q| over the size of its terms.
+double DiscreteRiccatiResidual(const SampledModel& model, const LqrWeights& weights, const Matrix6& x);
+
+// On the model sampled every 0.05 s; the same refusals, with the unit circle in place of the
+// imaginary axis.
+DiscreteLqrDesign DesignDiscreteLqr(const ModelParameters& parameters, const LqrWeights& weights);
 
 }  // namespace core::lab

@@ -1,13 +1,13 @@
 // The ranking table and its file of twenty quoted names with their points.
 #include "game/Ranking.h"
 
-#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/Cp437.h"
 #include "platform/Errors.h"
+#include "texts/Texts.h"
 
 namespace game {
 namespace {
@@ -17,29 +17,31 @@ constexpr char kQuote = '"';
 constexpr int kMostDecimals = 50;
 
 [[noreturn]] void FailAt(const std::string& fileName, int line, const std::string& what) {
-  throw pc::PlatformError("file \"" + fileName + "\": riga " + std::to_string(line) + ": " + what);
+  throw pc::PlatformError(
+      pc::FileMessage(fileName, texts::Format(texts::Msg::RankingFileLine, {std::to_string(line), what})));
 }
 
 // Reads one entry; the line of the previous entry's points is *lastLine (0 before the first).
 RankingEntry ReadEntry(pc::Files& files, const std::string& fileName, int place, int* lastLine) {
   if (!files.SkipToNextItem()) {
-    FailAt(fileName, files.line(),
-           "il file finisce dopo " + std::to_string(place - 1) + " righe di classifica, ne servono " +
-               std::to_string(kRankingPlaces));
+    FailAt(
+        fileName, files.line(),
+        texts::Format(texts::Msg::RankingFileEndsEarly, {std::to_string(place - 1), std::to_string(kRankingPlaces)}));
   }
   const std::string bytes = files.ReadString();
   const int nameLine = files.line();
-  if (nameLine == *lastLine) FailAt(fileName, nameLine, "testo in più dopo il punteggio");
+  if (nameLine == *lastLine) FailAt(fileName, nameLine, texts::String(texts::Msg::RankingFileTextAfterPoints));
   // What stands on a later line belongs to the next entry: this one has no points.
   if (!files.SkipToNextItem() || files.line() != nameLine)
-    FailAt(fileName, nameLine, "manca il punteggio dopo il nome");
+    FailAt(fileName, nameLine, texts::String(texts::Msg::RankingFileNoPoints));
   RankingEntry entry;
   entry.points = files.ReadNumber();
   // A quote inside a name could not be written back in a readable line.
-  if (bytes.find(kQuote) != std::string::npos) FailAt(fileName, nameLine, "un doppio apice dentro il nome");
+  if (bytes.find(kQuote) != std::string::npos)
+    FailAt(fileName, nameLine, texts::String(texts::Msg::RankingFileQuoteInName));
   entry.name = NameFromFile(bytes);
   if (entry.name.size() > kNameCharacters) {
-    FailAt(fileName, nameLine, "il nome è più lungo di " + std::to_string(kNameCharacters) + " caratteri");
+    FailAt(fileName, nameLine, texts::Format(texts::Msg::RankingFileNameTooLong, {std::to_string(kNameCharacters)}));
   }
   *lastLine = nameLine;
   return entry;
@@ -65,8 +67,6 @@ std::string PointsText(float points) {
   }
   return text;
 }
-
-RankingEntry EmptyEntry() { return RankingEntry{"       ", 0}; }
 
 std::string NameFromFile(const std::string& bytes) {
   if (!HasByteAbove127(bytes)) return bytes;
@@ -102,19 +102,6 @@ void WriteRankingFile(pc::Files& files, const std::string& name, const RankingTa
   files.CloseAll();
 }
 
-std::optional<int> FindPlace(const RankingTable& table, float points) {
-  for (int place = 1; place <= kRankingPlaces; ++place) {
-    if (table[place].points < points) return place;
-  }
-  return std::nullopt;
-}
-
-void InsertEntry(RankingTable& table, int place, const std::string& name, float points) {
-  assert(place >= 1 && place <= kRankingPlaces);
-  for (int j = kRankingPlaces - 1; j >= place; --j) table[j + 1] = table[j];
-  table[place] = RankingEntry{name, points};
-}
-
 void ReadRanking(Game& game) { game.ranking = ReadRankingFile(game.pc.files(), game.rankingFileName); }
 
 void SaveRanking(Game& game, const RankingEntry& result) {
@@ -129,8 +116,7 @@ void SaveRanking(Game& game, const RankingEntry& result) {
 }
 
 void ResetRankingFile(Game& game) {
-  RankingTable empty;
-  empty.fill(EmptyEntry());
+  const RankingTable empty = core::EmptyTable();
   const pc::FileLock lock = game.pc.files().Lock(game.rankingFileName);
   WriteRankingFile(game.pc.files(), game.rankingFileName, empty);
 }

@@ -9,10 +9,8 @@
 
 namespace records {
 
-// The keys, on the screen's free top row: the run screen leaves row 1 empty.
-inline constexpr const char* kReplayHelp = "Spazio pausa -/+ ritmo P passo R da capo";
-// Between the track labels of row 25: how to quit, and the pace.
-inline constexpr const char* kReplayQuit = "Esc fine";
+// The keys are said on the screen's free top row (the run screen leaves row 1 empty), and how
+// to quit between the track labels of row 25, beside the pace.
 
 // The paces, as factors of real time.
 inline constexpr double kPaceFactors[] = {0.125, 0.25, 0.5, 1, 2, 4, 8};
@@ -37,7 +35,10 @@ enum class ShowingEnd { Finished, Restart, Quit };
 // 0.05 s at the normal pace from the first on (the scene's beep has ended before it), with the
 // replay's keys; the falling sweeps after a fall. Without an end screen: the caller says what
 // follows. The force field shows the text typed at each check
-// or, in a laboratory run driven by a law, the force applied in kgp.
-ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileName, ReplayPace& pace);
+// or, in a laboratory run driven by a law, the force applied in kgp. A laboratory run without the
+// track's limit whose cart leaves the screen is drawn up to the check before, and says so;
+// *drawnChecks, when given, gets the checks drawn (all of them when the cart stayed on).
+ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileName, ReplayPace& pace,
+                   std::size_t* drawnChecks = nullptr);
 
 }  // namespace records

@@ -24,6 +24,7 @@
 #include "platform/Errors.h"
 #include "platform/Keyboard.h"
 #include "platform/Screen.h"
+#include "texts/Texts.h"
 
 namespace pc::sdl {
 namespace {
@@ -158,7 +159,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
   InstallXErrorHandler();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    *error = std::string("impossibile aprire la finestra: ") + SDL_GetError();
+    *error = texts::Format(texts::Msg::WindowCannotOpen, {SDL_GetError()});
     return false;
   }
   sdlStarted_ = true;
@@ -166,7 +167,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   if ((driver == "offscreen" || driver == "dummy") && (chosen == nullptr || driver != chosen)) {
-    *error = "impossibile aprire la finestra: nessuno schermo";
+    *error = texts::Format(texts::Msg::WindowCannotOpen, {texts::Text(texts::Msg::WindowNoScreen)});
     Close();
     return false;
   }
@@ -180,6 +181,8 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   std::string settingsProblem;
   settings_ = settingsFile_.Load(&settingsProblem);
   if (!settingsProblem.empty()) std::cerr << "palindreto: " << settingsProblem << "\n";
+  // The language last chosen in the window, unless the command line names one.
+  if (!options_.languageChosen && settings_.language) texts::SetLanguage(*settings_.language);
 
   int width = 0, height = 0;
   WindowedSize(&width, &height);
@@ -190,7 +193,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   shownTitle_ = WindowTitle(settings_.sound, false);
   window_ = SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) {
-    *error = std::string("impossibile aprire la finestra: ") + SDL_GetError();
+    *error = texts::Format(texts::Msg::WindowCannotOpen, {SDL_GetError()});
     Close();
     return false;
   }
@@ -201,7 +204,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   // full screen as the window is shown gives it new ones: they are taken after it.)
   picture_ = std::make_unique<WindowPicture>(window_, options_.scaling);
   if (!picture_->Prepare()) {
-    *error = std::string("impossibile disegnare nella finestra: ") + SDL_GetError();
+    *error = texts::Format(texts::Msg::WindowCannotDraw, {SDL_GetError()});
     Close();
     return false;
   }
@@ -218,7 +221,9 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   if (!options_.tracePath.empty()) {
     trace_ = std::fopen(options_.tracePath.c_str(), "w");
     if (trace_ == nullptr) {
-      std::cerr << "palindreto: impossibile scrivere " << options_.tracePath << ": " << std::strerror(errno) << "\n";
+      std::cerr << "palindreto: "
+                << texts::Format(texts::Msg::WindowCannotWriteTrace, {options_.tracePath, std::strerror(errno)})
+                << "\n";
     }
   }
   InstallSignals();
@@ -237,7 +242,7 @@ double SdlFrontend::ClockMs() {
       clockMs_ = std::max(clockMs_, *ms);
       return clockMs_;
     }
-    LoseSound("il dispositivo audio si è fermato");
+    LoseSound(texts::Format(texts::Msg::WindowGoesOnSilent, {texts::Text(texts::Msg::WindowAudioStopped)}));
   }
   clockMs_ = std::max(clockMs_, steadyBaseMs_ + MsBetween(steadyStart_, SteadyClock::now()));
   return clockMs_;
@@ -251,7 +256,7 @@ void SdlFrontend::KeepSoundDevice() {
   }
   if (!audio_.WantsStart()) return;
   std::string error;
-  if (!audio_.Start(ClockMs(), &error)) LoseSound("niente suono (" + error + ")");
+  if (!audio_.Start(ClockMs(), &error)) LoseSound(texts::Format(texts::Msg::WindowNoSound, {error}));
 }
 
 void SdlFrontend::StopSound() {
@@ -262,10 +267,10 @@ void SdlFrontend::StopSound() {
   steadyStart_ = SteadyClock::now();
 }
 
-void SdlFrontend::LoseSound(const std::string& why) {
+void SdlFrontend::LoseSound(const std::string& message) {
   if (soundLost_) return;
   soundLost_ = true;
-  std::cerr << "palindreto: " << why << "; il gioco continua in silenzio\n";
+  std::cerr << "palindreto: " << message << "\n";
   StopSound();
   audio_.Close();
 }
@@ -301,6 +306,8 @@ void SdlFrontend::HandleEvent(const SDL_Event& event) {
         if (!event.key.repeat) ToggleFullScreen();
       } else if (down.action == KeyDown::Action::ToggleMute) {
         if (!event.key.repeat) ChangeSound(true, 0);
+      } else if (down.action == KeyDown::Action::SwitchLanguage) {
+        if (!event.key.repeat) SwitchLanguage();
       } else if (down.action == KeyDown::Action::VolumeUp || down.action == KeyDown::Action::VolumeDown) {
         // Held down, the volume goes on stepping.
         ChangeSound(false, down.action == KeyDown::Action::VolumeUp ? 1 : -1);
@@ -320,7 +327,7 @@ void SdlFrontend::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_AUDIODEVICEREMOVED:
       if (audio_.running() && !event.adevice.iscapture && event.adevice.which == audio_.device()) {
-        LoseSound("il dispositivo audio è stato tolto");
+        LoseSound(texts::Format(texts::Msg::WindowGoesOnSilent, {texts::Text(texts::Msg::WindowAudioRemoved)}));
       }
       break;
     default:
@@ -496,8 +503,21 @@ void SdlFrontend::ChangeSound(bool toggleMute, int volumeSteps) {
   saveDueAt_ = SteadyClock::now() + kSaveAfter;
 }
 
+void SdlFrontend::SwitchLanguage() {
+  const int next = (static_cast<int>(texts::CurrentLanguage()) + 1) % texts::kLanguageCount;
+  texts::SetLanguage(static_cast<texts::Language>(next));
+  settings_.language = texts::CurrentLanguage();
+  // The new language's name is shown in the title for a moment; its texts come from the next page.
+  showingLanguage_ = true;
+  volumeShownUntil_ = SteadyClock::now() + kVolumeShownFor;
+  ShowTitle();
+  settingsDirty_ = true;
+  saveDueAt_ = SteadyClock::now() + kSaveAfter;
+}
+
 void SdlFrontend::ShowTitle() {
-  const std::string title = WindowTitle(settings_.sound, showingVolume_);
+  std::string title = WindowTitle(settings_.sound, showingVolume_);
+  if (showingLanguage_) title += " (" + std::string(texts::Text(texts::Msg::LanguageName)) + ")";
   if (window_ == nullptr || title == shownTitle_) return;
   SDL_SetWindowTitle(window_, title.c_str());
   shownTitle_ = title;
@@ -506,15 +526,16 @@ void SdlFrontend::ShowTitle() {
 double SdlFrontend::HousekeepingDueMs() const {
   const SteadyClock::time_point now = SteadyClock::now();
   double dueMs = kForever;
-  if (showingVolume_) dueMs = std::min(dueMs, MsBetween(now, volumeShownUntil_));
+  if (showingVolume_ || showingLanguage_) dueMs = std::min(dueMs, MsBetween(now, volumeShownUntil_));
   if (settingsDirty_) dueMs = std::min(dueMs, MsBetween(now, saveDueAt_));
   return dueMs;
 }
 
 void SdlFrontend::Housekeeping() {
   const SteadyClock::time_point now = SteadyClock::now();
-  if (showingVolume_ && now >= volumeShownUntil_) {
+  if ((showingVolume_ || showingLanguage_) && now >= volumeShownUntil_) {
     showingVolume_ = false;
+    showingLanguage_ = false;
     ShowTitle();
   }
   if (settingsDirty_ && now >= saveDueAt_) SaveSettings();
@@ -526,7 +547,7 @@ void SdlFrontend::SaveSettings() {
   std::string problem;
   if (!settingsFile_.Save(settings_, &problem) && !saveFailed_) {
     saveFailed_ = true;
-    std::cerr << "palindreto: " << problem << "; il volume e l'audio restano come sono fino alla fine\n";
+    std::cerr << "palindreto: " << texts::Format(texts::Msg::WindowSettingsNotSaved, {problem}) << "\n";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontends/sdl/PictureLayout.h"
@@ -30,7 +31,8 @@ struct Options {
   int startTimeOfDaySeconds = 0;       // what the clock reads at start
   std::string tracePath;               // where the first frame and the first key wait are noted; empty: nowhere
   Scaling scaling = Scaling::Smooth;   // how the picture fills the window
-  std::filesystem::path settingsPath;  // the settings file (the volume, the sound off); empty: none kept
+  std::filesystem::path settingsPath;  // the settings file (the volume, the sound off, the language); empty: none kept
+  bool languageChosen = false;         // the command line named the language: the settings' one is not taken
 };
 
 class SdlFrontend : public Frontend {
@@ -65,8 +67,8 @@ class SdlFrontend : public Frontend {
   void KeepSoundDevice();
   // The clock goes on by the steady clock from where the device's stood.
   void StopSound();
-  // No sound for the rest of the run, said once.
-  void LoseSound(const std::string& why);
+  // No sound for the rest of the run, said once: the message says why and that the game goes on.
+  void LoseSound(const std::string& message);
   void PumpEvents();
   void HandleEvent(const SDL_Event& event);
   // Moves the keys typed since the last call into the machine's keyboard, in order; a full
@@ -93,6 +95,8 @@ class SdlFrontend : public Frontend {
   // The sound keys (the sound off or on, or the volume some steps up or down): the new
   // loudness at once, the title, and the file a moment later.
   void ChangeSound(bool toggleMute, int volumeSteps);
+  // Alt+L: the next language, kept in the settings.
+  void SwitchLanguage();
   void ShowTitle();
   // What is due by the steady clock: the title back after showing the volume, the settings
   // file written once the keys have rested.
@@ -129,7 +133,8 @@ class SdlFrontend : public Frontend {
   SettingsFile settingsFile_;
   Settings settings_;
   std::string shownTitle_;
-  bool showingVolume_ = false;  // the title shows the volume until volumeShownUntil_
+  bool showingVolume_ = false;    // the title shows the volume until volumeShownUntil_
+  bool showingLanguage_ = false;  // the title shows the language just chosen, as long
   SteadyClock::time_point volumeShownUntil_{};
   bool settingsDirty_ = false;  // written at saveDueAt_ (or at the close)
   SteadyClock::time_point saveDueAt_{};

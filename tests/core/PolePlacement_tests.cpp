@@ -1,9 +1,12 @@
-// Pole placement: Ackermann's gains against a second method, the lesson's gains, the refusals.
+// Pole placement: Ackermann's gains against a second method and against gains computed
+// independently at 50 digits, repeated poles, the condition number, the lesson's gains, poles
+// in z on the sampled model, the refusals.
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
 
+#include "core/LabRun.h"
 #include "core/PolePlacement.h"
 
 namespace core::lab {
@@ -177,11 +180,8 @@ TEST(PlacePoles, RefusesWithAReason) {
        game,
        {{{-1, 1}, {-1, -1.5}, {-3, 0}, {-4, 0}, {-5, 0}, {-6, 0}}},
        DesignRefusal::MissingConjugate},
-      {"two equal reals", game, {-1, -2, -3, -4, -5, -5}, DesignRefusal::RepeatedPole},
-      {"a pair twice", game, {{{-1, 1}, {-1, -1}, {-1, 1}, {-1, -1}, {-5, 0}, {-6, 0}}}, DesignRefusal::RepeatedPole},
-      {"poles 0.001 apart", game, {-5, -5.001, -5.002, -5.003, -5.004, -5.005}, DesignRefusal::IllConditioned},
-      {"poles 0.01 apart", game, {-5, -5.01, -5.02, -5.03, -5.04, -5.05}, DesignRefusal::IllConditioned},
       {"poles far out", game, {-50, -60, -70, -80, -90, -100}, DesignRefusal::IllConditioned},
+      {"six slow poles", game, {-0.01, -0.01, -0.01, -0.01, -0.01, -0.01}, DesignRefusal::IllConditioned},
       {"no gravity", noGravity, kLessonPoles, DesignRefusal::NotReachable},
   };
   for (const RefusalCase& c : cases) {
@@ -193,18 +193,23 @@ TEST(PlacePoles, RefusesWithAReason) {
   }
 }
 
-TEST(PlacePoles, AnIllConditionedPlacementKeepsTheEigenvaluesItFound) {
-  const PolePlacement placed = PlacePoles({}, {-5, -5.01, -5.02, -5.03, -5.04, -5.05});
+TEST(PlacePoles, AnIllConditionedPlacementKeepsItsConditionNumberAndTheEigenvaluesItFound) {
+  const Poles far = {-50, -60, -70, -80, -90, -100};
+  const PolePlacement placed = PlacePoles({}, far);
   ASSERT_EQ(placed.refusal, DesignRefusal::IllConditioned);
-  EXPECT_GT(placed.miss, kPlacementTolerance * 5.05);
-  EXPECT_EQ(placed.miss, PoleMiss({-5, -5.01, -5.02, -5.03, -5.04, -5.05}, placed.achieved));
+  EXPECT_NEAR(placed.conditionNumber, 1.33e6, 0.01e6);
+  EXPECT_GT(placed.conditionNumber, kMaxGainCondition);
+  EXPECT_EQ(placed.miss, PoleMiss(far, placed.achieved));
+  EXPECT_LT(placed.achieved[0].real(), -40);
 }
 
 TEST(RefusalText, EveryReasonHasItsOwnShortItalianLine) {
-  const DesignRefusal all[] = {
-      DesignRefusal::NonFinite,        DesignRefusal::InvalidModel,  DesignRefusal::RightHalfPlane,
-      DesignRefusal::MissingConjugate, DesignRefusal::RepeatedPole,  DesignRefusal::IllConditioned,
-      DesignRefusal::NotReachable,     DesignRefusal::InvalidWeight, DesignRefusal::NoStableSolution};
+  const DesignRefusal all[] = {DesignRefusal::NonFinite,           DesignRefusal::InvalidModel,
+                               DesignRefusal::RightHalfPlane,      DesignRefusal::OutsideUnitCircle,
+                               DesignRefusal::MissingConjugate,    DesignRefusal::IllConditioned,
+                               DesignRefusal::NotReachable,        DesignRefusal::InvalidWeight,
+                               DesignRefusal::NotStabilisable,     DesignRefusal::ImaginaryAxisEigenvalue,
+                               DesignRefusal::UnitCircleEigenvalue};
   std::set<std::string> seen;
   for (DesignRefusal r : all) {
     const std::string text(RefusalText(r));
@@ -215,6 +220,190 @@ TEST(RefusalText, EveryReasonHasItsOwnShortItalianLine) {
   }
   EXPECT_EQ(RefusalText(DesignRefusal::None), "");
   EXPECT_EQ(RefusalText(DesignRefusal::RightHalfPlane), "polo con parte reale non negativa");
+}
+
+// Gains computed independently: the coefficients of the closed loop's characteristic
+// polynomial matched at 50 digits in mpmath, on the model and on the model sampled by mpmath's
+// exponential (tools/design_reference.py).
+struct ReferencePlacement {
+  const char* name;
+  Poles poles;
+  std::array<double, 6> k;
+};
+
+const ReferencePlacement kRepeated[] = {
+    {"-3 twice, -4 to -7",
+     {-3, -3, -4, -5, -6, -7},
+     {-39.3586005830904, -56.1328613077884, 339.44139941691, -28.1328613077884, -709.115743440233, -181.581840899625}},
+    {"-2 six times",
+     {-2, -2, -2, -2, -2, -2},
+     {-0.333194502290712, -0.999583506872136, 118.466805497709, 11.0004164931279, -101.978092461474,
+      -21.1628488129946}},
+};
+
+TEST(PlacePoles, PlacesRepeatedPolesAsAnyOthers) {
+  for (const ReferencePlacement& c : kRepeated) {
+    const PolePlacement placed = PlacePoles({}, c.poles);
+    ASSERT_TRUE(placed.Ok()) << c.name << ": " << RefusalText(placed.refusal);
+    for (int i = 0; i < 6; ++i) {
+      const double k = c.k[static_cast<std::size_t>(i)];
+      EXPECT_NEAR(placed.gains(i), k, 1e-11 * std::abs(k)) << c.name << ", k" << i + 1;
+    }
+  }
+  // With their conjugate pairs too, six equal ones and six 0.001 apart: the polynomial is the
+  // asked one, and the eigenvalues come back spread around the repeated pole by about the m-th
+  // root of the precision (1e-2 of the size for six).
+  const Poles sets[] = {{-3, -3, -4, -5, -6, -7},
+                        {-2, -2, -2, -2, -2, -2},
+                        {-5, -5, -5, -5, -5, -5},
+                        {-5, -5.001, -5.002, -5.003, -5.004, -5.005},
+                        {{{-1, 1}, {-1, -1}, {-1, 1}, {-1, -1}, {-5, 0}, {-6, 0}}}};
+  for (const Poles& poles : sets) {
+    const PolePlacement placed = PlacePoles({}, poles);
+    ASSERT_TRUE(placed.Ok()) << poles[0] << ": " << RefusalText(placed.refusal);
+    const Polynomial6 got = CharacteristicPolynomial(ClosedLoop(Linearise({}), placed.gains));
+    const Polynomial6 asked = PolynomialFromPoles(poles);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(got[i], asked[i], 1e-9 * std::max(1.0, asked[i])) << poles[0];
+    EXPECT_LT(placed.miss, 0.02 * std::abs(poles[0])) << poles[0];
+  }
+}
+
+TEST(PlacePoles, TheConditionNumberIsTheLargestChangeOfThePolynomialPerChangeOfTheGains) {
+  // Measured here from outside: the polynomial of A + b k' with one gain changed by a part e of
+  // itself, for each gain; the coefficient of s^m scaled by the size of the largest pole to
+  // the power 6 - m; the largest sum of the changes over the gains, per e. The polynomial is
+  // affine in the gains, so that e may be large.
+  struct Case {
+    const char* name;
+    Poles poles;
+    double condition;
+  };
+  const Case cases[] = {
+      {"the lesson's poles", kLessonPoles, 71.2},
+      {"reals 1 to 6", {-1, -2, -3, -4, -5, -6}, 8.88},
+      {"-2 six times", {-2, -2, -2, -2, -2, -2}, 271},
+      {"-10 to -60", {-10, -20, -30, -40, -50, -60}, 3.06e4},
+      {"-1000 and -2 to -6", {-1000, -2, -3, -4, -5, -6}, 9.86},
+  };
+  const LinearModel m = Linearise({});
+  for (const Case& c : cases) {
+    const PolePlacement placed = PlacePoles({}, c.poles);
+    ASSERT_TRUE(placed.Ok()) << c.name;
+    double scale = 0;
+    for (const auto& p : c.poles) scale = std::max(scale, std::abs(p));
+    const double e = 1e-3;
+    const Polynomial6 at = CharacteristicPolynomial(ClosedLoop(m, placed.gains));
+    std::array<double, 6> change{};
+    for (int i = 0; i < 6; ++i) {
+      Vector6 k = placed.gains;
+      k(i) *= 1 + e;
+      const Polynomial6 moved = CharacteristicPolynomial(ClosedLoop(m, k));
+      for (std::size_t j = 0; j < 6; ++j) change[j] += std::abs(moved[j] - at[j]) / e;
+    }
+    double measured = 0;
+    for (std::size_t j = 0; j < 6; ++j) measured = std::max(measured, change[j] / std::pow(scale, 6.0 - j));
+    EXPECT_NEAR(placed.conditionNumber, measured, 1e-6 * measured) << c.name;
+    EXPECT_NEAR(placed.conditionNumber, c.condition, 0.01 * c.condition) << c.name;
+  }
+}
+
+TEST(PairWithPoles, PutsEachEigenvalueBesideItsPole) {
+  const Poles asked = {{{-2, 1}, {-2, -1}, {-6, 0}, {-1, 0}, {-4, 0}, {-3, 0}}};
+  const Poles found = {{{-6.01, 0}, {-4, 0}, {-3, 0}, {-2, -1.02}, {-2, 1.02}, {-0.99, 0}}};
+  const Poles paired = PairWithPoles(asked, found);
+  const Poles expected = {{{-2, 1.02}, {-2, -1.02}, {-6.01, 0}, {-0.99, 0}, {-4, 0}, {-3, 0}}};
+  EXPECT_EQ(paired, expected);
+  // The lesson's design: each eigenvalue found goes beside the pole it came from.
+  const PolePlacement placed = PlacePoles({}, kLessonPoles);
+  const Poles lesson = PairWithPoles(kLessonPoles, placed.achieved);
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_LT(std::abs(lesson[i] - kLessonPoles[i]), 2e-4) << i;
+}
+
+const ReferencePlacement kDiscrete[] = {
+    {"six at 0",
+     {0, 0, 0, 0, 0, 0},
+     {-329141.054881696, -57599.6846042968, -327298.459296255, -57550.3180982013, -377998.912932883,
+      -60119.0530812164}},
+    {"0.5 to 0.8, two repeated",
+     {0.5, 0.5, 0.6, 0.6, 0.7, 0.8},
+     {-789.93853171607, -585.871077689419, -204.730697644888, -554.985714695824, -3089.18542748348, -899.423631049385}},
+    {"a pair, a negative one",
+     {{{0.8, 0.1}, {0.8, -0.1}, {0.7, 0}, {-0.3, 0}, {0.2, 0}, {0.9, 0}}},
+     {-513.460045615445, -535.347925765078, 278.108671724674, -498.681025497844, -3290.4964455484, -955.103264186996}},
+    {"the lesson's poles mapped",
+     MapPolesToZ(kLessonPoles),
+     {-40.4955394054643, -49.4363922065453, 237.862418515044, -27.8629800265007, -538.28804943531, -139.710523063998}},
+};
+
+TEST(PlaceDiscretePoles, GivesTheSampledLoopTheAskedPoles) {
+  const SampledModel m = SampleModel(Linearise({}));
+  for (const ReferencePlacement& c : kDiscrete) {
+    const PolePlacement placed = PlaceDiscretePoles({}, c.poles);
+    ASSERT_TRUE(placed.Ok()) << c.name << ": " << RefusalText(placed.refusal);
+    for (int i = 0; i < 6; ++i) {
+      const double k = c.k[static_cast<std::size_t>(i)];
+      EXPECT_NEAR(placed.gains(i), k, 1e-9 * std::abs(k)) << c.name << ", k" << i + 1;
+    }
+    EXPECT_EQ(placed.achieved, Eigenvalues(m.Ad + m.bd * placed.gains.transpose())) << c.name;
+    // Six poles at 0 come back within the sixth root of the precision, 0.03.
+    EXPECT_LT(placed.miss, 0.05) << c.name;
+  }
+}
+
+TEST(PlaceDiscretePoles, SixPolesAtTheOriginBringTheSampledLoopToRestInSixChecks) {
+  const PolePlacement placed = PlaceDiscretePoles({}, {0, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(placed.Ok());
+  const SampledModel m = SampleModel(Linearise({}));
+  Vector6 x = StartVector({});
+  double largest = 0;
+  for (int n = 0; n < 6; ++n) {
+    x = (m.Ad + m.bd * placed.gains.transpose()) * x;
+    largest = std::max(largest, x.norm());
+  }
+  // On the way the cart goes a metre and more; after six checks what is left is the rounding of
+  // gains of 3e5, 5e-5 of the start.
+  const double start = StartVector({}).norm();
+  EXPECT_GT(largest, 1);
+  EXPECT_LT(x.norm(), 1e-4 * start);
+}
+
+TEST(PlaceDiscretePoles, TheLessonsPolesMappedByTheHoldBalanceTheGame) {
+  const PolePlacement placed = PlaceDiscretePoles({}, MapPolesToZ(kLessonPoles));
+  ASSERT_TRUE(placed.Ok());
+  EXPECT_LT(placed.conditionNumber, 100);
+  LabRunOptions o;
+  o.gains = placed.gains;
+  const RunOutcome outcome = RunOutcomeOf(o);
+  EXPECT_EQ(outcome.end, RunEnd::Stabilised);
+  EXPECT_EQ(outcome.checks, 62);
+}
+
+TEST(PlaceDiscretePoles, RefusesWithAReason) {
+  ModelParameters noGravity;
+  noGravity.gravity = 0;
+  ModelParameters nanRod;
+  nanRod.length1 = NAN;
+  const RefusalCase cases[] = {
+      {"a pole not a number", {}, {0, 0, 0, 0, 0, NAN}, DesignRefusal::NonFinite},
+      {"a rod not a number", nanRod, {0, 0, 0, 0, 0, 0}, DesignRefusal::NonFinite},
+      {"a pole at 1", {}, {0, 0, 0, 0, 0, 1}, DesignRefusal::OutsideUnitCircle},
+      {"a pole at -1", {}, {0, 0, 0, 0, 0, -1}, DesignRefusal::OutsideUnitCircle},
+      {"a pole outside", {}, {0, 0, 0, 0, 0, 1.5}, DesignRefusal::OutsideUnitCircle},
+      {"a pair on the circle",
+       {},
+       {{{0.6, 0.8}, {0.6, -0.8}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+       DesignRefusal::OutsideUnitCircle},
+      {"a complex pole alone",
+       {},
+       {{{0.5, 0.5}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+       DesignRefusal::MissingConjugate},
+      {"no gravity", noGravity, {0, 0, 0, 0, 0, 0}, DesignRefusal::NotReachable},
+  };
+  for (const RefusalCase& c : cases) {
+    const PolePlacement placed = PlaceDiscretePoles(c.p, c.poles);
+    EXPECT_EQ(placed.refusal, c.refusal) << c.name;
+    EXPECT_EQ(placed.gains, Vector6::Zero()) << c.name;
+  }
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ expected=(
   share/doc/palindreto/changelog.gz
   share/doc/palindreto/copyright
   share/man/man6/palindreto.6.gz
+  share/man/it/man6/palindreto.6.gz
   share/metainfo/invalid.palindreto.palindreto.metainfo.xml
 )
 for name in BAN1 BAN2 BAN3 BAN4 BAN5 BAN6 OMPOD1 OMPOD2 OMPOD3 PODIO COPLEZ BOCCA disgioco classgio; do
@@ -73,6 +74,16 @@ for size in 16 22 24 32 48 64 128 192 256 512; do
   cmp -s "$icons/palindreto-$size.png" "$share/icons/hicolor/${size}x${size}/apps/palindreto.png" ||
     fail "the ${size}x${size} icon is not art/icons/palindreto-$size.png"
 done
+# The class server, in a build that has it, and the page it serves when the package holds one.
+if [ -x "$build/server/palindreto-classe" ]; then
+  expected+=(bin/palindreto-classe)
+  if [ -d "$share/palindreto/sito" ]; then
+    for page in index.html lavagna.html docente.html palindreto.js palindreto.wasm service-worker.js; do
+      expected+=("share/palindreto/sito/$page")
+    done
+    while IFS= read -r file; do expected+=("$file"); done < <(cd "$usr" && find share/palindreto/sito -type f)
+  fi
+fi
 for file in "${expected[@]}"; do
   [ -f "$usr/$file" ] || fail "$file is not in the package"
 done
@@ -121,13 +132,20 @@ metainfo_out=$(validate_metainfo "$share/metainfo/invalid.palindreto.palindreto.
   fail "metainfo validation: $metainfo_out"
 grep -q "release version=\"$version\"" "$share/metainfo/invalid.palindreto.palindreto.metainfo.xml" ||
   fail "the metadata does not name version $version"
-gzip -dc "$share/man/man6/palindreto.6.gz" >"$work/palindreto.6" || fail "the manual page is no gzip file"
-man_warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z -K utf8 "$work/palindreto.6" 2>&1)
-[ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
-grep -q "palindreto $version" "$work/palindreto.6" || fail "the manual page does not name version $version"
-grep -q "/$prefix/share/palindreto" "$work/palindreto.6" || fail "the manual page does not name the installed folder"
-grep -q -- "--data /$prefix/share/palindreto" <(sed 's/\\-/-/g' "$work/palindreto.6") ||
-  fail "the manual page does not say that the headless runner wants --data /$prefix/share/palindreto"
+# The manual in English where man looks by default, and in Italian for an Italian locale.
+for entry in "man6 en" "it/man6 it"; do
+  read -r manual language <<<"$entry"
+  gzip -dc "$share/man/$manual/palindreto.6.gz" >"$work/palindreto.6" || fail "the manual page in $manual is no gzip file"
+  man_warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z -K utf8 "$work/palindreto.6" 2>&1)
+  [ -z "$man_warnings" ] || fail "the manual page in $manual: $man_warnings"
+  grep -q "palindreto $version" "$work/palindreto.6" || fail "the manual page in $manual does not name version $version"
+  grep -q "/$prefix/share/palindreto" "$work/palindreto.6" || fail "the manual page in $manual does not name the installed folder"
+  grep -q -- "--data /$prefix/share/palindreto" <(sed 's/\\-/-/g' "$work/palindreto.6") ||
+    fail "the manual page in $manual does not say that the headless runner wants --data /$prefix/share/palindreto"
+  cp "$work/palindreto.6" "$work/palindreto.$language.6"
+done
+# The Italian manual is checked entry by entry below; the English one has the same entries.
+cp "$work/palindreto.it.6" "$work/palindreto.6"
 
 # The manual page documents every option of --help, as an entry of its own; every exit status of
 # platform/Errors.h; every entry of the laboratory's menu (lab/Laboratory.cpp), with its text.
@@ -154,6 +172,18 @@ while read -r number text; do
     fail "the manual page does not explain the laboratory's entry $number ($text)"
 done <<<"$menu"
 
+man_text=$(sed 's/\\-/-/g' "$work/palindreto.en.6")
+for option in $options; do
+  grep -qE -- "^\.B[IR]? (.* )?$option[ \"]" <<<"$(entries OPTIONS)" || fail "the English manual page has no entry for $option"
+done
+for status in $statuses; do
+  grep -qx "\.B $status " <<<"$(entries '"EXIT STATUS"')" || fail "the English manual page does not explain exit status $status"
+done
+lab_section=$(section '"THE LABORATORY"')
+while read -r number text; do
+  grep -qx "\.B $number" <<<"$lab_section" || fail "the English manual page does not explain the laboratory's entry $number"
+done <<<"$menu"
+
 # The package's description, the software-centre metadata and the release notes tell of the
 # laboratory and of the records.
 for text in "the package's description:$(field Description)" \
@@ -171,6 +201,12 @@ printed=$(cd / && "$program" --version) || fail "--version from / failed"
 [ "$printed" = "palindreto $version" ] || fail "--version printed \"$printed\""
 (cd / && "$program" --help) | grep -q "altrimenti da /$prefix/share/palindreto" ||
   fail "the program does not look for its resources in /$prefix/share/palindreto"
+
+# The unpacked class server answers for its options.
+if [ -x "$usr/bin/palindreto-classe" ]; then
+  (cd / && "$usr/bin/palindreto-classe" --help) | grep -q "^uso: palindreto-classe" ||
+    fail "palindreto-classe --help printed no usage"
+fi
 
 # A whole game headless, from a folder that holds only the player's ranking (a copy of the
 # package's first one, as the desktop start makes it), with every resource from the unpacked

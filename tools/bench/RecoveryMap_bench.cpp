@@ -1,11 +1,9 @@
-// Speed of the laboratory's maths: a 64 x 48 map of recovery of the lesson's law over +-15
+// Speed of the laboratory's runs: a 64 x 48 map of recovery of the lesson's law over +-15
 // degrees on the game's linear model and on the full model, on one thread and on several; a
-// single run; a pole placement and an LQR design.
+// single run. The designs' own are in Design_bench.cpp.
 #include <benchmark/benchmark.h>
 #include <thread>
 
-#include "core/Lqr.h"
-#include "core/PolePlacement.h"
 #include "core/RecoveryMap.h"
 
 namespace {
@@ -31,9 +29,11 @@ BENCHMARK(RecoveryMap64x48)
     ->Args({0, 1})
     ->Args({0, 4})
     ->Args({0, 8})
+    ->Args({0, 0})
     ->Args({1, 1})
     ->Args({1, 4})
     ->Args({1, 8})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -47,21 +47,5 @@ void LessonRunWithSamples(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "linear" : "full");
 }
 BENCHMARK(LessonRunWithSamples)->ArgName("model")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-void PlaceTheLessonsPoles(benchmark::State& state) {
-  for (auto _ : state) {
-    const core::lab::PolePlacement p = core::lab::PlacePoles({}, {-4.8, -4.9, -5.0, -5.1, -5.2, -5.3});
-    benchmark::DoNotOptimize(p.gains.data());
-  }
-}
-BENCHMARK(PlaceTheLessonsPoles)->Unit(benchmark::kMicrosecond);
-
-void DesignTheDefaultLqr(benchmark::State& state) {
-  for (auto _ : state) {
-    const core::lab::LqrDesign d = core::lab::DesignLqr({}, core::lab::DefaultLqrWeights());
-    benchmark::DoNotOptimize(d.gains.data());
-  }
-}
-BENCHMARK(DesignTheDefaultLqr)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
