@@ -20,7 +20,6 @@
 
 #include "frontends/sdl/KeyMap.h"
 #include "frontends/sdl/WindowPicture.h"
-#include "frontends/sdl/XErrors.h"
 #include "platform/Errors.h"
 #include "platform/Keyboard.h"
 #include "platform/Screen.h"
@@ -157,7 +156,6 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   // The program ends on SIGINT and SIGTERM through its own flag, checked at every call.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
-  InstallXErrorHandler();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = texts::Format(texts::Msg::WindowCannotOpen, {SDL_GetError()});
     return false;
