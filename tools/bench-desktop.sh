@@ -12,7 +12,8 @@
 # tools/bench-side-by-side.sh measures the first frame, the key wait and the memory beside a
 # minimal SDL2 program.
 # Until the program's own start-up waits for a key, the key probe of the window test stands in.
-#   tools/bench-desktop.sh [BUILD_DIR]     (default: build/bench, built here in Release;
+#   tools/bench-desktop.sh [BUILD_DIR]     (default: build/bench, built here in Release with
+#                                           JOBS jobs, default all cores;
 #                                           extra cmake arguments in CMAKE_ARGS)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +22,7 @@ build=$(realpath -m "${1:-$top/build/bench}")
 bash "$top/tools/install-packages.sh" build tests
 if [ $# -eq 0 ]; then
   { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPALINDRETO_CLASS_SERVER=OFF ${CMAKE_ARGS:-} &&
-    cmake --build "$build" --parallel "$(nproc)" --target palindreto palindreto_key_probe; } >"$build.log" 2>&1 ||
+    cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target palindreto palindreto_key_probe; } >"$build.log" 2>&1 ||
     { cat "$build.log"; exit 1; }
 fi
 

@@ -10,7 +10,8 @@
 #     The program's key wait is the introduction's first page, after the start-up tune; it is
 #     measured from 3 s after it, once the sound device has stopped (2 s after the last tone).
 # The minimal program is also measured without its audio device (--no-audio): that floor is 0.
-#   tools/bench-side-by-side.sh [BUILD_DIR]   (default: build/bench, built here in Release;
+#   tools/bench-side-by-side.sh [BUILD_DIR]   (default: build/bench, built here in Release with
+#                                             JOBS jobs, default all cores;
 #                                             extra cmake arguments in CMAKE_ARGS)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,8 +22,8 @@ idle_seconds=${IDLE_SECONDS:-10}
 
 bash "$top/tools/install-packages.sh" build tests bench
 if [ $# -eq 0 ]; then
-  { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release ${CMAKE_ARGS:-} &&
-    cmake --build "$build" --parallel "$(nproc)" --target palindreto; } >"$build.log" 2>&1 ||
+  { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPALINDRETO_CLASS_SERVER=OFF ${CMAKE_ARGS:-} &&
+    cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target palindreto; } >"$build.log" 2>&1 ||
     { cat "$build.log"; exit 1; }
 fi
 program=$build/palindreto
