@@ -95,9 +95,12 @@
     await showClass();
   }
 
+  // The class's section, shown once its title and its games are there (never empty while they come).
   async function showClass() {
-    $('classe').hidden = current === null;
-    if (current === null) return;
+    if (current === null) {
+      $('classe').hidden = true;
+      return;
+    }
     const path = '/api/docente/classi/' + current;
     const data = await call('GET', path + '/partite');
     $('classe-titolo').textContent = data.classe.nome + ' (' + data.classe.codice + ')';
@@ -139,6 +142,7 @@
       row.appendChild(actions);
       rows.appendChild(row);
     }
+    $('classe').hidden = false;
   }
 
   $('accesso').addEventListener('submit', async (event) => {
