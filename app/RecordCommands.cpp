@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/FolderRecordStore.h"
+#include "app/Program.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 #include "records/Plot.h"
@@ -27,7 +28,7 @@ game::GameRecordSink MakeRecordSink(records::RecordKeeper& keeper) {
     try {
       keeper.Keep(records::RecordOfRun(log, records::Mode::Game, playerName, points, LocalDateTime()));
     } catch (const std::exception& failure) {
-      std::cerr << "palindreto: la partita non è stata registrata: " << failure.what() << "\n";
+      PrintErrorLine(std::string("palindreto: la partita non è stata registrata: ") + failure.what());
     }
   };
 }
