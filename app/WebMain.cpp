@@ -2,7 +2,6 @@
 // read from the page's package, then the game on the web frontend.
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -107,24 +106,21 @@ void PlotWrittenRecord(pc::FileStore& files, const std::string& name) {
   try {
     files.Replace(kLastPlotName, records::PlotSvg(*record));
   } catch (const pc::PlatformError& failure) {
-    std::cerr << "palindreto: " << failure.what() << "\n";
+    app::PrintErrorLine(std::string("palindreto: ") + failure.what());
   }
 }
 
 }  // namespace
 
-// The page starts the laboratory's build (PALINDRETO_WEB_LAB) with --lab (its "Laboratorio"
-// button, or the address ending in #laboratorio), and the game's build with nothing. The game's
-// build has no laboratory, and so none of its mathematics to download.
+// The page starts the laboratory's build (PALINDRETO_WEB_LAB, its "Laboratorio" button, or the
+// address ending in #laboratorio) with --lab, and the game's build with nothing, or with
+// --lavagna for the class's board. Each build holds only its own programs: the game's none of the
+// laboratory's mathematics, the laboratory's none of the game's screens but those it shows.
 int main(int argc, char** argv) {
-  bool laboratory = false;
   bool board = false;
-  for (int i = 1; i < argc; ++i) {
-    laboratory = laboratory || std::string_view(argv[i]) == "--lab";
-    board = board || std::string_view(argv[i]) == "--lavagna";
-  }
-  laboratory = laboratory && PALINDRETO_WEB_LAB;
+  for (int i = 1; i < argc; ++i) board = board || std::string_view(argv[i]) == "--lavagna";
   pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
+#if !PALINDRETO_WEB_LAB
   // The class's board (the board page's --lavagna): its folder is the page's, in memory, where the
   // page writes the class's ranking; the pictures are the package's.
   if (board) {
@@ -132,6 +128,8 @@ int main(int argc, char** argv) {
                                          {std::string(game::kBoardRankingName), std::string(game::kBoardPlaceName)});
     return app::RunBoardProgram(frontend, boardFiles);
   }
+#endif
+  (void)board;
   // The first ranking is copied into the storage when the player has none there.
   const app::DataFolders folders{kFolder, {kPackage}};
   std::string problem;
@@ -142,8 +140,8 @@ int main(int argc, char** argv) {
   app::FolderRecordStore recordFolder(files, records::kRecordsFolder,
                                       [&files](const std::string& name) { PlotWrittenRecord(files, name); });
 #if PALINDRETO_WEB_LAB
-  if (laboratory) return app::RunLaboratoryProgram(frontend, files, &recordFolder, true, problem);
-#endif
-  (void)laboratory;
+  return app::RunLaboratoryProgram(frontend, files, &recordFolder, true, problem);
+#else
   return app::RunProgram(frontend, files, &recordFolder, problem);
+#endif
 }
