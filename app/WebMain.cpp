@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <emscripten.h>
 
+#include "app/CommandLine.h"
 #include "app/DataFolders.h"
 #include "app/FolderRecordStore.h"
 #include "app/Program.h"
@@ -20,6 +22,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "records/Plot.h"
+#include "texts/Texts.h"
 
 namespace {
 
@@ -64,7 +67,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char*
   } catch (const pc::PlatformError& error) {
     problem = error.what();
   } catch (const std::exception& error) {
-    problem = std::string("errore imprevisto (") + error.what() + ")";
+    problem = texts::Format(texts::Msg::AppUnexpected, {error.what()});
   }
   return problem.c_str();
 }
@@ -91,6 +94,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_ranking_table(const char*
   return json.c_str();
 }
 
+// For the page's language button: the program's texts in the language of the code ("en") from
+// its next page on; a code without a catalogue changes nothing. Returns an empty text.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_set_language(const char* code) {
+  const auto language = texts::LanguageOfLocale(code);
+  if (language && texts::LanguageCode(*language) == code) texts::SetLanguage(*language);
+  return "";
+}
+
 namespace {
 
 // The plot of the last record written, for the page's "Ultima partita", beside the ranking.
@@ -114,11 +125,16 @@ void PlotWrittenRecord(pc::FileStore& files, const std::string& name) {
 
 // The page starts the laboratory's build (PALINDRETO_WEB_LAB, its "Laboratorio" button, or the
 // address ending in #laboratorio) with --lab, and the game's build with nothing, or with
-// --lavagna for the class's board. Each build holds only its own programs: the game's none of the
-// laboratory's mathematics, the laboratory's none of the game's screens but those it shows.
+// --lavagna for the class's board; either with --lingua and the page's language. Each build holds
+// only its own programs: the game's none of the laboratory's mathematics, the laboratory's none of
+// the game's screens but those it shows.
 int main(int argc, char** argv) {
   bool board = false;
   for (int i = 1; i < argc; ++i) board = board || std::string_view(argv[i]) == "--lavagna";
+  // The page's language, as its button and the browser chose it (--lingua).
+  if (const auto language = app::LanguageOfArguments(std::vector<std::string>(argv + 1, argv + argc))) {
+    texts::SetLanguage(*language);
+  }
   pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
 #if !PALINDRETO_WEB_LAB
   // The class's board (the board page's --lavagna): its folder is the page's, in memory, where the
