@@ -121,7 +121,8 @@ std::optional<std::string> RecordKeeper::Keep(const RunRecord& record) {
     std::string name;
     for (int suffix = 1; name.empty(); ++suffix) {
       if (suffix > kMaxSuffix) {
-        errors_("palindreto: " + texts::Format(texts::Msg::RecordsNotKept, {texts::Text(texts::Msg::RecordsTooManyASecond)}));
+        errors_("palindreto: " +
+                texts::Format(texts::Msg::RecordsNotKept, {texts::Text(texts::Msg::RecordsTooManyASecond)}));
         return std::nullopt;
       }
       const std::string candidate = RecordFileName(record.when, record.player, suffix);

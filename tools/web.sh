@@ -17,6 +17,8 @@ while [ $# -gt 0 ]; do
 done
 
 bash "$top/tools/install-packages.sh" page
+# The minifier of the page's scripts and styles (esbuild, from npm, as tools/web/package.json pins it).
+(cd "$top/tools/web" && npm ci --no-audit --no-fund --loglevel=error)
 
 # Emscripten's optimizer needs Node's acorn, which Debian keeps in /usr/share/nodejs.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
