@@ -1,10 +1,11 @@
 // Compresses a built site's files once, at build time, for a server that sends NAME.br or NAME.gz
 // in place of NAME to a browser that accepts it (the class server does): brotli at quality 11 and
 // gzip at level 9, beside each page, script, style, program and data package that they shrink.
-// Each is written whole (a temporary file renamed over the old one), after its source: a copy
-// older than its source is stale, and a server sends the source instead.
+// Each is written whole (a temporary file renamed over the old one), after its source, and made
+// again only when its source is newer: a copy older than its source is stale, and a server sends
+// the source instead.
 //   node tools/web/compress.mjs SITE
-import { readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
@@ -21,9 +22,13 @@ export function compressSite(site) {
   for (const name of readdirSync(site).sort()) {
     const source = path.join(site, name);
     if (!COMPRESSED.test(name) || !statSync(source).isFile()) continue;
-    const bytes = readFileSync(source);
+    const sourceTime = statSync(source).mtimeMs;
+    let bytes;
     for (const [suffix, compress] of ENCODINGS) {
       const target = source + suffix;
+      // A copy made after its file was is kept as it is.
+      if (existsSync(target) && statSync(target).mtimeMs >= sourceTime) continue;
+      bytes ??= readFileSync(source);
       const packed = compress(bytes);
       // A copy that saves nothing is not kept: the server sends the file itself.
       if (packed.length >= bytes.length) {
@@ -44,7 +49,7 @@ if (import.meta.url === `file://${process.argv[1]}`) {
     process.exit(2);
   }
   try {
-    console.log(`${compressSite(process.argv[2])} compressed copies written`);
+    console.log(`${compressSite(process.argv[2])} compressed copies made anew`);
   } catch (error) {
     console.error(`compress.mjs: ${error.message}`);
     process.exit(1);
