@@ -130,7 +130,6 @@ SubmitAnswer Classroom::Submit(const Submission& submission) {
   game.forcesHash = ForcesHash(*record);
   game.record = submission.csv;
 
-  std::lock_guard lock(mutex_);
   GameInfo kept;
   switch (store_.AddGame(game, &kept)) {
     case AddGameResult::ClassClosed:
@@ -153,13 +152,48 @@ SubmitAnswer Classroom::Submit(const Submission& submission) {
       break;
   }
   answer.game = kept;
-  answer.place = PlaceOf(Ranking(info->id), kept.id);
+  answer.place = PlaceWhenKept(kept);
   answer.message = verdict.message;
-  if (answer.status == SubmitStatus::Accepted && listener_) listener_(ClassEvent{info->id, kept, answer.place});
+  if (answer.status == SubmitStatus::Accepted) Tell(ClassEvent{info->id, kept, answer.place});
   return answer;
 }
 
 ClassRanking Classroom::Ranking(std::int64_t classId) { return RankGames(store_.Games(classId, false)); }
+
+std::optional<int> Classroom::PlaceWhenKept(const GameInfo& game) {
+  std::vector<GameInfo> games = store_.Games(game.classId, false);
+  // The store numbers a class's games in the order it keeps them.
+  std::erase_if(games, [&](const GameInfo& other) { return other.id > game.id; });
+  return PlaceOf(RankGames(games), game.id);
+}
+
+void Classroom::Heard(const StoreChange& change) {
+  try {
+    if (change.classId == 0) {
+      for (const ClassInfo& info : store_.Classes()) Changed(info.id);
+      return;
+    }
+    if (change.gameId != 0) {
+      if (std::optional<GameInfo> game = store_.FindGame(change.gameId)) {
+        game->record.clear();
+        Tell(ClassEvent{game->classId, game, PlaceWhenKept(*game)});
+        return;
+      }
+    }
+    Changed(change.classId);
+  } catch (const StoreError&) {
+    // The boards hear of the class with its next change, or when the store is back.
+  }
+}
+
+void Classroom::Tell(const ClassEvent& event) {
+  if (!listener_) return;
+  try {
+    listener_(event);
+  } catch (const StoreError&) {
+    // The game is kept all the same; the boards get the ranking with the next message.
+  }
+}
 
 std::optional<ClassInfo> Classroom::CreateClass(const std::string& name) {
   if (!IsClassName(name)) return std::nullopt;
@@ -171,12 +205,9 @@ std::optional<ClassInfo> Classroom::CreateClass(const std::string& name) {
   throw StoreError("nessun codice di classe libero");
 }
 
-void Classroom::Changed(std::int64_t classId) {
-  if (listener_) listener_(ClassEvent{classId, std::nullopt, std::nullopt});
-}
+void Classroom::Changed(std::int64_t classId) { Tell(ClassEvent{classId, std::nullopt, std::nullopt}); }
 
 bool Classroom::RemoveGame(std::int64_t gameId) {
-  std::lock_guard lock(mutex_);
   const std::optional<GameInfo> game = store_.FindGame(gameId);
   if (!game || !store_.RemoveGame(gameId)) return false;
   Changed(game->classId);
@@ -184,21 +215,18 @@ bool Classroom::RemoveGame(std::int64_t gameId) {
 }
 
 int Classroom::RemovePlayer(std::int64_t classId, const std::string& player) {
-  std::lock_guard lock(mutex_);
   const int removed = store_.RemovePlayer(classId, player);
   if (removed > 0) Changed(classId);
   return removed;
 }
 
 void Classroom::ResetRanking(std::int64_t classId) {
-  std::lock_guard lock(mutex_);
   store_.ResetRanking(classId);
   Changed(classId);
 }
 
 int Classroom::ForgetOlderThan(int days) {
   if (days <= 0) return 0;
-  std::lock_guard lock(mutex_);
   const int removed = store_.RemoveGamesBefore(UtcDaysBefore(now_(), days));
   if (removed > 0) {
     for (const ClassInfo& info : store_.Classes()) Changed(info.id);
