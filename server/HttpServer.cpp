@@ -33,6 +33,8 @@ constexpr int kPlayerBurst = 5;
 constexpr auto kPlayerRefill = std::chrono::seconds(10);
 constexpr auto kFirstWrongKeyDelay = std::chrono::seconds(1);
 constexpr auto kMostWrongKeyDelay = std::chrono::seconds(60);
+// When a page tries again after the store failed.
+constexpr int kStoreRetrySeconds = 30;
 
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -198,20 +200,12 @@ struct HttpServer::Sessions {
 HttpServer::HttpServer(Classroom& classroom, HttpOptions options)
     : classroom_(classroom),
       options_(std::move(options)),
+      connections_(options_.limits),
       wrongKeys_(kFirstWrongKeyDelay, kMostWrongKeyDelay),
       perAddress_(kAddressBurst, kAddressRefill),
       perPlayer_(kPlayerBurst, kPlayerRefill),
       sessions_(std::make_unique<Sessions>()) {
-  if (!options_.tlsCert.empty()) {
-    http_ = std::make_unique<httplib::SSLServer>(options_.tlsCert.c_str(), options_.tlsKey.c_str());
-  } else {
-    http_ = std::make_unique<httplib::Server>();
-  }
-  const int threads = options_.threads;
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  http_->set_keep_alive_timeout(options_.keepAliveSeconds);
-  http_->set_read_timeout(10, 0);
-  http_->set_write_timeout(10, 0);
+  http_ = GuardedHttpServer(connections_, options_.tlsCert, options_.tlsKey);
   // The largest body is a record's.
   http_->set_payload_max_length(records::kMaxRecordBytes);
   Routes();
@@ -250,6 +244,18 @@ std::string HttpServer::RankingJson(std::int64_t classId, const ClassEvent* even
   return Dump(value);
 }
 
+void HttpServer::SayStoreFault(const StoreError& error) {
+  constexpr auto kSayAgainAfter = std::chrono::seconds(10);
+  const Clock::time_point now = Clock::now();
+  {
+    std::lock_guard lock(saidMutex_);
+    if (said_ == error.what() && now - saidAt_ < kSayAgainAfter) return;
+    said_ = error.what();
+    saidAt_ = now;
+  }
+  std::cerr << "palindreto-classe: " << error.what() << std::endl;
+}
+
 void HttpServer::Announce(const ClassEvent& event) {
   feed_.Publish(event.classId, "event: classifica\ndata: " + RankingJson(event.classId, &event) + "\n\n");
 }
@@ -278,10 +284,17 @@ void HttpServer::Routes() {
     res.set_header("Referrer-Policy", "no-referrer");
     res.set_header("X-Frame-Options", "DENY");
   });
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr& error) {
+  // A store that fails (its database gone a while, a full disk) is a refusal for a while, never an
+  // answer that a page would take as final.
+  http.set_exception_handler([this](const httplib::Request&, httplib::Response& res, const std::exception_ptr& error) {
     std::string what = "errore interno";
     try {
       std::rethrow_exception(error);
+    } catch (const StoreError& fault) {
+      SayStoreFault(fault);
+      res.set_header("Retry-After", std::to_string(kStoreRetrySeconds));
+      Error(res, 503, "il database del server non risponde: riprova tra poco");
+      return;
     } catch (const std::exception& e) {
       what = e.what();
     } catch (...) {}
@@ -346,14 +359,15 @@ void HttpServer::Routes() {
              if (!info) return;
              const std::int64_t classId = info->id;
              auto after = std::make_shared<std::uint64_t>(feed_.Last());
-             auto first = std::make_shared<bool>(true);
+             // The ranking as it is, read here: a store that fails now is the route's 503.
+             auto first =
+                 std::make_shared<std::string>("retry: 1000\nevent: classifica\ndata: " + RankingJson(classId, nullptr) + "\n\n");
              res.set_header("Cache-Control", "no-cache");
              res.set_chunked_content_provider(
                  "text/event-stream", [this, classId, after, first](std::size_t, httplib::DataSink& sink) {
                    std::string out;
-                   if (*first) {
-                     *first = false;
-                     out = "retry: 1000\nevent: classifica\ndata: " + RankingJson(classId, nullptr) + "\n\n";
+                   if (!first->empty()) {
+                     out.swap(*first);
                    } else {
                      std::vector<std::string> messages;
                      if (!feed_.Wait(classId, after.get(), &messages, kFeedWait)) {
@@ -393,8 +407,8 @@ void HttpServer::Routes() {
                 answer = classroom_.Submit(Submission{info->code, player, recordId, req.body});
               } catch (const StoreError& error) {
                 // Nothing was acknowledged: the page keeps the record and sends it again later.
-                std::cerr << "palindreto-classe: " << error.what() << "\n";
-                res.set_header("Retry-After", "30");
+                SayStoreFault(error);
+                res.set_header("Retry-After", std::to_string(kStoreRetrySeconds));
                 Error(res, 503, "il server non ha potuto conservare la partita: riprova tra poco");
                 return;
               }
