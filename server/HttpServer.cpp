@@ -406,7 +406,10 @@ void HttpServer::Routes() {
               try {
                 answer = classroom_.Submit(Submission{info->code, player, recordId, req.body});
               } catch (const StoreError& error) {
-                // Nothing was acknowledged: the page keeps the record and sends it again later.
+                // Nothing was acknowledged: the page keeps the record and sends it again later, and
+                // the try counts for nothing against its limits.
+                perAddress_.GiveBack(req.remote_addr);
+                perPlayer_.GiveBack(info->code + "/" + player);
                 SayStoreFault(error);
                 res.set_header("Retry-After", std::to_string(kStoreRetrySeconds));
                 Error(res, 503, "il server non ha potuto conservare la partita: riprova tra poco");
