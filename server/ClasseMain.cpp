@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     std::cout << "Ctrl+C ferma il server." << std::endl;
     http = &server;
     // What the other servers on the database change reaches this one's boards.
-    store.WatchOthers([&classroom](const server::StoreChange& change) { classroom.Heard(change); });
+    store.WatchOthers([&classroom](const std::vector<server::StoreChange>& changes) { classroom.Heard(changes); });
 
     std::mutex mutex;
     std::condition_variable stopped;

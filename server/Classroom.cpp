@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 
 #include "platform/Cp437.h"
 #include "records/RecordFile.h"
@@ -152,35 +153,52 @@ SubmitAnswer Classroom::Submit(const Submission& submission) {
       break;
   }
   answer.game = kept;
-  answer.place = PlaceWhenKept(kept);
+  auto games = std::make_shared<const std::vector<GameInfo>>(store_.Games(info->id, false));
+  answer.place = PlaceWhenKept(kept, *games);
   answer.message = verdict.message;
-  if (answer.status == SubmitStatus::Accepted) Tell(ClassEvent{info->id, kept, answer.place});
+  if (answer.status == SubmitStatus::Accepted) Tell(ClassEvent{info->id, kept, answer.place, std::move(games)});
   return answer;
 }
 
 ClassRanking Classroom::Ranking(std::int64_t classId) { return RankGames(store_.Games(classId, false)); }
 
-std::optional<int> Classroom::PlaceWhenKept(const GameInfo& game) {
-  std::vector<GameInfo> games = store_.Games(game.classId, false);
+std::optional<int> Classroom::PlaceWhenKept(const GameInfo& game, const std::vector<GameInfo>& games) {
   // The store numbers a class's games in the order it keeps them.
-  std::erase_if(games, [&](const GameInfo& other) { return other.id > game.id; });
-  return PlaceOf(RankGames(games), game.id);
+  std::vector<GameInfo> before;
+  for (const GameInfo& other : games) {
+    if (other.id <= game.id) before.push_back(other);
+  }
+  return PlaceOf(RankGames(before), game.id);
 }
 
-void Classroom::Heard(const StoreChange& change) {
+void Classroom::Heard(const std::vector<StoreChange>& changes) {
   try {
-    if (change.classId == 0) {
+    if (std::any_of(changes.begin(), changes.end(), [](const StoreChange& change) { return change.classId == 0; })) {
       for (const ClassInfo& info : store_.Classes()) Changed(info.id);
       return;
     }
-    if (change.gameId != 0) {
-      if (std::optional<GameInfo> game = store_.FindGame(change.gameId)) {
-        game->record.clear();
-        Tell(ClassEvent{game->classId, game, PlaceWhenKept(*game)});
-        return;
+    std::map<std::int64_t, std::vector<std::int64_t>> byClass;  // the games added, by class
+    for (const StoreChange& change : changes) {
+      std::vector<std::int64_t>& added = byClass[change.classId];
+      if (change.gameId != 0) added.push_back(change.gameId);
+    }
+    for (auto& [classId, added] : byClass) {
+      if (added.empty()) {
+        Changed(classId);
+        continue;
+      }
+      auto games = std::make_shared<const std::vector<GameInfo>>(store_.Games(classId, false));
+      std::sort(added.begin(), added.end());
+      for (const std::int64_t gameId : added) {
+        const auto game = std::find_if(games->begin(), games->end(), [&](const GameInfo& g) { return g.id == gameId; });
+        // A game removed meanwhile is told by the class's ranking.
+        if (game == games->end()) {
+          Changed(classId);
+          continue;
+        }
+        Tell(ClassEvent{classId, *game, PlaceWhenKept(*game, *games), games});
       }
     }
-    Changed(change.classId);
   } catch (const StoreError&) {
     // The boards hear of the class with its next change, or when the store is back.
   }
@@ -205,7 +223,7 @@ std::optional<ClassInfo> Classroom::CreateClass(const std::string& name) {
   throw StoreError("nessun codice di classe libero");
 }
 
-void Classroom::Changed(std::int64_t classId) { Tell(ClassEvent{classId, std::nullopt, std::nullopt}); }
+void Classroom::Changed(std::int64_t classId) { Tell(ClassEvent{classId, std::nullopt, std::nullopt, nullptr}); }
 
 bool Classroom::RemoveGame(std::int64_t gameId) {
   const std::optional<GameInfo> game = store_.FindGame(gameId);

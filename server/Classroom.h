@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ struct ClassEvent {
   std::int64_t classId = 0;
   std::optional<GameInfo> game;  // a game just verified
   std::optional<int> place;      // its place
+  // The class's games as they were read for the place, for the board's ranking; none when
+  // they were not read.
+  std::shared_ptr<const std::vector<GameInfo>> games;
 };
 
 class Classroom {
@@ -76,11 +80,12 @@ class Classroom {
   // a game's place is its place among the class's games kept up to it, whatever comes after.
   SubmitAnswer Submit(const Submission& submission);
   ClassRanking Ranking(std::int64_t classId);
-  // The place a game had in its class's ranking when it was kept: among the games that count,
-  // those kept up to it.
-  std::optional<int> PlaceWhenKept(const GameInfo& game);
-  // A change another server made on the database, told to the listener as a change of this one.
-  void Heard(const StoreChange& change);
+  // The place a game had in its class's ranking when it was kept: among the games that count
+  // (of the class's games given), those kept up to it.
+  static std::optional<int> PlaceWhenKept(const GameInfo& game, const std::vector<GameInfo>& games);
+  // Changes other servers made on the database, told to the listener as changes of this one:
+  // each game with its place, the class's games read once for all the changes to it.
+  void Heard(const std::vector<StoreChange>& changes);
 
   // A new class with a fresh code; nothing when the name is not valid.
   std::optional<ClassInfo> CreateClass(const std::string& name);

@@ -228,7 +228,11 @@ void HttpServer::Stop() {
 }
 
 std::string HttpServer::RankingJson(std::int64_t classId, const ClassEvent* event) {
-  const std::vector<GameInfo> games = classroom_.store().Games(classId, false);
+  // The games read for the event, or else as they are now.
+  const std::shared_ptr<const std::vector<GameInfo>> read =
+      event != nullptr && event->games ? event->games
+                                       : std::make_shared<const std::vector<GameInfo>>(classroom_.store().Games(classId, false));
+  const std::vector<GameInfo>& games = *read;
   const ClassRanking ranking = RankGames(games);
   json places = json::array();
   for (int place = 1; place <= core::kRankingPlaces; ++place) {

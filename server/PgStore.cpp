@@ -569,16 +569,16 @@ CopyCount PgStore::CopyFrom(Store& source) {
   return copied;
 }
 
-void PgStore::WatchOthers(std::function<void(const StoreChange&)> listener) {
+void PgStore::WatchOthers(std::function<void(const std::vector<StoreChange>&)> listener) {
   if (listening_.joinable()) return;
   listener_ = std::move(listener);
   listening_ = std::thread([this] { Listen(); });
 }
 
-void PgStore::Tell(const StoreChange& change) {
-  if (!listener_) return;
+void PgStore::Tell(const std::vector<StoreChange>& changes) {
+  if (!listener_ || changes.empty()) return;
   try {
-    listener_(change);
+    listener_(changes);
   } catch (const std::exception&) {
     // The listener's own fault costs it this change, never the listening.
   }
@@ -609,7 +609,7 @@ void PgStore::Listen() {
         }
         continue;
       }
-      if (lost) Tell(StoreChange{});
+      if (lost) Tell({StoreChange{}});
       lost = false;
     }
     pollfd socket{PQsocket(connection), POLLIN, 0};
@@ -620,13 +620,15 @@ void PgStore::Listen() {
       lost = true;
       continue;
     }
+    std::vector<StoreChange> changes;
     while (PGnotify* notice = PQnotifies(connection)) {
       char origin[64] = {};
       long long classId = 0, gameId = 0;
       const bool read = std::sscanf(notice->extra, "%63s %lld %lld", origin, &classId, &gameId) == 3;
-      if (read && origin_ != origin) Tell(StoreChange{classId, gameId});
+      if (read && origin_ != origin) changes.push_back(StoreChange{classId, gameId});
       PQfreemem(notice);
     }
+    Tell(changes);
   }
   if (connection != nullptr) PQfinish(connection);
 }

@@ -55,7 +55,7 @@ class PgStore final : public Store {
   bool AddSetting(const std::string& name, const std::string& value) override;
   std::vector<std::pair<std::string, std::string>> Settings() override;
   CopyCount CopyFrom(Store& source) override;
-  void WatchOthers(std::function<void(const StoreChange&)> listener) override;
+  void WatchOthers(std::function<void(const std::vector<StoreChange>&)> listener) override;
   void StopWatching() override;
   bool Shared() const override { return true; }
   std::string Name() const override { return name_; }
@@ -72,7 +72,7 @@ class PgStore final : public Store {
   Result Exec(pg_conn* connection, const char* sql, const std::vector<Param>& params = {});
   void Upgrade();
   void Listen();
-  void Tell(const StoreChange& change);
+  void Tell(const std::vector<StoreChange>& changes);
 
   std::string connection_;  // as given: it may hold the password
   std::string name_;        // as messages name it
@@ -85,7 +85,7 @@ class PgStore final : public Store {
   int open_ = 0;
   int most_;
 
-  std::function<void(const StoreChange&)> listener_;
+  std::function<void(const std::vector<StoreChange>&)> listener_;
   std::atomic<bool> closing_ = false;
   std::thread listening_;
 };

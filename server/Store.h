@@ -116,9 +116,9 @@ class Store {
   virtual CopyCount CopyFrom(Store& source) = 0;
 
   // Tells listener of every change that other servers make on the same database, from a thread
-  // of the store's own, until the store is closed. A store that only one server can open never
-  // calls it.
-  virtual void WatchOthers(std::function<void(const StoreChange&)> listener) { (void)listener; }
+  // of the store's own, until the store is closed: the changes that came together at once, in the
+  // order they were made. A store that only one server can open never calls it.
+  virtual void WatchOthers(std::function<void(const std::vector<StoreChange>&)> listener) { (void)listener; }
   // No more calls of the listener after this returns.
   virtual void StopWatching() {}
   // Whether other servers may share the database.

@@ -31,76 +31,13 @@ using testing_support::ClassServerProcess;
 using testing_support::FallenGame;
 using testing_support::LogIn;
 using testing_support::NewClass;
+using testing_support::Pages;
+using testing_support::PlayerName;
 using testing_support::PostgresCluster;
 using testing_support::Send;
 using testing_support::Teacher;
 
 std::string StoreName(const testing::TestParamInfo<bool>& info) { return info.param ? "PostgreSQL" : "SQLite"; }
-
-// A player's name of letters only, different for every n.
-std::string PlayerName(int n) {
-  std::string name = "P";
-  for (int i = 0; i < 3; ++i, n /= 26) name += static_cast<char>('a' + n % 26);
-  return name;
-}
-
-// Pages that send their games while something goes wrong: each page keeps a game it could not
-// send (no answer, 503, 429) and sends it again a little later, as the game's page does, until the
-// server takes it. Their acknowledgements, and the answers they saw.
-class Pages {
- public:
-  Pages(int port, std::string code) : port_(port), code_(std::move(code)) {}
-
-  // pages pages, each from an address of its own, send games games each; first: the number of
-  // the first game, for names and forces of their own.
-  void Start(int pages, int games, int first = 0) {
-    for (int p = 0; p < pages; ++p) {
-      threads_.emplace_back([this, p, games, first, pages] {
-        httplib::Client page = testing_support::ClientFrom(port_, testing_support::PageAddress(p));
-        page.set_connection_timeout(2, 0);
-        for (int g = 0; g < games; ++g) {
-          const int n = first + g * pages + p;
-          const std::string name = PlayerName(n), id = "record-page-" + std::to_string(n);
-          const std::string csv = FallenGame(name, "0." + std::to_string(1000 + n));
-          for (;;) {
-            const auto res = Send(page, code_, name, id, csv);
-            const int status = res ? res->status : 0;
-            {
-              std::lock_guard lock(mutex_);
-              ++statuses_[status];
-              if (status == 201 || status == 200) acknowledged_.insert(id);
-            }
-            if (status == 201 || status == 200 || (status >= 400 && status < 500 && status != 429)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-          }
-          ++sent_;
-        }
-      });
-    }
-  }
-  void Join() {
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
-  }
-  int sent() const { return sent_; }
-  std::set<std::string> acknowledged() {
-    std::lock_guard lock(mutex_);
-    return acknowledged_;
-  }
-  int Count(int status) {
-    std::lock_guard lock(mutex_);
-    return statuses_[status];
-  }
-
- private:
-  int port_;
-  std::string code_;
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::map<int, int> statuses_;
-  std::set<std::string> acknowledged_;
-  std::atomic<int> sent_ = 0;
-};
 
 class ClassServerFaultTest : public testing::TestWithParam<bool> {
  protected:
@@ -198,7 +135,7 @@ TEST(ClassServerFaults, APostgresStoppedUnderLoadLosesNothingAndDoublesNothing) 
   });
 
   constexpr int kPages = 10, kGames = 12;
-  Pages pages(server.port, code);
+  Pages pages({server.port}, code);
   pages.Start(kPages, kGames);
   while (pages.sent() < 30) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(cluster.Stop("fast"));

@@ -37,10 +37,10 @@ GameInfo Game(std::int64_t classId, const std::string& recordId, const std::stri
 // What a store's listener heard, waited for.
 class Heard {
  public:
-  std::function<void(const StoreChange&)> Listener() {
-    return [this](const StoreChange& change) {
+  std::function<void(const std::vector<StoreChange>&)> Listener() {
+    return [this](const std::vector<StoreChange>& changes) {
       std::lock_guard lock(mutex_);
-      changes_.push_back(change);
+      changes_.insert(changes_.end(), changes.begin(), changes.end());
       arrived_.notify_all();
     };
   }

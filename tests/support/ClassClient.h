@@ -5,7 +5,13 @@
 
 #include <cctype>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -17,6 +23,7 @@
 #include <sys/socket.h>
 
 #include "tests/support/ClassServerProcess.h"
+#include "tests/support/PlayedGames.h"
 #include "tests/support/PostgresCluster.h"
 #include "tests/support/TempFolder.h"
 
@@ -132,5 +139,97 @@ inline std::map<std::string, long> StoredGames(const std::string& database) {
   sqlite3_close(db);
   return games;
 }
+
+// A player's name of letters only, different for every n.
+inline std::string PlayerName(int n) {
+  std::string name = "P";
+  for (int i = 0; i < 3; ++i, n /= 26) name += static_cast<char>('a' + n % 26);
+  return name;
+}
+
+// Pages that send their games while something goes wrong: each page keeps a game it could not
+// send (no answer, 503, 429) and sends it again a little later, as the game's page does, until the
+// server takes it. Their acknowledgements, and the answers they saw.
+// The n-th game (of total, at most 1000) of a match where the games get better as it goes: the
+// lesson's law typed for the first checks, more of them the later the game, then a small force of
+// the game's own (six characters, as the force field takes).
+inline std::string ImprovingGame(const std::string& name, int n, int total) {
+  const int lawChecks = 1 + n * 50 / total;
+  const TypedForce law = LawTypedTo(2);
+  const std::string own = "0.0" + std::to_string(1000 + n % 1000).substr(1);
+  return PlayedGame(name, [&](const core::State& x, int check) { return check <= lawChecks ? law(x, check) : own; });
+}
+
+class Pages {
+ public:
+  using MakeGame = std::function<std::string(const std::string& name, int n)>;
+  // ports: the servers the pages send to, page after page; game: the record of the n-th game
+  // (a game that falls soon, of a force of its own, unless given).
+  Pages(std::vector<int> ports, std::string code, MakeGame game = {})
+      : ports_(std::move(ports)), code_(std::move(code)), game_(std::move(game)) {
+    if (!game_) game_ = [](const std::string& name, int n) { return FallenGame(name, "0." + std::to_string(1000 + n)); };
+  }
+
+  // pages pages, each from an address of its own, send games games each; first: the number of
+  // the first game, for names and forces of their own.
+  void Start(int pages, int games, int first = 0) {
+    for (int p = 0; p < pages; ++p) {
+      threads_.emplace_back([this, p, games, first, pages] {
+        httplib::Client page = ClientFrom(ports_[static_cast<std::size_t>(p) % ports_.size()], PageAddress(p));
+        page.set_connection_timeout(2, 0);
+        for (int g = 0; g < games; ++g) {
+          const int n = first + g * pages + p;
+          const std::string name = PlayerName(n), id = "record-page-" + std::to_string(n);
+          const std::string csv = game_(name, n);
+          for (;;) {
+            const auto res = Send(page, code_, name, id, csv);
+            const int status = res ? res->status : 0;
+            {
+              std::lock_guard lock(mutex_);
+              ++statuses_[status];
+              if (status == 201 || status == 200) {
+                acknowledged_.insert(id);
+                const nlohmann::json body = nlohmann::json::parse(res->body, nullptr, false);
+                if (status == 201 && body.is_object()) answers_.push_back(body);
+              }
+            }
+            if (status == 201 || status == 200 || (status >= 400 && status < 500 && status != 429)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          }
+          ++sent_;
+        }
+      });
+    }
+  }
+  void Join() {
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+  int sent() const { return sent_; }
+  std::set<std::string> acknowledged() {
+    std::lock_guard lock(mutex_);
+    return acknowledged_;
+  }
+  int Count(int status) {
+    std::lock_guard lock(mutex_);
+    return statuses_[status];
+  }
+  // The answers of the games taken at their first sending (201).
+  std::vector<nlohmann::json> answers() {
+    std::lock_guard lock(mutex_);
+    return answers_;
+  }
+
+ private:
+  std::vector<int> ports_;
+  std::string code_;
+  MakeGame game_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::map<int, int> statuses_;
+  std::set<std::string> acknowledged_;
+  std::vector<nlohmann::json> answers_;
+  std::atomic<int> sent_ = 0;
+};
 
 }  // namespace testing_support
