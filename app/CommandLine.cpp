@@ -21,7 +21,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     const std::string& argument = arguments[i];
     const bool takesValue = argument == "--keys" || argument == "--screens" || argument == "--sound-log" ||
                             argument == "--time" || argument == "--data" || argument == "--replay" ||
-                            argument == "--verify";
+                            argument == "--verify" || argument == "--classe";
     if (takesValue && i + 1 >= arguments.size()) {
       *error = "manca il valore di " + argument;
       return std::nullopt;
@@ -66,6 +66,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       line.replayPath = arguments[++i];
     } else if (argument == "--verify") {
       line.verifyPath = arguments[++i];
+    } else if (argument == "--classe") {
+      line.classAddress = arguments[++i];
+      if (line.classAddress.empty()) {
+        *error = "--classe vuole l'indirizzo di una classe (http://INDIRIZZO:8037/CODICE)";
+        return std::nullopt;
+      }
     } else if (argument == "--plot") {
       line.plotPath = arguments[++i];
       line.plotOutPath = arguments[++i];
@@ -100,6 +106,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   }
   if (line.lab && commands > 0) {
     *error = "--lab non va con --replay, --verify o --plot";
+    return std::nullopt;
+  }
+  if (!line.classAddress.empty() && (line.noRecords || line.lab || commands > 0)) {
+    *error = "--classe va con le partite del gioco registrate in partite/: non con --no-records, --lab, --replay, "
+             "--verify o --plot";
     return std::nullopt;
   }
   if (!line.replayPath.empty() && line.noRecords) {

@@ -24,6 +24,7 @@ struct CommandLine {
   std::string verifyPath;               // a record to compute again and check
   std::string plotPath;                 // a record to draw ...
   std::string plotOutPath;              // ... as this SVG file
+  std::string classAddress;             // the class every game's record goes to, "http://ADDRESS:8037/CODE"
 };
 
 // Parses the arguments after the program name; on a fault returns nothing with a message.
@@ -33,9 +34,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
 std::optional<int> ParseTimeOfDay(const std::string& text);
 
 inline constexpr const char* kUsage =
-    "uso: palindreto [--window] [--integer-scale] [--data CARTELLA] [--no-records]\n"
+    "uso: palindreto [--window] [--integer-scale] [--data CARTELLA] [--no-records | --classe INDIRIZZO]\n"
     "     palindreto --headless [--keys FILE] [--screens CARTELLA] [--sound-log FILE]\n"
-    "                [--time HH:MM:SS] [--data CARTELLA] [--no-records]\n"
+    "                [--time HH:MM:SS] [--data CARTELLA] [--no-records | --classe INDIRIZZO]\n"
     "     palindreto --lab [--window | --headless ...] [--data CARTELLA] [--no-records]\n"
     "     palindreto [--window | --headless ...] --replay PARTITA\n"
     "     palindreto --verify PARTITA\n"
@@ -58,6 +59,9 @@ inline constexpr const char* kOptionsHelp =
     "  --sound-log FILE    (con --headless) scrive in FILE una riga per ogni nota\n"
     "  --time HH:MM:SS     (con --headless) l'ora del giorno alla partenza\n"
     "  --no-records        non registra le partite in partite/\n"
+    "  --classe INDIRIZZO  invia ogni partita alla classe (http://INDIRIZZO:8037/CODICE), come la\n"
+    "                      pagina del gioco; quelle che non partono restano in partite/ e vanno\n"
+    "                      all'avvio seguente (nella finestra anche dalla riga classe= delle impostazioni)\n"
     "  --lab               il laboratorio: progetta una legge di controllo, provala\n"
     "                      sul pendolo, allenati con i suoi consigli\n"
     "  --replay PARTITA    rivede una partita registrata, al ritmo vero del pendolo\n"

@@ -51,13 +51,13 @@ int RunToItsEnd(pc::Pc& machine, const std::string& startupProblem, Body body) {
 }  // namespace
 
 int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore,
-               const std::string& startupProblem) {
+               const std::string& startupProblem, const KeptGame& kept) {
   pc::Pc machine(frontend, files);
   game::Game game(machine);
   std::optional<records::RecordKeeper> keeper;
   if (recordStore != nullptr) {
     keeper.emplace(*recordStore, std::cerr);
-    game.recordSink = MakeRecordSink(*keeper);
+    game.recordSink = MakeRecordSink(*keeper, kept);
   }
   const int status = RunToItsEnd(machine, startupProblem, [&] { MainSequence(game); });
   frontend.Finish(machine.screen());

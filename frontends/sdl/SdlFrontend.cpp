@@ -131,6 +131,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   shownTitle_ = WindowTitle(settings_.sound, false);
+  noteEvent_ = SDL_RegisterEvents(1);
   window_ = SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) {
     *error = std::string("impossibile aprire la finestra: ") + SDL_GetError();
@@ -256,6 +257,7 @@ void SdlFrontend::HandleEvent(const SDL_Event& event) {
       }
       break;
     default:
+      if (event.type == noteEvent_) ShowTitle();
       break;
   }
   swallowText_ = false;
@@ -389,8 +391,25 @@ void SdlFrontend::ChangeSound(bool toggleMute, int volumeSteps) {
   saveDueAt_ = SteadyClock::now() + kSaveAfter;
 }
 
+void SdlFrontend::SetTitleNote(std::string note) {
+  {
+    std::lock_guard lock(noteMutex_);
+    note_ = std::move(note);
+  }
+  if (noteEvent_ != 0xFFFFFFFFu) {
+    SDL_Event wake{};
+    wake.type = noteEvent_;
+    SDL_PushEvent(&wake);
+  }
+}
+
 void SdlFrontend::ShowTitle() {
-  const std::string title = WindowTitle(settings_.sound, showingVolume_);
+  std::string note;
+  {
+    std::lock_guard lock(noteMutex_);
+    note = note_;
+  }
+  const std::string title = WindowTitle(settings_.sound, showingVolume_, note);
   if (window_ == nullptr || title == shownTitle_) return;
   SDL_SetWindowTitle(window_, title.c_str());
   shownTitle_ = title;

@@ -15,6 +15,8 @@ constexpr std::string_view kVolumeKey = "volume";
 constexpr std::string_view kAudioKey = "audio";
 constexpr std::string_view kAudioOn = "acceso";
 constexpr std::string_view kAudioOff = "spento";
+constexpr std::string_view kClassKey = "classe";
+constexpr std::size_t kMostClassAddress = 200;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view Trimmed(std::string_view text) {
@@ -68,10 +70,14 @@ SoundSettings StepVolume(SoundSettings sound, int steps) {
   return sound;
 }
 
-std::string WindowTitle(const SoundSettings& sound, bool showingVolume) {
+std::string WindowTitle(const SoundSettings& sound, bool showingVolume, const std::string& note) {
   std::string title = "Il Palindreto";
-  if (sound.muted) return title + " (audio spento)";
-  if (showingVolume) title += " (volume " + std::to_string(sound.volumePercent) + "%)";
+  if (sound.muted) {
+    title += " (audio spento)";
+  } else if (showingVolume) {
+    title += " (volume " + std::to_string(sound.volumePercent) + "%)";
+  }
+  if (!note.empty()) title += " \xE2\x80\x94 " + note;
   return title;
 }
 
@@ -102,10 +108,19 @@ Settings ParseSettings(std::string_view text, std::string* problem) {
         } else {
           trouble = "audio vuole acceso o spento";
         }
+      } else if (key == kClassKey) {
+        const bool address = (value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0) &&
+                             value.size() <= kMostClassAddress && value.find_first_of(" \t") == std::string_view::npos;
+        if (address) {
+          settings.classAddress = value;
+        } else {
+          trouble = "classe vuole un indirizzo http://INDIRIZZO:8037/CODICE";
+        }
       } else if (key.empty()) {
         trouble = "manca la chiave";
       } else {
-        trouble = "chiave sconosciuta (" + std::string(kVolumeKey) + ", " + std::string(kAudioKey) + ")";
+        trouble = "chiave sconosciuta (" + std::string(kVolumeKey) + ", " + std::string(kAudioKey) + ", " +
+                  std::string(kClassKey) + ")";
       }
     }
     if (trouble.empty()) continue;
@@ -129,6 +144,7 @@ std::string FormatSettings(const Settings& settings) {
   const int volume = std::clamp(settings.sound.volumePercent, 0, kFullVolumePercent);
   text += std::string(kVolumeKey) + "=" + std::to_string(volume) + "\n";
   text += std::string(kAudioKey) + "=" + std::string(settings.sound.muted ? kAudioOff : kAudioOn) + "\n";
+  if (!settings.classAddress.empty()) text += std::string(kClassKey) + "=" + settings.classAddress + "\n";
   for (const std::string& line : settings.notes) text += line + "\n";
   return text;
 }

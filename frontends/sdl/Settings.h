@@ -25,8 +25,9 @@ double SoundGain(const SoundSettings& sound);
 SoundSettings StepVolume(SoundSettings sound, int steps);
 
 // The window's title: the program's name, with "(audio spento)" while the sound is off, or
-// with the volume ("(volume 70%)") while a change of it is being shown.
-std::string WindowTitle(const SoundSettings& sound, bool showingVolume);
+// with the volume ("(volume 70%)") while a change of it is being shown; then the note, when
+// there is one (the last game's place in the class).
+std::string WindowTitle(const SoundSettings& sound, bool showingVolume, const std::string& note = {});
 
 // The settings file's contents.
 struct Settings {
@@ -34,17 +35,21 @@ struct Settings {
   // The "#" lines someone wrote into the file (notes), kept as they are; the program's own first
   // line is none of them.
   std::vector<std::string> notes;
+  // The class every game goes to ("http://ADDRESS:8037/CODE"), as a school's computers keep it;
+  // empty for none.
+  std::string classAddress{};
   bool operator==(const Settings&) const = default;
 };
 
 // Reads the text of the file: lines "chiave=valore", blanks around both ignored, "#" lines
 // kept as notes, blank lines skipped, any line end, a UTF-8 byte-order mark at the start (as an
 // editor may save it) skipped. A line it cannot read (no "=", a key it does not know, a volume
-// that is not a whole number from 0 to 100, "audio" neither "acceso" nor "spento") counts for
-// nothing, is never written back, and is said in *problem, the first with its line number and
-// the others counted; the rest is read.
+// that is not a whole number from 0 to 100, "audio" neither "acceso" nor "spento", a "classe"
+// that is no http:// or https:// address) counts for nothing, is never written back, and is said
+// in *problem, the first with its line number and the others counted; the rest is read.
 Settings ParseSettings(std::string_view text, std::string* problem);
-// The file's text: a comment line, "volume=N", "audio=acceso|spento", the notes.
+// The file's text: a comment line, "volume=N", "audio=acceso|spento", "classe=ADDRESS" when
+// there is one, the notes.
 std::string FormatSettings(const Settings& settings);
 
 // The settings file on the disk. The file holds at most kMostBytes.
