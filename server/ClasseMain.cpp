@@ -144,7 +144,10 @@ void ShowKey(const std::string& key, const std::string& keyFile) {
                        write(file, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && fsync(file) == 0;
   const std::string problem = std::strerror(errno);
   if (file >= 0) close(file);
-  if (!written) Fail("file \"" + keyFile + "\": la chiave del docente non si scrive (" + problem + ")");
+  if (!written) {
+    Fail("file \"" + keyFile + "\": la chiave del docente non si scrive (" + problem +
+         "); fanne una nuova con --solo-chiave");
+  }
   std::cout << "Chiave del docente nel file " << keyFile << " (solo il suo proprietario lo legge).\n";
 }
 
@@ -181,7 +184,7 @@ int main(int argc, char** argv) {
     database = (folder / "palindreto-classe.db").string();
   }
   if (!options.copyInto.empty()) return CopyInto(database, options.copyInto);
-  const std::string site = FindSite(options.site);
+  const std::string site = options.keyOnly ? std::string() : FindSite(options.site);
 
   try {
     OpenedStore opened;
@@ -190,11 +193,13 @@ int main(int argc, char** argv) {
     // Two servers starting at once on a new database make one key: the second shows none.
     const std::string key = server::NewTeacherKey();
     if (options.newKey) {
-      store.SetSetting("chiave", server::HashKey(key));
+      // Shown before it is kept: a key no one could read would lock the teacher out.
       ShowKey(key, options.keyFile);
+      store.SetSetting("chiave", server::HashKey(key));
     } else if (!store.Setting("chiave") && store.AddSetting("chiave", server::HashKey(key))) {
       ShowKey(key, options.keyFile);
     }
+    if (options.keyOnly) return 0;
 
     server::HttpServer* http = nullptr;
     server::Classroom classroom(store, server::UtcNow, [&http](const server::ClassEvent& event) {

@@ -146,6 +146,9 @@ std::optional<ServerOptions> ReadServerOptions(const std::vector<std::string>& a
       options.help = true;
     } else if (arg == "--nuova-chiave") {
       options.newKey = true;
+    } else if (arg == "--solo-chiave") {
+      options.newKey = true;
+      options.keyOnly = true;
     } else if (arg.rfind("--", 0) == 0 && FindValueOption(arg.substr(2)) != nullptr) {
       if (i + 1 >= arguments.size()) {
         *error = arg + " vuole un valore";

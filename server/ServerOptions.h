@@ -20,6 +20,7 @@ struct ServerOptions {
   std::string host = "0.0.0.0";
   int port = kDefaultPort;
   bool newKey = false;   // a new teacher's key in place of the old one
+  bool keyOnly = false;  // the new key made, and no serving
   std::string keyFile;   // where a new key is written (for the owner alone) instead of the terminal
   std::string tlsCert, tlsKey;
   std::string copyInto;  // copy the database into this one (a PostgreSQL URI or a file), and end
@@ -44,6 +45,7 @@ inline constexpr const char* kServerUsage =
     "                       [--connessioni N] [--connessioni-per-indirizzo N] [--tempo-richiesta S]\n"
     "                       [--impostazioni FILE]\n"
     "     palindreto-classe [--db FILE|postgresql://...] --copia-in postgresql://...|FILE\n"
+    "     palindreto-classe [--db FILE|postgresql://...] [--file-chiave FILE] --solo-chiave\n"
     "Il server di classe di Il Palindreto: la pagina del gioco per ogni studente della rete,\n"
     "la classifica della classe con ogni partita ricalcolata, la lavagna e la pagina del docente.\n"
     "  --db FILE          il database SQLite (se no palindreto-classe.db nella cartella dei dati\n"
@@ -55,6 +57,8 @@ inline constexpr const char* kServerUsage =
     "  --nuova-chiave     una nuova chiave del docente al posto della vecchia\n"
     "  --file-chiave FILE scrive una chiave nuova in FILE, leggibile solo dal suo proprietario,\n"
     "                     invece che sul terminale\n"
+    "  --solo-chiave      fa una nuova chiave del docente, la mostra (o la scrive in --file-chiave)\n"
+    "                     ed esce, senza servire le pagine\n"
     "  --tls-cert FILE, --tls-key FILE   HTTPS con questo certificato e questa chiave\n"
     "  --connessioni N    i collegamenti aperti insieme, al pi\xC3\xB9 (2000)\n"
     "  --connessioni-per-indirizzo N   quelli da uno stesso indirizzo, al pi\xC3\xB9 (200)\n"

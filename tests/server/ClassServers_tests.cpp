@@ -301,6 +301,22 @@ TEST(ClassServers, TakesItsSettingsFileAndKeepsTheKeyInAFile) {
   EXPECT_EQ(client.Post("/api/docente/accesso", json{{"chiave", key}}.dump(), "application/json")->status, 200);
   EXPECT_EQ(server.Stop(SIGTERM), 0);
 
+  // A new key, made with the service stopped: into the key file, and nothing served.
+  ClassServerProcess renew((folder / "ignored.db").string(), {"--impostazioni", (folder / "classe.conf").string(),
+                                                              "--db", (folder / "given.db").string(), "--solo-chiave"});
+  EXPECT_EQ(renew.Wait(), 0) << renew.output();
+  EXPECT_EQ(renew.output().find("Gli studenti"), std::string::npos) << renew.output();
+  std::string renewed = folder.Read("chiave-docente");
+  ASSERT_EQ(renewed.size(), 20u);
+  renewed.pop_back();
+  EXPECT_NE(renewed, key);
+  ClassServerProcess again((folder / "given.db").string());
+  httplib::Client againClient = again.Client();
+  EXPECT_EQ(againClient.Post("/api/docente/accesso", json{{"chiave", renewed}}.dump(), "application/json")->status,
+            200);
+  EXPECT_EQ(againClient.Post("/api/docente/accesso", json{{"chiave", key}}.dump(), "application/json")->status, 403);
+  EXPECT_EQ(again.Stop(SIGTERM), 0);
+
   struct Case {
     const char* text;
     const char* message;
