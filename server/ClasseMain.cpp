@@ -23,6 +23,7 @@
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +175,21 @@ int main(int argc, char** argv) {
   // A file grown past the process's limit is a write that fails (the database reports it), not
   // the end of the server.
   std::signal(SIGXFSZ, SIG_IGN);
+
+  // As many open files as the system lets the process have (each connection is one), and a word
+  // when that is fewer than the connections it lets in.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    if (files.rlim_cur < files.rlim_max) {
+      files.rlim_cur = files.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
+    constexpr rlim_t kOtherFiles = 64;  // the database's, the listening socket, the terminal
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < static_cast<rlim_t>(options.limits.most) + kOtherFiles) {
+      std::cerr << "palindreto-classe: il sistema lascia al server " << files.rlim_cur
+                << " file aperti, meno dei collegamenti che accetta (--connessioni " << options.limits.most << ")\n";
+    }
+  }
 
   std::string database = options.database;
   if (database.empty()) {
