@@ -110,8 +110,8 @@ ClassLink::~ClassLink() {
 
 void ClassLink::Send(const std::string& recordName, const std::string& player) {
   const std::string mark = recordName + kUnsentSuffix;
-  const std::string text = std::string(kMarkHeader) + "\nindirizzo=" + address_.Text() + "\nid=" + NewRecordId() +
-                           "\nnome=" + player + "\n";
+  const std::string text =
+      std::string(kMarkHeader) + "\nindirizzo=" + address_.Text() + "\nid=" + NewRecordId() + "\nnome=" + player + "\n";
   std::string error;
   if (records_.Create(mark, text, &error) != records::Creation::Made) {
     tell_("la partita di " + player + " non va alla classe " + address_.code + ": " +
@@ -189,7 +189,8 @@ ClassLink::Outcome ClassLink::SendMarked(const std::string& mark) {
   const std::string recordName = mark.substr(0, mark.size() - std::string(kUnsentSuffix).size());
   const std::optional<std::string> markText = records_.ReadStart(mark, kMostMarkBytes, &error);
   const std::string where = markText ? MarkValue(*markText, "indirizzo") : "";
-  const std::string id = markText ? MarkValue(*markText, "id") : "", player = markText ? MarkValue(*markText, "nome") : "";
+  const std::string id = markText ? MarkValue(*markText, "id") : "",
+                    player = markText ? MarkValue(*markText, "nome") : "";
   std::string problem;
   const std::optional<ClassAddress> address = ParseClassAddress(where, &problem);
   const auto drop = [&](const std::string& why) {
@@ -241,14 +242,16 @@ ClassLink::Outcome ClassLink::SendMarked(const std::string& mark) {
   const nlohmann::json body = nlohmann::json::parse(answer->body, nullptr, false);
   if (status == 200 || status == 201) {
     std::optional<int> place;
-    if (body.is_object() && body.contains("posto") && body["posto"].is_number_integer()) place = body["posto"].get<int>();
+    if (body.is_object() && body.contains("posto") && body["posto"].is_number_integer())
+      place = body["posto"].get<int>();
     std::string ignored;
     records_.Remove(mark, &ignored);
     tell_(PlaceLine(player, address->code, place));
     return Outcome::Done;
   }
   std::string reason = "risposta " + std::to_string(status);
-  if (body.is_object() && body.contains("errore") && body["errore"].is_string()) reason = body["errore"].get<std::string>();
+  if (body.is_object() && body.contains("errore") && body["errore"].is_string())
+    reason = body["errore"].get<std::string>();
   return drop("la classe " + address->code + " non prende la partita di " + player + ": " + reason);
 }
 

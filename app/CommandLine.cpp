@@ -109,8 +109,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     return std::nullopt;
   }
   if (!line.classAddress.empty() && (line.noRecords || line.lab || commands > 0)) {
-    *error = "--classe va con le partite del gioco registrate in partite/: non con --no-records, --lab, --replay, "
-             "--verify o --plot";
+    *error =
+        "--classe va con le partite del gioco registrate in partite/: non con --no-records, --lab, --replay, "
+        "--verify o --plot";
     return std::nullopt;
   }
   if (!line.replayPath.empty() && line.noRecords) {

@@ -1,7 +1,7 @@
 // Entry point of Il Palindreto: reads the command line and runs the game on its frontend.
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -83,12 +83,14 @@ int RunOn(pc::Frontend& frontend, const app::CommandLine& line, const app::DataF
     }
   }
   app::KeptGame kept;
-  if (link) kept = [&link](const std::string& name, const records::RunRecord& record) { link->Send(name, record.player); };
+  if (link)
+    kept = [&link](const std::string& name, const records::RunRecord& record) { link->Send(name, record.player); };
   const int status = app::RunProgram(frontend, files, line.noRecords ? nullptr : &recordFolder, problem, kept);
   if (link) link->Finish(kClassFinishWait);
   return status;
 #else
-  if (!classAddress.empty()) std::cerr << "palindreto: questa versione non ha la classe: le partite non vanno alla classe\n";
+  if (!classAddress.empty())
+    std::cerr << "palindreto: questa versione non ha la classe: le partite non vanno alla classe\n";
   (void)notes;
   return app::RunProgram(frontend, files, line.noRecords ? nullptr : &recordFolder, problem);
 #endif

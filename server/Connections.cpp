@@ -8,10 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include <httplib.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -96,9 +95,7 @@ class GuardedStream : public httplib::Stream {
     if (start_ < buffered_ || (tls_ != nullptr && SSL_pending(tls_) > 0)) return true;
     return WaitFor(socket_, POLLIN, ReadWaitMs());
   }
-  bool is_writable() const override {
-    return WaitFor(socket_, POLLOUT, static_cast<int>(limits_.writeTime.count()));
-  }
+  bool is_writable() const override { return WaitFor(socket_, POLLOUT, static_cast<int>(limits_.writeTime.count())); }
 
   ssize_t read(char* out, size_t size) override {
     if (start_ == buffered_) {

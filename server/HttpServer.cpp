@@ -230,8 +230,9 @@ void HttpServer::Stop() {
 std::string HttpServer::RankingJson(std::int64_t classId, const ClassEvent* event) {
   // The games read for the event, or else as they are now.
   const std::shared_ptr<const std::vector<GameInfo>> read =
-      event != nullptr && event->games ? event->games
-                                       : std::make_shared<const std::vector<GameInfo>>(classroom_.store().Games(classId, false));
+      event != nullptr && event->games
+          ? event->games
+          : std::make_shared<const std::vector<GameInfo>>(classroom_.store().Games(classId, false));
   const std::vector<GameInfo>& games = *read;
   const ClassRanking ranking = RankGames(games);
   json places = json::array();
@@ -364,25 +365,25 @@ void HttpServer::Routes() {
              const std::int64_t classId = info->id;
              auto after = std::make_shared<std::uint64_t>(feed_.Last());
              // The ranking as it is, read here: a store that fails now is the route's 503.
-             auto first =
-                 std::make_shared<std::string>("retry: 1000\nevent: classifica\ndata: " + RankingJson(classId, nullptr) + "\n\n");
+             auto first = std::make_shared<std::string>(
+                 "retry: 1000\nevent: classifica\ndata: " + RankingJson(classId, nullptr) + "\n\n");
              res.set_header("Cache-Control", "no-cache");
-             res.set_chunked_content_provider(
-                 "text/event-stream", [this, classId, after, first](std::size_t, httplib::DataSink& sink) {
-                   std::string out;
-                   if (!first->empty()) {
-                     out.swap(*first);
-                   } else {
-                     std::vector<std::string> messages;
-                     if (!feed_.Wait(classId, after.get(), &messages, kFeedWait)) {
-                       sink.done();
-                       return false;
-                     }
-                     for (const std::string& message : messages) out += message;
-                     if (out.empty()) out = ": attesa\n\n";
-                   }
-                   return sink.write(out.data(), out.size());
-                 });
+             res.set_chunked_content_provider("text/event-stream",
+                                              [this, classId, after, first](std::size_t, httplib::DataSink& sink) {
+                                                std::string out;
+                                                if (!first->empty()) {
+                                                  out.swap(*first);
+                                                } else {
+                                                  std::vector<std::string> messages;
+                                                  if (!feed_.Wait(classId, after.get(), &messages, kFeedWait)) {
+                                                    sink.done();
+                                                    return false;
+                                                  }
+                                                  for (const std::string& message : messages) out += message;
+                                                  if (out.empty()) out = ": attesa\n\n";
+                                                }
+                                                return sink.write(out.data(), out.size());
+                                              });
            });
 
   // A game's record, from the student's page: the body is the record file.

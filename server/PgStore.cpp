@@ -96,12 +96,12 @@ const char* PgSchemaStep(int version) {
 
 // A statement's parameter, as text (or as bytes, for a record).
 struct PgStore::Param {
-  Param(std::string text) : value(std::move(text)) {}  // NOLINT(google-explicit-constructor)
-  Param(const char* text) : value(text) {}             // NOLINT(google-explicit-constructor)
+  Param(std::string text) : value(std::move(text)) {}            // NOLINT(google-explicit-constructor)
+  Param(const char* text) : value(text) {}                       // NOLINT(google-explicit-constructor)
   Param(std::int64_t number) : value(std::to_string(number)) {}  // NOLINT(google-explicit-constructor)
   Param(int number) : value(std::to_string(number)) {}           // NOLINT(google-explicit-constructor)
   Param(bool truth) : value(truth ? "t" : "f") {}                // NOLINT(google-explicit-constructor)
-  Param(double number) {                                          // NOLINT(google-explicit-constructor)
+  Param(double number) {                                         // NOLINT(google-explicit-constructor)
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", number);
     value = text;
@@ -263,7 +263,8 @@ pg_conn* PgStore::Connect() {
     throw StoreError("database " + name_ + ": non si raggiunge (" + message + ")");
   }
   // Notices (a table that exists already, and the like) are no one's business on the terminal.
-  PQsetNoticeProcessor(made, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      made, [](void*, const char*) {}, nullptr);
   return made;
 }
 
@@ -283,8 +284,7 @@ PgStore::Result PgStore::Exec(pg_conn* connection, const char* sql, const std::v
                                                    values.data(), lengths.data(), formats.data(), 0);
   const ExecStatusType status = PQresultStatus(result);
   if (result == nullptr || (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)) {
-    const std::string message =
-        Trimmed(result != nullptr ? PQresultErrorMessage(result) : PQerrorMessage(connection));
+    const std::string message = Trimmed(result != nullptr ? PQresultErrorMessage(result) : PQerrorMessage(connection));
     PQclear(result);
     throw StoreError("database " + name_ + ": " +
                      (message.empty() ? std::string("la connessione si \xC3\xA8 interrotta") : message));
@@ -306,8 +306,9 @@ void PgStore::Upgrade() {
       " to_regclass('classes') IS NOT NULL OR to_regclass('games') IS NOT NULL OR to_regclass('settings') IS NOT NULL");
   const bool ours = tables.Truth(0, 0);
   if (!ours && tables.Truth(0, 1)) {
-    throw StoreError("database " + name_ +
-                     ": non \xC3\xA8 un database del server di classe (ha gi\xC3\xA0 tabelle classes, games o settings)");
+    throw StoreError(
+        "database " + name_ +
+        ": non \xC3\xA8 un database del server di classe (ha gi\xC3\xA0 tabelle classes, games o settings)");
   }
   int version = 0;
   if (ours) {
@@ -561,8 +562,7 @@ CopyCount PgStore::CopyFrom(Store& source) {
     ++copied.settings;
   }
   // The numbers given from here on follow the ones copied.
-  lease.Exec(
-      "SELECT setval(pg_get_serial_sequence('classes', 'id'), coalesce(max(id), 0) + 1, false) FROM classes;");
+  lease.Exec("SELECT setval(pg_get_serial_sequence('classes', 'id'), coalesce(max(id), 0) + 1, false) FROM classes;");
   lease.Exec("SELECT setval(pg_get_serial_sequence('games', 'id'), coalesce(max(id), 0) + 1, false) FROM games;");
   transaction.Tell(origin_, 0, 0);
   transaction.Commit();

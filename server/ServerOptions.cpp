@@ -21,10 +21,18 @@ struct ValueOption {
   bool inFile;
 };
 constexpr ValueOption kValueOptions[] = {
-    {"db", true},           {"porta", true},       {"indirizzo", true},   {"sito", true},
-    {"file-chiave", true},  {"tls-cert", true},    {"tls-key", true},     {"connessioni", true},
-    {"connessioni-per-indirizzo", true},           {"tempo-richiesta", true},
-    {"copia-in", false},    {"impostazioni", false},
+    {"db", true},
+    {"porta", true},
+    {"indirizzo", true},
+    {"sito", true},
+    {"file-chiave", true},
+    {"tls-cert", true},
+    {"tls-key", true},
+    {"connessioni", true},
+    {"connessioni-per-indirizzo", true},
+    {"tempo-richiesta", true},
+    {"copia-in", false},
+    {"impostazioni", false},
 };
 
 const ValueOption* FindValueOption(std::string_view name) {
@@ -103,8 +111,7 @@ std::string Trim(std::string_view text) {
 
 }  // namespace
 
-bool ReadSettingsText(std::string_view text, const std::string& fileName, ServerOptions* options,
-                      std::string* error) {
+bool ReadSettingsText(std::string_view text, const std::string& fileName, ServerOptions* options, std::string* error) {
   // An editor's UTF-8 byte-order mark.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int number = 0;

@@ -36,8 +36,7 @@ std::optional<ServerOptions> ReadServerOptions(const std::vector<std::string>& a
 // The settings of a settings file's text: lines "nome = valore", blank lines and "#" lines left
 // out; a line that is none of these, an option the file may not hold or a wrong value is said
 // with its line.
-bool ReadSettingsText(std::string_view text, const std::string& fileName, ServerOptions* options,
-                      std::string* error);
+bool ReadSettingsText(std::string_view text, const std::string& fileName, ServerOptions* options, std::string* error);
 
 inline constexpr const char* kServerUsage =
     "uso: palindreto-classe [--db FILE|postgresql://...] [--porta N] [--indirizzo IP] [--sito CARTELLA]\n"

@@ -118,7 +118,7 @@ class SdlFrontend : public Frontend {
   std::mutex noteMutex_;
   std::string note_;                       // after the name in the title
   std::uint32_t noteEvent_ = 0xFFFFFFFFu;  // the event that wakes the window for a new note
-  bool showingVolume_ = false;  // the title shows the volume until volumeShownUntil_
+  bool showingVolume_ = false;             // the title shows the volume until volumeShownUntil_
   SteadyClock::time_point volumeShownUntil_{};
   bool settingsDirty_ = false;  // written at saveDueAt_ (or at the close)
   SteadyClock::time_point saveDueAt_{};

@@ -90,12 +90,12 @@ TEST_F(ClassGameTest, EachGameGoesToTheClassAndItsPlaceComesBackWithTheScreensAs
   ASSERT_EQ(records.size(), 4u);
   httplib::Client client = server_->Client();
   for (const json& game : games) {
-    const auto record = client.Get("/api/docente/partite/" + std::to_string(game["id"].get<int>()) + ".csv",
-                                   teacher_.headers);
+    const auto record =
+        client.Get("/api/docente/partite/" + std::to_string(game["id"].get<int>()) + ".csv", teacher_.headers);
     ASSERT_TRUE(record);
-    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
-                            [&](const std::string& name) { return inClass.folder.Read("partite/" + name) == record->body; }))
-        << "a record the class has is not the game's";
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const std::string& name) {
+      return inClass.folder.Read("partite/" + name) == record->body;
+    })) << "a record the class has is not the game's";
     EXPECT_EQ(game["nome"], "Ada");
   }
   EXPECT_TRUE(Files(inClass, ".da-inviare").empty());

@@ -70,7 +70,8 @@ TEST_P(ClassServerFaultTest, KeepsEveryAcknowledgedGameThroughAKill) {
         for (int g = 0; g < 5; ++g) {
           const std::string id = "record-" + std::to_string(p) + "-" + std::to_string(g) + "-kill";
           const std::string name = PlayerName(p * 5 + g);
-          const auto res = Send(page, code, name, id, FallenGame(name, "0." + std::to_string(p) + std::to_string(g) + "1"));
+          const auto res =
+              Send(page, code, name, id, FallenGame(name, "0." + std::to_string(p) + std::to_string(g) + "1"));
           if (res && res->status == 201) {
             std::lock_guard lock(mutex);
             acknowledged.insert(id);
@@ -120,7 +121,8 @@ TEST(ClassServerFaults, APostgresStoppedUnderLoadLosesNothingAndDoublesNothing) 
   const auto boardGames = [&] {
     std::lock_guard lock(boardMutex);
     int games = 0;
-    for (std::size_t at = boardText.find("\"partita\""); at != std::string::npos; at = boardText.find("\"partita\"", at + 1)) {
+    for (std::size_t at = boardText.find("\"partita\""); at != std::string::npos;
+         at = boardText.find("\"partita\"", at + 1)) {
       ++games;
     }
     return games;
@@ -196,8 +198,15 @@ TEST(ClassServerFaults, AFullDiskRefusesUntilThereIsRoomAndTheDatabaseStaysWhole
       "wait $server; status=$?\n"
       "cp \"$disk\"/classe.db* \"$work/\"\n"
       "exit $status\n";
-  const std::vector<std::string> wrapper = {geteuid() == 0 ? "unshare" : "unshare", geteuid() == 0 ? "-m" : "-rm",
-                                            "--", "sh", "-c", script, "sh", disk, work};
+  const std::vector<std::string> wrapper = {geteuid() == 0 ? "unshare" : "unshare",
+                                            geteuid() == 0 ? "-m" : "-rm",
+                                            "--",
+                                            "sh",
+                                            "-c",
+                                            script,
+                                            "sh",
+                                            disk,
+                                            work};
   auto server = std::make_unique<ClassServerProcess>(disk + "/classe.db", std::vector<std::string>{}, 0, wrapper);
   if (server->port == 0 && server->output().find("no-tmpfs") != std::string::npos) {
     GTEST_SKIP() << "no tmpfs of the test's own (it needs root, or user namespaces): " << server->output();
@@ -270,7 +279,8 @@ class RawConnection {
     std::string text;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return std::nullopt;
       pollfd wait{socket_, POLLIN, 0};
       if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
@@ -307,8 +317,9 @@ TEST(ClassServerFaults, SlowAndSilentClientsNeverKeepOthersWaiting) {
 
   // A game's record sent a byte a second from another address.
   RawConnection dribbling(server.port, "127.0.1.2");
-  ASSERT_TRUE(dribbling.Write("POST /api/classi/AAAA/partite?nome=Ada&id=record-slow-01 HTTP/1.1\r\n"
-                              "Host: 127.0.0.1\r\nContent-Type: text/csv\r\nContent-Length: 100000\r\n\r\n#"));
+  ASSERT_TRUE(
+      dribbling.Write("POST /api/classi/AAAA/partite?nome=Ada&id=record-slow-01 HTTP/1.1\r\n"
+                      "Host: 127.0.0.1\r\nContent-Type: text/csv\r\nContent-Length: 100000\r\n\r\n#"));
   std::atomic<bool> dribble = true;
   std::thread dribbler([&] {
     while (dribble && dribbling.Write("x")) std::this_thread::sleep_for(std::chrono::seconds(1));

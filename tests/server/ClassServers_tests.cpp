@@ -239,7 +239,8 @@ TEST(ClassServers, CopiesAnSqliteDatabaseIntoPostgres) {
     const Teacher teacher = LogIn(client, key);
     code = NewClass(client, teacher, "3\xC2\xAA B");
     for (const auto& [name, force] : {std::pair{"Ada", "0.1"}, {"Bruno", "0.2"}, {"Carla", "0"}}) {
-      ASSERT_EQ(Send(client, code, name, std::string("record-") + name + "-0001", FallenGame(name, force))->status, 201);
+      ASSERT_EQ(Send(client, code, name, std::string("record-") + name + "-0001", FallenGame(name, force))->status,
+                201);
     }
     before = testing_support::Games(client, teacher, code);
     // While the server runs, the file is its own.
@@ -278,12 +279,17 @@ TEST(ClassServers, CopiesAnSqliteDatabaseIntoPostgres) {
 TEST(ClassServers, TakesItsSettingsFileAndKeepsTheKeyInAFile) {
   testing_support::TempFolder folder;
   const std::string keyFile = (folder / "chiave-docente").string();
-  folder.Write("classe.conf", "# Il server della scuola\n"
-                              "db = " + (folder / "scuola.db").string() + "\n"
-                              "\n"
-                              "file-chiave = " + keyFile + "\n"
-                              "connessioni-per-indirizzo = 50\n"
-                              "porta = 1\n");
+  folder.Write("classe.conf",
+               "# Il server della scuola\n"
+               "db = " +
+                   (folder / "scuola.db").string() +
+                   "\n"
+                   "\n"
+                   "file-chiave = " +
+                   keyFile +
+                   "\n"
+                   "connessioni-per-indirizzo = 50\n"
+                   "porta = 1\n");
   ClassServerProcess server((folder / "ignored.db").string(), {"--impostazioni", (folder / "classe.conf").string(),
                                                                "--db", (folder / "given.db").string()});
   ASSERT_GT(server.port, 1) << "--porta 0 of the command line wins: " << server.output();

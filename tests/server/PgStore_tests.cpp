@@ -67,8 +67,9 @@ class Heard {
 
 // Waits up to 10 s until count connections listen on the database; whether they do.
 bool WaitForListeners(const std::string& uri, int count) {
-  const std::string query = "SELECT count(*) FROM pg_stat_activity WHERE query LIKE 'LISTEN%' AND datname = "
-                            "current_database()";
+  const std::string query =
+      "SELECT count(*) FROM pg_stat_activity WHERE query LIKE 'LISTEN%' AND datname = "
+      "current_database()";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (Cluster().Sql(query, uri) != std::to_string(count)) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -92,7 +93,8 @@ TEST(PgStore, RefusesDatabasesItCannotUseNamingThemWithoutTheirPassword) {
     const char* message;
   };
   const Case cases[] = {
-      {"another program's tables", "CREATE TABLE games (score integer)", "non \xC3\xA8 un database del server di classe"},
+      {"another program's tables", "CREATE TABLE games (score integer)",
+       "non \xC3\xA8 un database del server di classe"},
       {"a newer schema", "CREATE TABLE palindreto_schema (version integer); INSERT INTO palindreto_schema VALUES (99)",
        "versione 99"},
   };
@@ -181,8 +183,7 @@ TEST(PgStore, ServersOnOneDatabaseHearOfEachOthersChanges) {
   EXPECT_TRUE(secondHeard.WaitFor([](const StoreChange& c) { return c.classId == 0; }));
   ASSERT_TRUE(WaitForListeners(uri, 2));
   ASSERT_EQ(first.AddGame(Game(info.id, "record-0003", "f3"), &kept), AddGameResult::Added);
-  EXPECT_TRUE(secondHeard.WaitFor([&](const StoreChange& c) { return c.gameId == kept.id; }))
-      << "it listens again";
+  EXPECT_TRUE(secondHeard.WaitFor([&](const StoreChange& c) { return c.gameId == kept.id; })) << "it listens again";
 }
 
 // Many threads of two servers add the same games at once, starting on an empty database: its

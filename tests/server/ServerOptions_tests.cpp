@@ -21,7 +21,8 @@ TEST(ServerOptions, TheCommandLineWinsOverTheSettingsFile) {
                "connessioni-per-indirizzo = 50\r\n"
                "tempo-richiesta = 12\r\n");
   std::string error;
-  const auto options = ReadServerOptions({"--porta", "9100", "--impostazioni", (folder / "classe.conf").string()}, &error);
+  const auto options =
+      ReadServerOptions({"--porta", "9100", "--impostazioni", (folder / "classe.conf").string()}, &error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->database, "postgresql://palindreto@db.scuola/palindreto");
   EXPECT_EQ(options->port, 9100);

@@ -170,7 +170,8 @@ TEST_P(StoreTest, ASettingIsAddedOnceAndAllAreListed) {
   EXPECT_FALSE(store->AddSetting("chiave", "second")) << "a key made by another server stays";
   store->SetSetting("giorni", "30");
   EXPECT_EQ(store->Setting("chiave"), "first");
-  EXPECT_EQ(store->Settings(), (std::vector<std::pair<std::string, std::string>>{{"chiave", "first"}, {"giorni", "30"}}));
+  EXPECT_EQ(store->Settings(),
+            (std::vector<std::pair<std::string, std::string>>{{"chiave", "first"}, {"giorni", "30"}}));
 }
 
 // The copy of an SQLite database (the one a school had) into this store: everything, with its

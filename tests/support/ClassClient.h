@@ -3,17 +3,17 @@
 // holds, read with its own library as another program would.
 #pragma once
 
-#include <cctype>
-#include <gtest/gtest.h>
 #include <atomic>
+#include <cctype>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
-#include <nlohmann/json.hpp>
-#include <string>
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -119,7 +119,8 @@ inline std::map<std::string, long> StoredGames(const std::string& database) {
     PGconn* connection = PQconnectdb(database.c_str());
     PGresult* result = PQexec(connection, "SELECT record_id, length(record) FROM games");
     EXPECT_EQ(PQresultStatus(result), PGRES_TUPLES_OK) << PQerrorMessage(connection);
-    for (int row = 0; row < PQntuples(result); ++row) add(PQgetvalue(result, row, 0), std::atol(PQgetvalue(result, row, 1)));
+    for (int row = 0; row < PQntuples(result); ++row)
+      add(PQgetvalue(result, row, 0), std::atol(PQgetvalue(result, row, 1)));
     PQclear(result);
     PQfinish(connection);
     return games;
@@ -167,7 +168,8 @@ class Pages {
   // (a game that falls soon, of a force of its own, unless given).
   Pages(std::vector<int> ports, std::string code, MakeGame game = {})
       : ports_(std::move(ports)), code_(std::move(code)), game_(std::move(game)) {
-    if (!game_) game_ = [](const std::string& name, int n) { return FallenGame(name, "0." + std::to_string(1000 + n)); };
+    if (!game_)
+      game_ = [](const std::string& name, int n) { return FallenGame(name, "0." + std::to_string(1000 + n)); };
   }
 
   // pages pages, each from an address of its own, send games games each; first: the number of

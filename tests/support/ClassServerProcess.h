@@ -24,8 +24,8 @@ class ClassServerProcess {
   // Starts the server on the database and waits until it serves (or it ends).
   // fileSizeLimit: the most bytes a file of the server may have (RLIMIT_FSIZE), 0 for no limit.
   // wrapper: a command that runs the server's command line given after it (found on PATH).
-  explicit ClassServerProcess(const std::string& database, std::vector<std::string> more = {},
-                              rlim_t fileSizeLimit = 0, std::vector<std::string> wrapper = {}) {
+  explicit ClassServerProcess(const std::string& database, std::vector<std::string> more = {}, rlim_t fileSizeLimit = 0,
+                              std::vector<std::string> wrapper = {}) {
     std::vector<std::string> args = std::move(wrapper);
     for (const char* arg : {PALINDRETO_CLASS_SERVER_BINARY, "--db"}) args.emplace_back(arg);
     args.push_back(database);

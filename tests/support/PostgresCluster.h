@@ -42,7 +42,8 @@ class PostgresCluster {
     // Removed at the process's end, when it is the process's own.
     static const std::unique_ptr<PostgresCluster> shared = [] {
       const char* folder = std::getenv("PALINDRETO_TEST_POSTGRES");
-      if (folder != nullptr && *folder != '\0') return std::unique_ptr<PostgresCluster>(new PostgresCluster(std::string(folder)));
+      if (folder != nullptr && *folder != '\0')
+        return std::unique_ptr<PostgresCluster>(new PostgresCluster(std::string(folder)));
       return std::make_unique<PostgresCluster>(false);
     }();
     return *shared;
@@ -105,7 +106,8 @@ class PostgresCluster {
     const int status = Script("start " + folder_ + " " + mode, &out);
     missing_ = status == kMissingStatus;
     if (status != 0) {
-      problem_ = "PostgreSQL: tools/pg-cluster.sh start " + folder_ + " failed (" + std::to_string(status) + "): " + out;
+      problem_ =
+          "PostgreSQL: tools/pg-cluster.sh start " + folder_ + " failed (" + std::to_string(status) + "): " + out;
       return false;
     }
     while (!out.empty() && out.back() == '\n') out.pop_back();
@@ -136,12 +138,12 @@ class PostgresCluster {
 
 // Skips the test where PostgreSQL is not installed (saying how to install it); any other reason
 // it does not run is the test's failure.
-#define PALINDRETO_NEED_POSTGRES(cluster)                                      \
-  do {                                                                         \
-    if (!(cluster).problem().empty()) {                                        \
-      if ((cluster).missing()) GTEST_SKIP() << (cluster).problem();            \
-      FAIL() << (cluster).problem();                                           \
-    }                                                                          \
+#define PALINDRETO_NEED_POSTGRES(cluster)                           \
+  do {                                                              \
+    if (!(cluster).problem().empty()) {                             \
+      if ((cluster).missing()) GTEST_SKIP() << (cluster).problem(); \
+      FAIL() << (cluster).problem();                                \
+    }                                                               \
   } while (false)
 
 }  // namespace testing_support

@@ -39,7 +39,7 @@ inline std::string StoreName(const testing::TestParamInfo<StoreKind>& info) { re
 }  // namespace testing_support
 
 // In a test's SetUp: skips it where its store is PostgreSQL and PostgreSQL is not installed.
-#define PALINDRETO_NEED_STORE(kind)                                                   \
-  do {                                                                                \
+#define PALINDRETO_NEED_STORE(kind)                                                            \
+  do {                                                                                         \
     if ((kind).postgres) PALINDRETO_NEED_POSTGRES(testing_support::PostgresCluster::Shared()); \
   } while (false)
