@@ -27,6 +27,8 @@ using std::chrono::milliseconds;
 
 // Requests one connection may carry before it is closed.
 constexpr int kRequestsPerConnection = 100;
+// How often a connection waiting for a request looks whether the server stops.
+constexpr int kStopLookMs = 100;
 // The stack of a connection's thread: what httplib and the handlers use, with room to spare.
 constexpr std::size_t kThreadStackBytes = 1 << 20;
 
@@ -85,10 +87,17 @@ class GuardedStream : public httplib::Stream {
     deadline_ = Clock::now() + limits_.requestTime;
   }
   bool expired() const { return expired_; }
-  // Whether a byte of a next request is there within the idle time.
-  bool WaitForRequest() {
+  // Whether a byte of a next request is there within the idle time; false at once when the
+  // server stops.
+  bool WaitForRequest(const std::function<bool()>& stopping) {
     if (start_ < buffered_ || (tls_ != nullptr && SSL_pending(tls_) > 0)) return true;
-    return WaitFor(socket_, POLLIN, static_cast<int>(limits_.idleTime.count()));
+    const Clock::time_point end = Clock::now() + limits_.idleTime;
+    while (!stopping()) {
+      const int left = MillisecondsUntil(end);
+      if (left == 0) return false;
+      if (WaitFor(socket_, POLLIN, std::min(left, kStopLookMs))) return true;
+    }
+    return false;
   }
 
   bool is_readable() const override {
@@ -321,7 +330,7 @@ void Connections::Serve(int socket, ssl_ctx_st* tls, const std::function<bool()>
   if (ready) {
     GuardedStream stream(socket, session, limits_);
     for (int left = kRequestsPerConnection; left > 0 && !stopping(); --left) {
-      if (!stream.WaitForRequest()) break;
+      if (!stream.WaitForRequest(stopping)) break;
       stream.Arm();
       bool closed = false;
       const bool served = process(stream, left == 1, closed);

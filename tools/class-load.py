@@ -6,9 +6,10 @@ makes a class, watches the class's board feed, and sends verified games (made by
 palindreto_class_records), each page from an address of its own in 127.0.0.0/8:
   classe        30 students' games at once;
   scuola        1000 pages over a minute;
-  ritmo         50 pages sending 1000 games as fast as the servers take them: games a second;
-  collegamenti  1000 board feeds and 1000 pages' connections held open at once: the server's
-                memory (resident, from /proc) and threads.
+  ritmo         50 pages sending 1000 games as fast as the servers take them, to one class and
+                then to ten: games a second;
+  collegamenti  1000 board feeds and 1000 pages' connections (each sending its record) held open
+                at once: the server's memory (resident, from /proc) and threads.
 It prints the latency percentiles of the submissions and of the board's update after each one
 (the board on the last server, the pages spread over all of them).
   tools/class-load.py BUILD [classe|scuola|ritmo|collegamenti|tutto] [--postgres] [--server N]
@@ -16,6 +17,7 @@ It prints the latency percentiles of the submissions and of the board's update a
 import argparse
 import http.client
 import json
+import multiprocessing
 import os
 import re
 import resource
@@ -166,29 +168,33 @@ def scenario(servers, key, records, pages, spread_s, label):
     report(label, results, board, pages, spread_s)
 
 
-def throughput(servers, key, records, pages, label):
-    """pages pages, each sending its share of the records one after the other, at once."""
-    code = make_class(servers[0], key)
-    board = Board(servers[-1].port, code)
+def page_share(i, port, code, records):
+    """One page's games, one after the other; their results."""
+    results, lock = [], threading.Lock()
+    for record in records:
+        send(port, code, record, page_address(i), results, lock, retry=True)
+    return results
+
+
+def throughput(servers, key, records, pages, classes, label):
+    """pages pages, each sending its share of the records one after the other, at once, to one of
+    the classes (the board watching the first)."""
+    codes = [make_class(servers[0], key) for _ in range(classes)]
+    board = Board(servers[-1].port, codes[0])
     board.start()
     board.ready.wait(10)
-    results, lock = [], threading.Lock()
-
-    def page(i):
-        port = servers[i % len(servers)].port
-        for record in records[i::pages]:
-            send(port, code, record, page_address(i), results, lock, retry=True)
-
-    threads = [threading.Thread(target=page, args=(i,)) for i in range(pages)]
+    # Each page a process of its own, so that the pages' side is never what holds them back.
+    ports = [server.port for server in servers]
     begin = time.monotonic()
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
+    with multiprocessing.Pool(pages) as pool:
+        shares = pool.starmap(page_share, [(i, ports[i % len(ports)], codes[i % classes], records[i::pages])
+                                           for i in range(pages)])
     elapsed = time.monotonic() - begin
+    results = [result for share in shares for result in share]
     time.sleep(1)
     accepted = sum(1 for status, *_ in results if status == 201)
-    print("%s: %d partite accettate in %.2f s: %.0f partite al secondo" % (label, accepted, elapsed, accepted / elapsed))
+    print("%s: %d partite accettate in %.2f s in %d classi: %.0f partite al secondo" % (
+        label, accepted, elapsed, classes, accepted / elapsed))
     report("  " + label, results, board, pages, elapsed)
 
 
@@ -206,15 +212,17 @@ def connections(servers, key, count):
         board.settimeout(30)
         if b"event: classifica" not in board.recv(65536):
             raise RuntimeError("a board had no ranking")
+    # Each page in the middle of sending its record: its request's headers there, its body not yet.
     pages = []
     for i in range(count):
         page = socket.create_connection(("127.0.0.1", server.port), source_address=(page_address(count + i), 0))
-        page.sendall(b"GET /api/stato HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+        page.sendall(("POST /api/classi/%s/partite?nome=Ada&id=carico-aperta-%d HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                      "Content-Type: text/csv\r\nContent-Length: 3000\r\n\r\n# Il Palindreto" % (code, i)).encode())
         pages.append(page)
-    for page in pages:
-        page.settimeout(30)
-        if not page.recv(65536).startswith(b"HTTP/1.1 200"):
-            raise RuntimeError("a page had no answer")
+    # Every connection is the server's by now: it has a thread for each.
+    deadline = time.monotonic() + 20
+    while server.memory()[1] < threads_before + 2 * count and time.monotonic() < deadline:
+        time.sleep(0.1)
     after, threads_after = server.memory()
     print("collegamenti: %d lavagne e %d pagine aperte insieme: memoria residente %.1f MiB (%.1f MiB prima),"
           " %d thread (%d prima); %.0f kB per collegamento" % (
@@ -265,7 +273,8 @@ def main():
             if which in ("scuola", "tutto"):
                 scenario(servers, key, files[30:1030], 1000, 60, "scuola")
             if which in ("ritmo", "tutto"):
-                throughput(servers, key, files[1030:2030], 50, "ritmo")
+                throughput(servers, key, files[1030:2030], 50, 1, "ritmo")
+                throughput(servers, key, files[2030:3030], 50, 10, "ritmo")
             if which in ("collegamenti", "tutto"):
                 connections(servers, key, 1000)
         finally:
