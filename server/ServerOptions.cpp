@@ -132,7 +132,8 @@ bool ReadSettingsText(std::string_view text, const std::string& fileName, Server
     const std::string name = Trim(trimmed.substr(0, equals)), value = Trim(trimmed.substr(equals + 1));
     const ValueOption* option = FindValueOption(name);
     if (option == nullptr || !option->inFile) {
-      *error = where + "\"" + name + "\" non \xC3\xA8 un'impostazione del server";
+      *error = where;
+      *error += "\"" + name + "\" non \xC3\xA8 un'impostazione del server";
       return false;
     }
     std::string problem;
