@@ -8,8 +8,12 @@
 
 #include <httplib.h>
 
+#include "texts/Texts.h"
+
 namespace app {
 namespace {
+
+using texts::Msg;
 
 constexpr auto kConnectTimeout = std::chrono::seconds(3);
 constexpr auto kAnswerTimeout = std::chrono::seconds(20);
@@ -62,17 +66,17 @@ std::string MarkValue(const std::string& mark, const std::string& key) {
 
 std::optional<ClassAddress> ParseClassAddress(const std::string& text, std::string* error) {
   const auto none = [&](const std::string& why) -> std::optional<ClassAddress> {
-    *error = "\"" + text + "\" non \xC3\xA8 l'indirizzo di una classe (http://INDIRIZZO:8037/CODICE): " + why;
+    *error = texts::Format(Msg::ClassNotAnAddress, {text, why});
     return std::nullopt;
   };
   std::string scheme;
   for (const char* prefix : {"http://", "https://"}) {
     if (text.rfind(prefix, 0) == 0) scheme = prefix;
   }
-  if (scheme.empty()) return none("comincia con http:// o https://");
+  if (scheme.empty()) return none(texts::String(Msg::ClassNoScheme));
   const std::size_t hostEnd = text.find_first_of("/?#", scheme.size());
   const std::string host = text.substr(scheme.size(), hostEnd - scheme.size());
-  if (host.empty() || host.find_first_of(" \t@") != std::string::npos) return none("manca il server");
+  if (host.empty() || host.find_first_of(" \t@") != std::string::npos) return none(texts::String(Msg::ClassNoServer));
   std::string rest = hostEnd == std::string::npos ? "" : text.substr(hostEnd);
   std::string code;
   if (const std::size_t query = rest.find("?classe="); query != std::string::npos) {
@@ -82,15 +86,15 @@ std::optional<ClassAddress> ParseClassAddress(const std::string& text, std::stri
     code = rest.substr(rest.rfind('/') + 1);
   }
   if (code.empty() || code.size() > kMostCodeCharacters || !std::all_of(code.begin(), code.end(), IsCodeCharacter)) {
-    return none("manca il codice della classe");
+    return none(texts::String(Msg::ClassNoCode));
   }
   std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
   return ClassAddress{scheme + host, code};
 }
 
 std::string ClassLink::PlaceLine(const std::string& player, const std::string& code, std::optional<int> place) {
-  if (!place) return player + ": fuori dalla classifica della classe " + code;
-  return player + ": " + std::to_string(*place) + "\xC2\xB0 nella classe " + code;
+  if (!place) return texts::Format(Msg::ClassOutOfRanking, {player, code});
+  return texts::Format(Msg::ClassPlace, {player, std::to_string(*place), code});
 }
 
 ClassLink::ClassLink(ClassAddress address, records::RecordStore& records, std::function<void(const std::string&)> tell)
@@ -114,8 +118,8 @@ void ClassLink::Send(const std::string& recordName, const std::string& player) {
       std::string(kMarkHeader) + "\nindirizzo=" + address_.Text() + "\nid=" + NewRecordId() + "\nnome=" + player + "\n";
   std::string error;
   if (records_.Create(mark, text, &error) != records::Creation::Made) {
-    tell_("la partita di " + player + " non va alla classe " + address_.code + ": " +
-          (error.empty() ? mark + " c'\xC3\xA8 gi\xC3\xA0" : error));
+    tell_(texts::Format(Msg::ClassNotSent,
+                        {player, address_.code, error.empty() ? texts::Format(Msg::ClassMarkThere, {mark}) : error}));
     return;
   }
   {
@@ -129,7 +133,7 @@ void ClassLink::SendUnsent() {
   std::string error;
   const std::optional<std::vector<std::string>> names = records_.List(&error);
   if (!names) {
-    tell_("le partite da inviare alla classe non si leggono: " + error);
+    tell_(texts::Format(Msg::ClassUnsentUnreadable, {error}));
     return;
   }
   std::vector<std::string> marks;
@@ -199,12 +203,12 @@ ClassLink::Outcome ClassLink::SendMarked(const std::string& mark) {
     tell_(why);
     return Outcome::Done;
   };
-  if (!markText) return drop("il segno " + mark + " non si legge (" + error + "): la partita resta dov'\xC3\xA8");
+  if (!markText) return drop(texts::Format(Msg::ClassMarkUnreadable, {mark, error}));
   if (!address || id.empty() || player.empty()) {
-    return drop("il segno " + mark + " non dice dove inviare la partita: lo tolgo, la partita resta dov'\xC3\xA8");
+    return drop(texts::Format(Msg::ClassMarkNoAddress, {mark}));
   }
   const std::optional<std::string> record = records_.Read(recordName, &error);
-  if (!record) return drop("la partita di " + player + " non va alla classe " + address->code + ": " + error);
+  if (!record) return drop(texts::Format(Msg::ClassNotSent, {player, address->code, error}));
 
   httplib::Client client(address->server);
   client.set_connection_timeout(kConnectTimeout);
@@ -229,9 +233,7 @@ ClassLink::Outcome ClassLink::SendMarked(const std::string& mark) {
       toldAway_ = true;
     }
     if (tell) {
-      tell_((status == 0 ? "il server della classe " + address->code + " non risponde"
-                         : "il server della classe " + address->code + " non prende partite ora") +
-            ": la partita di " + player + " resta in partite/ e va appena si pu\xC3\xB2");
+      tell_(texts::Format(status == 0 ? Msg::ClassServerSilent : Msg::ClassServerBusy, {address->code, player}));
     }
     return Outcome::Later;
   }
@@ -249,10 +251,10 @@ ClassLink::Outcome ClassLink::SendMarked(const std::string& mark) {
     tell_(PlaceLine(player, address->code, place));
     return Outcome::Done;
   }
-  std::string reason = "risposta " + std::to_string(status);
+  std::string reason = texts::Format(Msg::ClassAnswer, {std::to_string(status)});
   if (body.is_object() && body.contains("errore") && body["errore"].is_string())
     reason = body["errore"].get<std::string>();
-  return drop("la classe " + address->code + " non prende la partita di " + player + ": " + reason);
+  return drop(texts::Format(Msg::ClassRefused, {address->code, player, reason}));
 }
 
 }  // namespace app

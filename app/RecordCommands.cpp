@@ -12,6 +12,7 @@
 #include "records/Plot.h"
 #include "records/RecordFile.h"
 #include "records/Verify.h"
+#include "texts/Texts.h"
 
 namespace app {
 
@@ -32,7 +33,7 @@ game::GameRecordSink MakeRecordSink(
       const std::optional<std::string> name = keeper.Keep(record);
       if (name && kept) kept(*name, record);
     } catch (const std::exception& failure) {
-      std::cerr << "palindreto: la partita non è stata registrata: " << failure.what() << "\n";
+      std::cerr << "palindreto: " << texts::Format(texts::Msg::RecordsNotKept, {failure.what()}) << "\n";
     }
   };
 }
@@ -65,8 +66,7 @@ int PlotCommand(const NamedFile& file, const NamedFile& svg, std::ostream& out, 
   // The same file by another path, a link or a second name would lose the record to its picture.
   std::error_code unknown;
   if (std::filesystem::equivalent(file.path, svg.path, unknown)) {
-    errors << "palindreto: "
-           << pc::FileMessage(svg.path, "è il file della partita stessa: il grafico va in un altro file") << "\n";
+    errors << "palindreto: " << pc::FileMessage(svg.path, texts::String(texts::Msg::RecordsPlotOnItself)) << "\n";
     return 1;
   }
   try {
@@ -75,7 +75,7 @@ int PlotCommand(const NamedFile& file, const NamedFile& svg, std::ostream& out, 
     errors << "palindreto: " << failure.what() << "\n";  // the store names the file as given
     return 1;
   }
-  out << svg.path << ": il grafico di " << file.path << "\n";
+  out << texts::Format(texts::Msg::RecordsPlotOf, {svg.path, file.path}) << "\n";
   return 0;
 }
 
