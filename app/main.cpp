@@ -90,8 +90,7 @@ int RunOn(pc::Frontend& frontend, const app::CommandLine& line, const app::DataF
   if (link) link->Finish(kClassFinishWait);
   return status;
 #else
-  if (!classAddress.empty())
-    std::cerr << "palindreto: " << texts::Text(texts::Msg::AppNoClassBuild) << "\n";
+  if (!classAddress.empty()) std::cerr << "palindreto: " << texts::Text(texts::Msg::AppNoClassBuild) << "\n";
   (void)notes;
   return app::RunProgram(frontend, files, line.noRecords ? nullptr : &recordFolder, problem);
 #endif

@@ -256,10 +256,11 @@ pg_conn* PgStore::Connect() {
   // A database's machine that goes away without a word (switched off, the network cut) is found
   // out in seconds, not after the system's two hours: the keepalives and the time limit of data
   // sent and not acknowledged.
-  const char* keywords[] = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                            "tcp_user_timeout", "application_name", "dbname", "client_encoding", nullptr};
-  const char* values[] = {kConnectTimeoutSeconds, "10", "5", "3", "20000", "palindreto-classe", connection_.c_str(),
-                          "UTF8", nullptr};
+  const char* keywords[] = {"connect_timeout",  "keepalives_idle",  "keepalives_interval",
+                            "keepalives_count", "tcp_user_timeout", "application_name",
+                            "dbname",           "client_encoding",  nullptr};
+  const char* values[] = {kConnectTimeoutSeconds, "10",   "5",    "3", "20000", "palindreto-classe",
+                          connection_.c_str(),    "UTF8", nullptr};
   PGconn* made = PQconnectdbParams(keywords, values, 1);
   if (made == nullptr) throw StoreError("database " + name_ + ": memoria esaurita");
   if (PQstatus(made) != CONNECTION_OK) {
