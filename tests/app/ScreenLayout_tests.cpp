@@ -1,12 +1,11 @@
 // Every screen of the whole program in each language, from the golden corpus's scripts: no text
 // runs past its screen's width (on to the next row), scrolls the screen, or is printed over
 // another text, more than the Italian program itself does on that screen.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,8 +149,8 @@ TEST_P(ScreenLayout, EveryLanguageFitsEachScreenAsTheItalianDoes) {
       const int expected = italian[i].faults - italianBefore;
       EXPECT_LE(found, expected) << "screen " << i + 1 << ": " << found << " layout faults where the Italian has "
                                  << expected << "; the last: " << KindName(other[i].last.kind) << " at row "
-                                 << other[i].last.row << ", column " << other[i].last.column << ": \""
-                                 << other[i].row << "\"";
+                                 << other[i].last.row << ", column " << other[i].last.column << ": \"" << other[i].row
+                                 << "\"";
     }
   }
 }
