@@ -271,10 +271,11 @@ TEST(SettingsFile, LinesItCannotReadAreSaidOnceAndNotWrittenBack) {
   const SettingsFile file(folder / "impostazioni");
   std::string problem;
   Settings settings = file.Load(&problem);
-  EXPECT_EQ(problem,
-            "file \"" + (folder / "impostazioni").string() +
-                "\": riga 2 (\"colore=blu\"): chiave sconosciuta (volume, audio, lingua, classe) (e altre 2 righe che non si "
-                "leggono); dove non si legge valgono le impostazioni di partenza");
+  EXPECT_EQ(
+      problem,
+      "file \"" + (folder / "impostazioni").string() +
+          "\": riga 2 (\"colore=blu\"): chiave sconosciuta (volume, audio, lingua, classe) (e altre 2 righe che non si "
+          "leggono); dove non si legge valgono le impostazioni di partenza");
   EXPECT_EQ(settings.sound, (SoundSettings{50, false}));
   settings.sound = StepVolume(settings.sound, -1);
   ASSERT_TRUE(file.Save(settings, &problem)) << problem;
