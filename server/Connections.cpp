@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -288,6 +289,29 @@ int ConnectionCount::open() {
 int ConnectionCount::most() {
   std::lock_guard lock(mutex_);
   return most_;
+}
+
+bool WidenListenBacklog(int port, int backlog) {
+  bool found = false;
+  std::error_code error;
+  // The process's open files: its listening sockets on the port (httplib keeps its own to itself).
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening == 0) continue;
+    sockaddr_storage address{};
+    size = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 || Port(address) != port) continue;
+    // listen() again on a listening socket changes only how many it holds.
+    if (listen(fd, backlog) == 0) found = true;
+  }
+  return found;
 }
 
 httplib::TaskQueue* Connections::NewTaskQueue() { return new ThreadPerConnection(); }

@@ -73,6 +73,13 @@ class Connections {
   ConnectionCount count_;
 };
 
+// Lets the system hold up to backlog connections made and not yet taken by the server listening
+// on port (cpp-httplib's own socket, which it makes ready for five): the pages of a class that
+// come at once are never left unconnected while the server is busy. The system caps it at its
+// net.core.somaxconn. Whether a listening socket on port was found.
+inline constexpr int kListenBacklog = 4096;
+bool WidenListenBacklog(int port, int backlog = kListenBacklog);
+
 // A server of httplib's whose connections go through connections: HTTPS with the certificate and
 // key files given, else plain HTTP.
 std::unique_ptr<httplib::Server> GuardedHttpServer(Connections& connections, const std::string& tlsCert,

@@ -216,8 +216,10 @@ HttpServer::~HttpServer() = default;
 bool HttpServer::Valid() const { return http_->is_valid(); }
 
 int HttpServer::Bind(const std::string& host, int port) {
-  if (port == 0) return http_->bind_to_any_port(host);
-  return http_->bind_to_port(host, port) ? port : -1;
+  const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+  if (bound > 0 && !WidenListenBacklog(bound))
+    std::cerr << "palindreto-classe: la coda dei collegamenti in attesa resta corta (porta " << bound << ")\n";
+  return bound;
 }
 
 void HttpServer::Run() { http_->listen_after_bind(); }

@@ -1,6 +1,7 @@
 // The class server under faults, the binary itself: killed under load, its PostgreSQL stopped and
 // started again under load, its SQLite disk full, and clients that hold their connections or send
 // a byte a second. Nothing acknowledged is lost or kept twice, and no client waits on another.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -350,6 +351,62 @@ TEST(ClassServerFaults, SlowAndSilentClientsNeverKeepOthersWaiting) {
   const auto state = again.Get("/api/stato");
   ASSERT_TRUE(state);
   EXPECT_EQ(state->status, 200) << "the address held no connection any more";
+  EXPECT_EQ(server.Stop(SIGTERM), 0) << server.output();
+}
+
+// Pages that come all at once while the server is too busy to take them (stopped, here) are
+// each let in as soon as it takes them again: the system holds their connections meanwhile,
+// never refusing one or leaving it unconnected.
+TEST(ClassServerFaults, PagesThatComeAllAtOnceWhileItIsBusyAreEachLetIn) {
+  testing_support::TempFolder folder;
+  ClassServerProcess server((folder / "classe.db").string());
+  ASSERT_GT(server.port, 0) << server.output();
+  constexpr int kPages = 200;
+  server.Signal(SIGSTOP);
+  std::vector<int> pages;
+  for (int i = 0; i < kPages; ++i) {
+    const int page = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(server.port));
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    connect(page, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    pages.push_back(page);
+  }
+  // Connected: the connection made, with no error, within two seconds (a page whose connection
+  // the system did not hold would try again only after one second, then three...).
+  int connected = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (const int page : pages) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd wait{page, POLLOUT, 0};
+    int error = -1;
+    socklen_t size = sizeof error;
+    if (poll(&wait, 1, static_cast<int>(std::max<long>(0, left.count()))) == 1 &&
+        getsockopt(page, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+      ++connected;
+    }
+  }
+  EXPECT_EQ(connected, kPages) << "connections made while the server was busy";
+  server.Signal(SIGCONT);
+  // Each is served once the server takes it.
+  int served = 0;
+  const std::string request = "GET /api/stato HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  for (const int page : pages) {
+    if (send(page, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) continue;
+    std::string answer;
+    pollfd wait{page, POLLIN, 0};
+    while (answer.find("\r\n") == std::string::npos && poll(&wait, 1, 20000) == 1) {
+      char buffer[512];
+      const ssize_t count = recv(page, buffer, sizeof buffer, 0);
+      if (count <= 0) break;
+      answer.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (answer.rfind("HTTP/1.1 200", 0) == 0) ++served;
+  }
+  for (const int page : pages) close(page);
+  EXPECT_EQ(served, kPages);
   EXPECT_EQ(server.Stop(SIGTERM), 0) << server.output();
 }
 

@@ -90,6 +90,8 @@ class ClassServerProcess {
     while (ReadSome(100)) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  // Sends the signal and goes on (SIGSTOP and SIGCONT: a server too busy to take anything a while).
+  void Signal(int signal) const { kill(pid_, signal); }
   // Waits for the end of a server that ends by itself.
   int Wait() {
     int status = 0;
