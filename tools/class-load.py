@@ -209,9 +209,14 @@ def connections(servers, key, count):
         board.sendall(("GET /api/classi/%s/eventi HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" % code).encode())
         held.append(board)
     for board in held:
+        # The answer's head and the ranking may come in more than one read.
         board.settimeout(30)
-        if b"event: classifica" not in board.recv(65536):
-            raise RuntimeError("a board had no ranking")
+        got = b""
+        while b"event: classifica" not in got:
+            chunk = board.recv(65536)
+            if not chunk:
+                raise RuntimeError("a board had no ranking: %r" % got[:300])
+            got += chunk
     # Each page in the middle of sending its record: its request's headers there, its body not yet.
     pages = []
     for i in range(count):
