@@ -9,7 +9,9 @@ palindreto_class_records), each page from an address of its own in 127.0.0.0/8:
   ritmo         50 pages sending 1000 games as fast as the servers take them, to one class and
                 then to ten: games a second;
   collegamenti  1000 board feeds and 1000 pages' connections (each sending its record) held open
-                at once: the server's memory (resident, from /proc) and threads.
+                at once: the server's memory (resident, from /proc) and threads; then 20 games
+                sent one after the other (to the last server), and how soon every one of the
+                1000 boards (on the first) has each.
 It prints the latency percentiles of the submissions and of the board's update after each one
 (the board on the last server, the pages spread over all of them).
   tools/class-load.py BUILD [classe|scuola|ritmo|collegamenti|tutto] [--postgres] [--server N]
@@ -21,6 +23,7 @@ import multiprocessing
 import os
 import re
 import resource
+import selectors
 import socket
 import subprocess
 import sys
@@ -198,7 +201,7 @@ def throughput(servers, key, records, pages, classes, label):
     report("  " + label, results, board, pages, elapsed)
 
 
-def connections(servers, key, count):
+def connections(servers, key, count, records):
     """count board feeds and count pages' connections held open on the first server."""
     server = servers[0]
     code = make_class(server, key)
@@ -233,8 +236,61 @@ def connections(servers, key, count):
           " %d thread (%d prima); %.0f kB per collegamento" % (
               count, count, after / 1024, before / 1024, threads_after, threads_before,
               (after - before) / (2 * count)))
+    fan_out(servers[-1], code, held, records)
     for connection in held + pages:
         connection.close()
+
+
+MARK = b"event: classifica"
+
+
+def fan_out(server, code, boards, records):
+    """Games sent one after the other to server while the boards are open (on the first server):
+    how long from each game's sending until each board has it, and until the last board has it."""
+    selector = selectors.DefaultSelector()
+    seen = {}
+    for board in boards:
+        board.setblocking(False)
+        selector.register(board, selectors.EVENT_READ)
+        # Its first ranking, the feed's opening, was read: what comes now is the updates.
+        seen[board] = [b"", 0]
+    every, last = [], []
+    results, lock = [], threading.Lock()
+    for j, record in enumerate(records):
+        wanted = j + 1  # the ranking's updates each board should have had by the end of this game's
+        started = time.monotonic()
+        sender = threading.Thread(target=send, args=(server.port, code, record, "127.0.0.1", results, lock))
+        sender.start()
+        waiting = set(boards)
+        for board in boards:
+            if seen[board][1] >= wanted:
+                waiting.discard(board)
+        deadline = started + 60
+        while waiting and time.monotonic() < deadline:
+            for key, _ in selector.select(timeout=1):
+                board = key.fileobj
+                chunk = board.recv(65536)
+                if not chunk:
+                    raise RuntimeError("a board's feed was closed")
+                state = seen[board]
+                # The rankings counted so far, and the end of what came, shorter than a mark.
+                data = state[0] + chunk
+                state[1] += data.count(MARK)
+                state[0] = data[-(len(MARK) - 1):]
+                if state[1] >= wanted and board in waiting:
+                    waiting.discard(board)
+                    every.append(time.monotonic() - started)
+        sender.join()
+        if waiting:
+            raise RuntimeError("%d boards never had game %d" % (len(waiting), j + 1))
+        last.append(time.monotonic() - started)
+    statuses = sorted({status for status, *_ in results})
+    counts = sorted(state[1] for state in seen.values())
+    if counts[0] != len(records) or counts[-1] != len(records):
+        raise RuntimeError("the boards had from %d to %d updates for %d games" % (counts[0], counts[-1], len(records)))
+    print("  %d partite, una dopo l'altra, con %d lavagne aperte (risposte %s):" % (len(records), len(boards), statuses))
+    print("  invio e ogni lavagna aggiornata:   " + percentiles(every))
+    print("  invio e l'ultima lavagna aggiornata: " + percentiles(last))
 
 
 def main():
@@ -281,7 +337,7 @@ def main():
                 throughput(servers, key, files[1030:2030], 50, 1, "ritmo")
                 throughput(servers, key, files[2030:3030], 50, 10, "ritmo")
             if which in ("collegamenti", "tutto"):
-                connections(servers, key, 1000)
+                connections(servers, key, 1000, files[3030:3050])
         finally:
             for server in servers:
                 server.stop()
