@@ -161,15 +161,21 @@ TEST(ClassServerFaults, APostgresStoppedUnderLoadLosesNothingAndDoublesNothing) 
   for (const std::string& id : pages.acknowledged()) EXPECT_TRUE(kept.count(id)) << id << " is lost";
 
   // The board's feed stayed open: it tells of a game kept now. (A game kept just as the
-  // database went, and answered 503, is told by its ranking, not by a line of its own.)
-  const int told = boardGames();
-  EXPECT_GT(told, 0);
+  // database went, and answered 503, is told by its ranking, not by a line of its own; the
+  // pages' last games may still be on their way to the board, so the new game is told by its
+  // player, whom no game kept before has.)
+  const auto boardHasZeno = [&] {
+    std::lock_guard lock(boardMutex);
+    return boardText.find("\"nome\":\"Zeno\"") != std::string::npos;
+  };
+  EXPECT_GT(boardGames(), 0);
+  EXPECT_FALSE(boardHasZeno()) << "the game refused while the database was away is on the board";
   ASSERT_EQ(Send(client, code, "Zeno", "record-after-all", FallenGame("Zeno", "0.77"))->status, 201);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (boardGames() == told && std::chrono::steady_clock::now() < deadline) {
+  while (!boardHasZeno() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(boardGames(), told + 1);
+  EXPECT_TRUE(boardHasZeno()) << "the board's feed did not go on after the database came back";
   boardOpen = false;
   EXPECT_EQ(server.Stop(SIGTERM), 0) << server.output();
   board.join();
