@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/FolderRecordStore.h"
+#include "app/Program.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 #include "records/Plot.h"
@@ -33,7 +34,7 @@ game::GameRecordSink MakeRecordSink(
       const std::optional<std::string> name = keeper.Keep(record);
       if (name && kept) kept(*name, record);
     } catch (const std::exception& failure) {
-      std::cerr << "palindreto: " << texts::Format(texts::Msg::RecordsNotKept, {failure.what()}) << "\n";
+      PrintErrorLine("palindreto: " + texts::Format(texts::Msg::RecordsNotKept, {failure.what()}));
     }
   };
 }
