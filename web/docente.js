@@ -93,12 +93,16 @@
     await showClass();
   }
 
+  // The class's section, shown once its name and games are there (never empty for a moment).
   async function showClass() {
-    $('classe').hidden = current === null;
-    if (current === null) return;
+    if (current === null) {
+      $('classe').hidden = true;
+      return;
+    }
     const path = '/api/docente/classi/' + current;
     const data = await call('GET', path + '/partite');
     $('classe-titolo').textContent = data.classe.nome + ' (' + data.classe.codice + ')';
+    $('classe').hidden = false;
     const actions = $('classe-azioni');
     actions.replaceChildren(
       link('Tutte in CSV', path + '/partite.csv'), document.createTextNode(' · '),

@@ -7,6 +7,7 @@
 
 (function () {
   const FOLDER = '/lavagna';
+  const REOPEN_MS = 5000;
   const code = decodeURIComponent(location.pathname.split('/').pop()).toUpperCase();
   const $ = (id) => document.getElementById(id);
   const board = { updates: 0, keys: 0, lastPodium: null, written: null };
@@ -134,6 +135,12 @@
     } catch (error) {
       $('stato').textContent = 'Il server della classe non risponde.';
     }
+    listen();
+  }
+
+  // The feed: the browser opens it again by itself after a lost connection, but not after an
+  // answer that is no feed (the server's database away for a while: 503), so the board does.
+  function listen() {
     const events = new EventSource('/api/classi/' + encodeURIComponent(code) + '/eventi');
     events.addEventListener('classifica', (event) => {
       $('stato').textContent = '';
@@ -141,6 +148,7 @@
     });
     events.addEventListener('error', () => {
       $('stato').textContent = 'Collegamento perso con il server: riprovo.';
+      if (events.readyState === EventSource.CLOSED) setTimeout(listen, REOPEN_MS);
     });
   }
   start();
