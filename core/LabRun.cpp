@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace core::lab {
@@ -33,34 +34,57 @@ Real Shaped(const LabRunOptions& o, Real u) {
   return u;
 }
 
-// The game's check sequence over a model that knows its state, its law and its step.
+// The game's check sequence over a model that knows its state, its law and its step; with an
+// observer, the law sees its estimate from the sensors instead of the state.
 template <typename Model>
 RunOutcome Run(const LabRunOptions& o, Model& model, LabRun* record) {
   const core::SimulationRecord& r = model.record;
   using Real = typename Model::Real;
   AppliedForce<Real> force(o);
+  const bool sensing = o.observed || o.noise.disturbanceKgp != 0;
+  Sensors sensors(o.noise);
+  std::optional<StateObserver> observer;
+  if (o.observed) observer.emplace(DesignRecordOf(o), o.observerGains);
+  const core::Vector6 lawGains = ToGameGains(o.gains);
+  float lastApplied = 0;  // N, the force applied over the step before this check
   float t = 0;
   RunOutcome outcome;
   while (true) {
     ++outcome.checks;
     const core::State x = model.GameState();
     if (record) record->largestDistance = std::max(record->largestDistance, std::fabs(static_cast<double>(x[1])));
+    LabSample sample{t, model.State(), 0};
     const auto finish = [&](RunEnd end, FallTest fall) {
       outcome.end = end;
       outcome.fall = fall;
-      if (record) record->samples.push_back({t, model.State(), 0});
+      if (record) record->samples.push_back(sample);
       return outcome;
     };
     if (core::IsStabilised(x)) return finish(RunEnd::Stabilised, FallTest::None);
     const FallTest fall = WhichFall(r, x, o.trackLimit);
     if (fall != FallTest::None) return finish(RunEnd::Fallen, fall);
-    const Real applied = force.Next(model.Law());
+    Reading reading;
+    if (sensing) reading = sensors.Read(sample.x(0), sample.x(2), sample.x(4));
+    Real asked = 0;
+    if (observer) {
+      const core::State& estimate = observer->Update(reading.y, lastApplied);
+      asked = static_cast<Real>(core::ControlLaw(lawGains, estimate));
+      sample.observed = true;
+      sample.measured = reading.y;
+      sample.estimate = FromGameVector(estimate);
+    } else {
+      asked = model.Law();
+    }
+    sample.disturbance = reading.disturbanceN;
+    const Real applied = force.Next(asked);
     if (t - kTimeLimitSeconds >= 0) return finish(RunEnd::TimeLimit, FallTest::None);
     if (record) {
-      record->samples.push_back({t, model.State(), static_cast<double>(applied)});
+      sample.force = static_cast<double>(applied);
+      record->samples.push_back(sample);
       record->largestForce = std::max(record->largestForce, std::fabs(static_cast<double>(applied)));
     }
-    model.Step(applied, t);
+    model.Step(applied + static_cast<Real>(reading.disturbanceN), t);
+    lastApplied = static_cast<float>(applied);
   }
 }
 
@@ -84,7 +108,7 @@ struct GameModel {
 struct FullModel {
   using Real = double;
   explicit FullModel(const LabRunOptions& o)
-      : record(ModelRecordOf(o)), parameters(o.parameters), gains(o.gains), substeps(std::max(1, o.substeps)) {
+      : record(ModelRecordOf(o)), parameters(PendulumParameters(o)), gains(o.gains), substeps(std::max(1, o.substeps)) {
     x = StartVector(o.start);
   }
   core::State GameState() const { return ToGameVector(x); }
@@ -132,8 +156,28 @@ void AdvanceGameTime(float& t) {
   for (int j = 1; j <= 4; ++j) t = t + c[static_cast<std::size_t>(j)] * core::kStepSeconds;
 }
 
+ModelParameters ScaledParameters(const ModelParameters& design, const ParameterFactors& f) {
+  ModelParameters p = design;
+  p.length1 = design.length1 * f.length1;
+  p.length2 = design.length2 * f.length2;
+  p.cartMass = design.cartMass * f.cartMass;
+  p.mass1 = design.mass1 * f.mass1;
+  p.mass2 = design.mass2 * f.mass2;
+  return p;
+}
+
+ModelParameters PendulumParameters(const LabRunOptions& options) {
+  return ScaledParameters(options.parameters, options.factors);
+}
+
+core::SimulationRecord DesignRecordOf(const LabRunOptions& options) {
+  LabRunOptions design = options;
+  design.factors = ParameterFactors{};
+  return ModelRecordOf(design);
+}
+
 core::SimulationRecord ModelRecordOf(const LabRunOptions& options) {
-  core::SimulationRecord r = WithParameters(core::SimulationRecord{}, options.parameters);
+  core::SimulationRecord r = WithParameters(core::SimulationRecord{}, PendulumParameters(options));
   r.initialPosition = static_cast<float>(options.start.position);
   r.initialVelocity = static_cast<float>(options.start.velocity);
   r.initialAngle1 = static_cast<float>(options.start.angle1);
@@ -147,8 +191,10 @@ bool OptionsAreValid(const LabRunOptions& o) {
   const StartState& s = o.start;
   const bool finiteStart = std::isfinite(s.position) && std::isfinite(s.velocity) && std::isfinite(s.angle1) &&
                            std::isfinite(s.rate1) && std::isfinite(s.angle2) && std::isfinite(s.rate2);
-  return ParametersAreValid(o.parameters) && finiteStart && o.gains.allFinite() && o.forceLimitKgp >= 0 &&
-         o.substeps >= 1;
+  const bool observerFinite =
+      std::all_of(o.observerGains.begin(), o.observerGains.end(), [](float m) { return std::isfinite(m); });
+  return ParametersAreValid(o.parameters) && ParametersAreValid(PendulumParameters(o)) && finiteStart &&
+         o.gains.allFinite() && o.forceLimitKgp >= 0 && o.substeps >= 1 && NoiseIsValid(o.noise) && observerFinite;
 }
 
 float TypedForceKgp(double kgp) {

@@ -1,7 +1,8 @@
 // A run of a feedback law, check by check as the game's run makes them, on the game's linear
 // model (bit for bit: single precision, Gill's step, the game's control law and tests) or on the
 // full model in double, with the laboratory's options: a force limit, the force rounded as a
-// player types it, a delay of one check.
+// player types it, a delay of one check; the law on an observer's estimate from noisy sensors,
+// a random force on the cart, and a pendulum other than the one the law was designed for.
 #pragma once
 
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/Model.h"
 #include "core/NonlinearModel.h"
 #include "core/Run.h"
+#include "core/Sensing.h"
 
 namespace core::lab {
 
@@ -42,6 +44,20 @@ Vector6 StartVector(const StartState& start);
 // limit at the same check.
 void AdvanceGameTime(float& t);
 
+// A pendulum other than the design's, by the factors of its masses and lengths.
+struct ParameterFactors {
+  double length1 = 1;   // rod 1
+  double length2 = 1;   // rod 2
+  double cartMass = 1;  // the cart
+  double mass1 = 1;     // sphere 1
+  double mass2 = 1;     // sphere 2
+  bool operator==(const ParameterFactors&) const = default;
+  bool AllOne() const { return *this == ParameterFactors{}; }
+};
+
+// The design's parameters times the factors, gravity as it is.
+ModelParameters ScaledParameters(const ModelParameters& design, const ParameterFactors& factors);
+
 struct LabRunOptions {
   ModelKind model = ModelKind::Linear;
   ModelParameters parameters;       // the game's: 9.8 m/s^2, 1 m, 1 kg
@@ -52,16 +68,31 @@ struct LabRunOptions {
   bool delayOneCheck = false;       // the force computed at a check is applied at the next
   bool trackLimit = true;           // a cart beyond 0.72 m falls, as in a game
   int substeps = kCheckSubsteps;    // Runge-Kutta steps per check of the full model
+  // The pendulum the run is made on: `parameters`, the one the law (and the observer) was
+  // designed for, times these.
+  ParameterFactors factors;
+  // The law sees the estimate of an observer with these gains, from the sensors' y = (x1, x3,
+  // x5) with the noise's deviations, instead of the state itself.
+  bool observed = false;
+  GameObserverGains observerGains{};
+  NoiseSettings noise;  // the sensors' (when observed) and a random force's (always), and their seed
 };
 
-// Parameters valid, start and gains finite, a force limit not negative (nor a number that is
-// not one), at least one sub-step. A run with options that are not valid still ends, by a fall
+// The parameters the run is made on: the design's times the factors.
+ModelParameters PendulumParameters(const LabRunOptions& options);
+
+// Parameters valid (the design's and the pendulum's), start and gains finite, a force limit not
+// negative (nor a number that is not one), at least one sub-step, the noise valid and the
+// observer's gains finite. A run with options that are not valid still ends, by a fall
 // or the time limit, and a negative limit holds the force at 0; the laboratory checks first.
 bool OptionsAreValid(const LabRunOptions& options);
 
-// The game's description of the model and the start of a run with these options: their
-// parameters and their initial state (the run's mode and gains are left for the caller).
+// The game's description of the model and the start of a run with these options: the
+// parameters of the pendulum it is made on and its initial state (the run's mode and gains are
+// left for the caller).
 core::SimulationRecord ModelRecordOf(const LabRunOptions& options);
+// The same with the design's parameters: the model an observer holds.
+core::SimulationRecord DesignRecordOf(const LabRunOptions& options);
 
 // The nearest force (kgp) that a player can type in the game's field of six characters: to the
 // hundredth where it fits ("-12.34"), to the tenth or the unit where it does not ("-123.4",
@@ -100,6 +131,12 @@ struct LabSample {
   double t = 0;                 // s, the run's time at the check
   Vector6 x = Vector6::Zero();  // the state at the check
   double force = 0;             // N applied over the step that follows; 0 at the last check
+  // In a run with an observer, at every check but one that ends it stabilised or fallen: the
+  // sensors' measurements of x1, x3, x5 and the estimate the law saw.
+  bool observed = false;
+  Measured measured{};
+  Vector6 estimate = Vector6::Zero();
+  double disturbance = 0;  // N, the random force added to the force over the step that follows
 };
 
 struct LabRun {
