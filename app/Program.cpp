@@ -8,6 +8,7 @@
 
 #include "app/MainSequence.h"
 #include "app/RecordCommands.h"
+#include "game/Board.h"
 #include "game/Game.h"
 #include "lab/Laboratory.h"
 #include "platform/Errors.h"
@@ -75,6 +76,14 @@ int RunLaboratoryProgram(pc::Frontend& frontend, pc::FileStore& files, records::
     services.keeper = &*keeper;
   }
   const int status = RunToItsEnd(machine, startupProblem, [&] { lab::RunLaboratory(machine, services); });
+  frontend.Finish(machine.screen());
+  return status;
+}
+
+int RunBoardProgram(pc::Frontend& frontend, pc::FileStore& files) {
+  pc::Pc machine(frontend, files);
+  game::Game game(machine);
+  const int status = RunToItsEnd(machine, {}, [&] { game::RunBoard(game); });
   frontend.Finish(machine.screen());
   return status;
 }

@@ -23,6 +23,11 @@ int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStor
 int RunLaboratoryProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore,
                          bool keepRecords, const std::string& startupProblem = {});
 
+// Runs the class's board on a frontend: the game's ranking screen and podium ceremony, fed with
+// the class's ranking through files of the program's folder (see game/Board.h). Ends only with
+// the frontend, or with the error report.
+int RunBoardProgram(pc::Frontend& frontend, pc::FileStore& files);
+
 // Shows a record again on a frontend (--replay), as RunProgram runs the game: 0 at its end, 1
 // after the error report, or the frontend's own status. name: the record's file as given.
 int RunReplay(pc::Frontend& frontend, pc::FileStore& files, const records::RunRecord& record, const std::string& name);

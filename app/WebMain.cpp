@@ -15,6 +15,7 @@
 #include "frontends/posix/PosixFileStore.h"
 #include "frontends/web/WebFileStore.h"
 #include "frontends/web/WebFrontend.h"
+#include "game/Board.h"
 #include "game/Ranking.h"
 #include "platform/Cp437.h"
 #include "platform/Errors.h"
@@ -27,6 +28,8 @@ namespace {
 // unpacks the resources.
 const std::filesystem::path kFolder = "/palindreto";
 const std::filesystem::path kPackage = "/data";
+// Where the board page writes the class's ranking for the board's program.
+const std::filesystem::path kBoardFolder = "/lavagna";
 
 // A UTF-8 text as a JSON string.
 std::string JsonString(std::string_view text) {
@@ -115,9 +118,20 @@ void PlotWrittenRecord(pc::FileStore& files, const std::string& name) {
 // build has no laboratory, and so none of its mathematics to download.
 int main(int argc, char** argv) {
   bool laboratory = false;
-  for (int i = 1; i < argc; ++i) laboratory = laboratory || std::string_view(argv[i]) == "--lab";
+  bool board = false;
+  for (int i = 1; i < argc; ++i) {
+    laboratory = laboratory || std::string_view(argv[i]) == "--lab";
+    board = board || std::string_view(argv[i]) == "--lavagna";
+  }
   laboratory = laboratory && PALINDRETO_WEB_LAB;
   pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
+  // The class's board (the board page's --lavagna): its folder is the page's, in memory, where the
+  // page writes the class's ranking; the pictures are the package's.
+  if (board) {
+    pc::posix::PosixFileStore boardFiles(kBoardFolder, {kPackage},
+                                         {std::string(game::kBoardRankingName), std::string(game::kBoardPlaceName)});
+    return app::RunBoardProgram(frontend, boardFiles);
+  }
   // The first ranking is copied into the storage when the player has none there.
   const app::DataFolders folders{kFolder, {kPackage}};
   std::string problem;

@@ -20,23 +20,6 @@ constexpr int kBackspacedColour = colour::kLightCyan;
 
 }  // namespace
 
-bool IsNameCharacter(std::uint8_t code) {
-  if ((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) return true;
-  switch (code) {
-    case 0x82:  // é
-    case 0x85:  // à
-    case 0x8A:  // è
-    case 0x8D:  // ì
-    case 0xA0:  // á
-    case 0xA1:  // í
-    case 0xA2:  // ó
-    case 0xA3:  // ú
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::string EnterPlayerName(pc::Pc& pc) {
   pc.Locate(kRow, 1);
   pc.Print(kPrompt);

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Ranking.h"
 #include "platform/Pc.h"
 
 namespace game {
 
-// Whether a code page 437 character may stand in a name: A-Z, a-z, é à è ì á í ó ú.
-bool IsNameCharacter(std::uint8_t code);
+using core::IsNameCharacter;
 
 // Writes the prompt with its empty field at row 23 of the text screen showing and reads a name
 // of 1 to 10 accepted characters, Backspace taking back the last one, Enter confirming. Keys

@@ -74,8 +74,7 @@ void ShowPodium(Game& game, int place) {
   }
 }
 
-void ShowRanking(Game& game, int place) {
-  assert(place >= 1 && place <= 20);
+void DrawRankingTable(Game& game) {
   pc::Pc& pc = game.pc;
   pc.SelectTextScreen();
   pc.SetTextColours(colour::kBrightWhite, colour::kBlue, colour::kBlue);
@@ -98,6 +97,12 @@ void ShowRanking(Game& game, int place) {
     pc.Locate(j + 3, 35);
     pc.Print(PointsField(entry.points));
   }
+}
+
+void ShowRanking(Game& game, int place) {
+  assert(place >= 1 && place <= 20);
+  pc::Pc& pc = game.pc;
+  DrawRankingTable(game);
   pc.Locate(place + 3, 2);
   pc.SetTextColours(colour::kRed, colour::kGreen, colour::kBlue);
   pc.PrintNumber(static_cast<float>(place));

@@ -16,6 +16,9 @@ inline constexpr std::string_view kPodiumPictureName = "PODIO";
 // Place 1 to 3: the podium picture with the three figures, the fanfare, and 52 frames of the
 // waving flags; returns with the podium on the screen and the fanfare perhaps still sounding.
 void ShowPodium(Game& game, int place);
+// The table on the 40-column text screen, bright white on blue: the title, the heading and the
+// twenty rows, no place picked out.
+void DrawRankingTable(Game& game);
 // Place 1 to 20: the table on the 40-column text screen with the place's number in red on
 // green; waits for a key (without emptying the keyboard first) and returns with the colours
 // 4 on 2.

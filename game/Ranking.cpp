@@ -1,7 +1,6 @@
 // The ranking table and its file of twenty quoted names with their points.
 #include "game/Ranking.h"
 
-#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +65,6 @@ std::string PointsText(float points) {
   return text;
 }
 
-RankingEntry EmptyEntry() { return RankingEntry{"       ", 0}; }
-
 std::string NameFromFile(const std::string& bytes) {
   if (!HasByteAbove127(bytes)) return bytes;
   const std::optional<std::string> converted = pc::Cp437FromUtf8(bytes);
@@ -102,19 +99,6 @@ void WriteRankingFile(pc::Files& files, const std::string& name, const RankingTa
   files.CloseAll();
 }
 
-std::optional<int> FindPlace(const RankingTable& table, float points) {
-  for (int place = 1; place <= kRankingPlaces; ++place) {
-    if (table[place].points < points) return place;
-  }
-  return std::nullopt;
-}
-
-void InsertEntry(RankingTable& table, int place, const std::string& name, float points) {
-  assert(place >= 1 && place <= kRankingPlaces);
-  for (int j = kRankingPlaces - 1; j >= place; --j) table[j + 1] = table[j];
-  table[place] = RankingEntry{name, points};
-}
-
 void ReadRanking(Game& game) { game.ranking = ReadRankingFile(game.pc.files(), game.rankingFileName); }
 
 void SaveRanking(Game& game, const RankingEntry& result) {
@@ -129,8 +113,7 @@ void SaveRanking(Game& game, const RankingEntry& result) {
 }
 
 void ResetRankingFile(Game& game) {
-  RankingTable empty;
-  empty.fill(EmptyEntry());
+  const RankingTable empty = core::EmptyTable();
   const pc::FileLock lock = game.pc.files().Lock(game.rankingFileName);
   WriteRankingFile(game.pc.files(), game.rankingFileName, empty);
 }

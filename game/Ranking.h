@@ -10,10 +10,10 @@
 
 namespace game {
 
-inline constexpr int kRankingPlaces = 20;
-
-// An unused place: seven blanks and 0 points.
-RankingEntry EmptyEntry();
+using core::EmptyEntry;
+using core::FindPlace;
+using core::InsertEntry;
+using core::kRankingPlaces;
 
 // One line of the ranking file: the name in double quotes, a comma, the points as a whole
 // number, CR LF. A points value that is not whole (only a hand-edited file has one) is written
@@ -47,12 +47,6 @@ void WriteRankingFile(pc::Files& files, const std::string& name, const RankingTa
 // stays as it is), so that every name reads back the same after a save. Anything else, such as
 // the names the game writes ("Andr\x82"), stays as it is.
 std::string NameFromFile(const std::string& bytes);
-
-// The first place whose entry has fewer points, or none: points equal to those of the last
-// entry are out of the ranking.
-std::optional<int> FindPlace(const RankingTable& table, float points);
-// Moves the entries from place on down by one (the last one is lost) and puts the new one there.
-void InsertEntry(RankingTable& table, int place, const std::string& name, float points);
 
 // The operations of the game on its ranking file, game.rankingFileName. Another copy of the
 // game may share the folder and save its results meanwhile: ReadRanking is done at start-up and

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/Font.h"
+
 namespace lab {
 
 int DecimalsOf(double step) {
@@ -25,5 +27,24 @@ std::string AxisNumber(double value, int decimals) {
   if (s == "-0") s = "0";
   return s;
 }
+
+void DrawTextAtPixel(pc::Pc& pc, int x, int y, std::string_view cp437, int colour) {
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    const int left = x + 8 * static_cast<int>(i);
+    pc.FilledBox(left, y, left + 7, y + 7, 0);
+    const pc::Glyph& glyph = pc::GlyphOf(static_cast<std::uint8_t>(cp437[i]));
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        if ((glyph[static_cast<std::size_t>(row)] & (0x80 >> column)) != 0) {
+          pc.Line(left + column, y + row, left + column, y + row, colour);
+        }
+      }
+    }
+  }
+}
+
+int LeftForMiddle(int x, std::size_t characters) { return x + 2 - 4 * static_cast<int>(characters); }
+
+int TopForMiddle(int y) { return y - 3; }
 
 }  // namespace lab

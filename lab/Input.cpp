@@ -143,7 +143,10 @@ std::optional<double> AskNumber(pc::Pc& pc, std::string_view questionUtf8, doubl
   for (;;) {
     const Answer answer = Ask(pc, WithDefault(questionUtf8, Short(defaultValue, 6)));
     if (answer.back) return std::nullopt;
-    if (answer.text.empty()) return defaultValue;
+    if (answer.text.empty()) {
+      SayMessage(pc, "");
+      return defaultValue;
+    }
     const Reading reading = ReadNumber(answer.text);
     const std::string problem = Problem(reading, bounds);
     if (problem.empty()) {
@@ -159,7 +162,10 @@ std::optional<MaybeNumber> AskNumberOrNone(pc::Pc& pc, std::string_view question
   for (;;) {
     const Answer answer = Ask(pc, WithDefault(questionUtf8, defaultValue ? Short(*defaultValue, 6) : "nessuno"));
     if (answer.back) return std::nullopt;
-    if (answer.text.empty()) return MaybeNumber{defaultValue};
+    if (answer.text.empty()) {
+      SayMessage(pc, "");
+      return MaybeNumber{defaultValue};
+    }
     if (answer.text == "nessuno" || answer.text == "n" || answer.text == "N") {
       SayMessage(pc, "");
       return MaybeNumber{std::nullopt};
@@ -178,7 +184,10 @@ std::optional<bool> AskYesNo(pc::Pc& pc, std::string_view questionUtf8, bool def
   for (;;) {
     const Answer answer = Ask(pc, std::string(questionUtf8) + " (S/N) [" + (defaultValue ? "S" : "N") + "]: ");
     if (answer.back) return std::nullopt;
-    if (answer.text.empty()) return defaultValue;
+    if (answer.text.empty()) {
+      SayMessage(pc, "");
+      return defaultValue;
+    }
     if (answer.text == "S" || answer.text == "s" || answer.text == "N" || answer.text == "n") {
       SayMessage(pc, "");
       return answer.text == "S" || answer.text == "s";
@@ -194,7 +203,10 @@ std::optional<int> AskChoice(pc::Pc& pc, std::string_view questionUtf8, int firs
         defaultValue ? WithDefault(questionUtf8, std::to_string(*defaultValue)) : std::string(questionUtf8) + "? ";
     const Answer answer = Ask(pc, prompt, defaultValue ? kDefaultHint : kChoiceHint);
     if (answer.back) return std::nullopt;
-    if (answer.text.empty() && defaultValue) return *defaultValue;
+    if (answer.text.empty() && defaultValue) {
+      SayMessage(pc, "");
+      return *defaultValue;
+    }
     const Reading reading = ReadNumber(answer.text);
     if (reading.value && *reading.value == std::floor(*reading.value) && *reading.value >= first &&
         *reading.value <= last) {

@@ -53,14 +53,27 @@ constexpr const char* kMenuLines[] = {
   ShowGains(pc, 19, state.gains);
 }
 
+// The map of the law with the trial's proposals, a cell picked run and shown as a trial is, and
+// the map again after its plot unless M there asks for the menu.
+void ShowRecoveryMapOfLaw(pc::Pc& pc, LabState& state, const LabServices& services) {
+  MapChoices choices{state.trial.model, state.trial.trackLimit};
+  ShowRecoveryMap(pc, state.parameters, state.gains, choices, [&](const core::lab::LabRunOptions& options) {
+    return !IsBack(RunAndShow(pc, state, services, options, "M: il menu   un altro tasto: la mappa"));
+  });
+  state.trial.model = choices.model;
+  state.trial.trackLimit = choices.trackLimit;
+}
+
 }  // namespace
 
 void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains) {
+  // Three gains a row, each in a column of nine characters and a blank.
+  constexpr std::size_t kWidth = 9;
   for (int line = 0; line < 2; ++line) {
     std::string text;
     for (int i = 3 * line; i < 3 * line + 3; ++i) {
-      const std::string gain = Signed(gains(i));
-      text += Numbered("k", i + 1, gain) + std::string(gain.size() < 9 ? 9 - gain.size() : 1, ' ');
+      const std::string gain = SignedFitted(gains(i), kWidth);
+      text += Numbered("k", i + 1, gain) + std::string(kWidth + 1 - gain.size(), ' ');
     }
     ClearRows(pc, row + line, row + line);
     Say(pc, row + line, 2, text, kValueColour);
@@ -77,7 +90,7 @@ core::lab::LabRunOptions OptionsOf(const LabState& state) {
   options.forceLimitKgp = state.trial.forceLimitKgp ? *state.trial.forceLimitKgp : INFINITY;
   options.roundAsTyped = state.trial.roundAsTyped;
   options.delayOneCheck = state.trial.delayOneCheck;
-  options.trackLimit = true;
+  options.trackLimit = state.trial.trackLimit;
   return options;
 }
 
@@ -124,8 +137,7 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
         ShowPolePlane(pc, state.parameters, state.gains);
         break;
       case kMap:
-        ShowRecoveryMap(pc, state.parameters, state.gains,
-                        [&](const core::lab::LabRunOptions& options) { RunAndShow(pc, state, services, options); });
+        ShowRecoveryMapOfLaw(pc, state, services);
         break;
       default:
         break;

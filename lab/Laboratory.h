@@ -33,6 +33,7 @@ struct TrialSettings {
   std::optional<double> forceLimitKgp;  // none: no limit
   bool roundAsTyped = false;
   bool delayOneCheck = false;
+  bool trackLimit = true;  // a cart beyond 0.72 m falls, as in a game
 };
 
 // What the laboratory keeps from page to page.
@@ -49,10 +50,14 @@ struct LabState {
 // The lesson's six poles, -4.8 to -5.3.
 core::lab::Poles LessonPoles();
 
+// The largest gain a law may have: what "Scrivi i guadagni" accepts, and what the pages show in
+// their columns. A design that asks for more is refused.
+inline constexpr double kLargestGain = 1e5;
+
 // The options of a run of the law from the settings.
 core::lab::LabRunOptions OptionsOf(const LabState& state);
 
-// The six gains on two rows from row on, to two decimals.
+// The six gains on two rows from row on, to two decimals (fewer where a gain is large).
 void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains);
 
 // The menu and its pages until "Fine", which ends the program.

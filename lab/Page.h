@@ -2,6 +2,7 @@
 // code page 437, the title, the line where a question is asked, and its message and hint lines.
 #pragma once
 
+#include <complex>
 #include <string>
 #include <string_view>
 
@@ -37,12 +38,26 @@ void SayMessage(pc::Pc& pc, std::string_view utf8);
 void SayHint(pc::Pc& pc, std::string_view utf8);
 // A key press to go on, with the hint shown; the keyboard emptied first.
 void WaitOnPage(pc::Pc& pc, std::string_view hintUtf8);
+// Lets a page be seen before a key can leave it: waits for the sound to end and a moment more,
+// and what was typed meanwhile (a player still typing forces when a game ends) is let go by the
+// wait that follows, which empties the keyboard first.
+void LetThePageBeSeen(pc::Pc& pc);
 
 // A number for people: up to `digits` significant digits, no trailing zeros ("-4.8", "355.2",
 // "1.3e+05").
 std::string Short(double value, int digits = 4);
 // A number with a fixed number of decimals and its sign ("-86.05", "+355.20").
 std::string Signed(double value, int decimals = 2);
+// A number in at most `width` characters: up to `digits` significant digits, fewer where they do
+// not fit, and a power of ten written short where it must ("-4.8", "1.3e5", "-2e-7").
+std::string Fitted(double value, int width, int digits = 4);
+// A number with its sign and `decimals` decimals, fewer where they do not fit in `width`
+// characters, then a power of ten ("+355.20", "-99999.99", "+100000.0", "-2.6e8").
+std::string SignedFitted(double value, int width, int decimals = 2);
+// A complex number whole, with its i, in at most `width` characters where it can be: each part to
+// `digits` significant digits, fewer where they do not fit ("-8.45+4.12i", "-1-i", "-5.3").
+std::string ComplexFitted(std::complex<double> value, int width, int digits = 4);
+
 // One of six numbered values: its letter, its number and the value ("k1 -86.05", "p3 -5").
 std::string Numbered(std::string_view letter, int number, std::string_view value);
 

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Model.h"
 #include "core/Run.h"
 #include "game/Pages.h"
+#include "lab/AxisNumbers.h"
 #include "lab/Page.h"
 #include "platform/Cp437.h"
 
@@ -16,36 +18,23 @@ namespace lab {
 namespace plot {
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 constexpr double kLeastScale = 0.01;
-constexpr int kFrameLeftX = 42;
-constexpr int kFrameRightX = 316;
-constexpr int kTimeRow = 22;
-constexpr int kLegendRow = 23;
-constexpr int kDashOn = 4;   // pixels drawn, then
-constexpr int kDashOff = 2;  // pixels left out
-
-int StripTop(int strip) { return kFirstStripY + strip * kStripHeight; }
-int ZeroY(int strip) { return StripTop(strip) + 20; }
+constexpr int kTickPixels = 2;  // the time ticks, up from each strip's bottom
 
 }  // namespace
 
-double StripValue(int strip, const core::CheckEntry& check) {
-  switch (strip) {
-    case 0:
-      return check.x[1];
-    case 1:
-      return check.x[3] * kDegreesPerRadian;
-    case 2:
-      return check.x[5] * kDegreesPerRadian;
-    default:
-      return check.forceN / core::kNewtonsPerKilogramForce;
-  }
+int LabelRow(int strip) { return 2 + strip * (kStripPitch / 8); }
+int FrameTop(int strip) { return kFirstFrameY + strip * kStripPitch; }
+int FrameBottom(int strip) { return FrameTop(strip) + kFrameHeight; }
+int ZeroY(int strip) { return FrameTop(strip) + kFrameHeight / 2; }
+
+records::TimeAxis TimeAxisOf(const records::RunRecord& record) {
+  return records::TimeAxisOf(records::EndTime(record), kMaxTimeTicks);
 }
 
-int XOf(double t, double endT) {
-  const double span = endT > 0 ? endT : core::kStepSeconds;
-  return kLeftX + static_cast<int>(std::lround(std::clamp(t / span, 0.0, 1.0) * kWidth));
+int XOf(double t, double span) {
+  const double width = span > 0 ? span : core::kStepSeconds;
+  return kLeftX + static_cast<int>(std::lround(std::clamp(t / width, 0.0, 1.0) * kWidth));
 }
 
 int YOf(int strip, double value, double scale) {
@@ -59,29 +48,18 @@ namespace {
 
 using namespace plot;
 
-// The law whose force is drawn dashed: the record's own, or in a game the lesson's.
-struct Law {
-  core::Vector6 gains{};
-  std::string name;
-};
-
-std::optional<Law> LawOf(const records::RunRecord& record) {
-  if (record.hasGains) {
-    const core::Vector6& g = record.model.feedbackGains;
-    if (std::all_of(g.begin() + 1, g.end(), [](float k) { return k == 0; })) return std::nullopt;
-    return Law{g, "legge"};
-  }
-  if (record.mode == records::Mode::Game) return Law{core::kLessonGains, "legge della lezione"};
-  return std::nullopt;
-}
+constexpr int kFrameLeftX = 42;
+constexpr int kFrameRightX = 316;
+constexpr int kLabelColumn = 6;
+constexpr int kTimeLabelRow = 23;
+constexpr int kLegendRow = 24;
+constexpr int kLegendSample = 2;  // text cells of a legend's sample line
+constexpr int kDashOn = 4;        // pixels drawn, then
+constexpr int kDashOff = 2;       // pixels left out
 
 // Checks whose force was applied over the step after them: all but the last.
 std::size_t AppliedCount(const records::RunRecord& record) {
   return record.checks.empty() ? 0 : record.checks.size() - 1;
-}
-
-double LawKgp(const Law& law, const core::CheckEntry& check) {
-  return core::ControlLaw(law.gains, check.x) / core::kNewtonsPerKilogramForce;
 }
 
 double RoundScale(double largest) {
@@ -160,6 +138,59 @@ std::string Title(const records::RunRecord& record) {
   return records::RunTitle(record) + ": " + outcome + ", " + Short(std::round(t * 100) / 100) + " s";
 }
 
+// The time axis: a tick at every step on the bottom of each strip, and the numbers under the
+// last strip centred on their ticks, every second one where they would touch.
+void DrawTimeAxis(pc::Pc& pc, const records::TimeAxis& axis) {
+  const int ticks = static_cast<int>(std::lround(axis.span / axis.step));
+  for (int strip = 0; strip < kStrips; ++strip) {
+    for (int k = 0; k <= ticks; ++k) {
+      const int x = XOf(k * axis.step, axis.span);
+      pc.Line(x, FrameBottom(strip) - kTickPixels, x, FrameBottom(strip), kFrameColour);
+    }
+  }
+  struct Label {
+    int left;
+    std::string text;
+  };
+  std::vector<Label> labels;
+  for (int k = 0; k <= ticks; ++k) {
+    std::string text = records::TimeTickText(axis, k);
+    labels.push_back({LeftForMiddle(XOf(k * axis.step, axis.span), text.size()), std::move(text)});
+  }
+  int every = 1;
+  for (bool touch = true; touch && every < ticks + 1; every *= 2) {
+    touch = false;
+    for (std::size_t i = static_cast<std::size_t>(every); i < labels.size(); i += static_cast<std::size_t>(every)) {
+      const Label& before = labels[i - static_cast<std::size_t>(every)];
+      if (labels[i].left < before.left + 8 * static_cast<int>(before.text.size()) + 2) touch = true;
+    }
+    if (!touch) break;
+  }
+  const int top = (kTimeRow - 1) * 8;
+  for (std::size_t i = 0; i < labels.size(); i += static_cast<std::size_t>(every)) {
+    const Label& label = labels[i];
+    // The last number may stand out a little to the right of its tick, never off the screen.
+    const int left = std::min(label.left, 320 - 8 * static_cast<int>(label.text.size()));
+    DrawTextAtPixel(pc, left, top, label.text, kFrameColour);
+  }
+  const std::string caption = pc::Utf8ToCp437(records::kTimeLabel);
+  Text(pc, kTimeLabelRow, (kLeftX + kWidth / 2) / 8 + 1 - static_cast<int>(caption.size()) / 2, records::kTimeLabel);
+}
+
+// The legend: a sample of each line and its words.
+void DrawLegend(pc::Pc& pc, const records::RunRecord& record, const std::optional<records::PlottedLaw>& law) {
+  const int y = (kLegendRow - 1) * 8 + 4;
+  pc.Line(1, y, kLegendSample * 8 - 2, y, kCurveColour);
+  const std::string_view applied = records::AppliedForceLegend(record);
+  Text(pc, kLegendRow, kLegendSample + 2, applied);
+  if (!law) return;
+  const int column = kLegendSample + 2 + static_cast<int>(applied.size()) + 2;
+  StepPath sample(pc, kLawColour, true);
+  sample.To((column - 1) * 8 + 1, y);
+  sample.To((column - 1 + kLegendSample) * 8 - 2, y);
+  Text(pc, kLegendRow, column + kLegendSample + 1, law->legend);
+}
+
 }  // namespace
 
 namespace plot {
@@ -167,10 +198,10 @@ namespace plot {
 double StripScale(const records::RunRecord& record, int strip) {
   double largest = 0;
   const std::size_t count = strip == 3 ? AppliedCount(record) : record.checks.size();
-  const std::optional<Law> law = strip == 3 ? LawOf(record) : std::nullopt;
+  const std::optional<records::PlottedLaw> law = strip == 3 ? records::PlottedLawOf(record) : std::nullopt;
   for (std::size_t i = 0; i < count; ++i) {
-    largest = std::max(largest, std::fabs(StripValue(strip, record.checks[i])));
-    if (law) largest = std::max(largest, std::fabs(LawKgp(*law, record.checks[i])));
+    largest = std::max(largest, std::fabs(records::StripValue(strip, record.checks[i])));
+    if (law) largest = std::max(largest, std::fabs(records::LawKgp(*law, record.checks[i])));
   }
   return RoundScale(largest);
 }
@@ -182,73 +213,53 @@ void ShowPlot(pc::Pc& pc, const records::RunRecord& record) {
   pc.SetGraphicsColours(game::colour::kBlack, 0);
   pc.ClearScreen();
   Text(pc, 1, 1, Title(record));
-  const double endT = records::EndTime(record);
-  const std::optional<Law> law = LawOf(record);
-  constexpr const char* kNames[] = {"x1 m", "x3 \xc2\xb0", "x5 \xc2\xb0", "u kgp"};
+  const records::TimeAxis axis = plot::TimeAxisOf(record);
+  const double span = axis.span;
+  const std::optional<records::PlottedLaw> law = records::PlottedLawOf(record);
   for (int strip = 0; strip < kStrips; ++strip) {
-    const int top = kFirstStripY + strip * kStripHeight;
     const double scale = StripScale(record, strip);
-    pc.Box(kFrameLeftX, top + 2, kFrameRightX, top + 38, kFrameColour);
-    for (int x = kLeftX; x <= kLeftX + kWidth; x += 4) Dot(pc, x, YOf(strip, 0, scale), kFrameColour);
-    const int row = 2 + strip * 5;
-    Text(pc, row, 1, ScaleText(scale, '+'));
-    Text(pc, row + 2, 1, kNames[strip]);
+    pc.Box(kFrameLeftX, FrameTop(strip), kFrameRightX, FrameBottom(strip), kFrameColour);
+    for (int x = kLeftX; x <= kLeftX + kWidth; x += 4) Dot(pc, x, ZeroY(strip), kFrameColour);
+    const int row = LabelRow(strip);
+    Text(pc, row, kLabelColumn, records::StripLabel(strip));
+    Text(pc, row + 1, 1, ScaleText(scale, '+'));
     Text(pc, row + 4, 1, ScaleText(scale, '-'));
     if (strip < 3) {
       for (std::size_t i = 1; i < record.checks.size(); ++i) {
         const core::CheckEntry& a = record.checks[i - 1];
         const core::CheckEntry& b = record.checks[i];
-        pc.Line(XOf(a.t, endT), YOf(strip, StripValue(strip, a), scale), XOf(b.t, endT),
-                YOf(strip, StripValue(strip, b), scale), kCurveColour);
+        pc.Line(XOf(a.t, span), YOf(strip, records::StripValue(strip, a), scale), XOf(b.t, span),
+                YOf(strip, records::StripValue(strip, b), scale), kCurveColour);
       }
       if (record.checks.size() == 1) {
         const core::CheckEntry& only = record.checks.front();
-        Dot(pc, XOf(only.t, endT), YOf(strip, StripValue(strip, only), scale), kCurveColour);
+        Dot(pc, XOf(only.t, span), YOf(strip, records::StripValue(strip, only), scale), kCurveColour);
       }
       continue;
     }
     const std::size_t applied = AppliedCount(record);
     StepPath force(pc, kCurveColour, false);
     for (std::size_t i = 0; i < applied; ++i) {
-      force.To(XOf(record.checks[i].t, endT), YOf(strip, StripValue(strip, record.checks[i]), scale));
+      force.To(XOf(record.checks[i].t, span), YOf(strip, records::StripValue(strip, record.checks[i]), scale));
     }
     if (applied > 0) {
-      force.To(XOf(record.checks[applied].t, endT), YOf(strip, StripValue(strip, record.checks[applied - 1]), scale));
+      force.To(XOf(record.checks[applied].t, span),
+               YOf(strip, records::StripValue(strip, record.checks[applied - 1]), scale));
     }
     if (law) {
       // The law's dashes over the applied force, so that both show where they are the same.
       StepPath dashes(pc, kLawColour, true);
       for (std::size_t i = 0; i < applied; ++i) {
-        dashes.To(XOf(record.checks[i].t, endT), YOf(strip, LawKgp(*law, record.checks[i]), scale));
+        dashes.To(XOf(record.checks[i].t, span), YOf(strip, records::LawKgp(*law, record.checks[i]), scale));
       }
       if (applied > 0) {
-        dashes.To(XOf(record.checks[applied].t, endT), YOf(strip, LawKgp(*law, record.checks[applied - 1]), scale));
+        dashes.To(XOf(record.checks[applied].t, span),
+                  YOf(strip, records::LawKgp(*law, record.checks[applied - 1]), scale));
       }
     }
   }
-  // The time axis under the last strip.
-  const int axisY = kFirstStripY + kStrips * kStripHeight;
-  for (const double fraction : {0.0, 0.5, 1.0}) {
-    const int x = XOf(fraction * endT, endT);
-    pc.Line(x, axisY - 1, x, axisY + 1, kFrameColour);
-  }
-  Text(pc, kTimeRow, kLeftX / 8 + 1, "0");
-  const std::string middle = Short(std::round(endT * 50) / 100);
-  Text(pc, kTimeRow, (kLeftX + kWidth / 2) / 8 + 1 - static_cast<int>(middle.size()) / 2, middle);
-  const std::string end = Short(std::round(endT * 100) / 100) + " s";
-  Text(pc, kTimeRow, kColumns + 1 - static_cast<int>(end.size()), end);
-  // The legend.
-  const int legendY = (kLegendRow - 1) * 8 + 4;
-  pc.Line(8, legendY, 32, legendY, kCurveColour);
-  const bool typed =
-      record.mode == records::Mode::Game || (!record.checks.empty() && !record.checks.front().typedKgp.empty());
-  Text(pc, kLegendRow, 6, typed ? "forza battuta" : "forza applicata");
-  if (law) {
-    StepPath sample(pc, kLawColour, true);
-    sample.To(168, legendY);
-    sample.To(192, legendY);
-    Text(pc, kLegendRow, 26, law->name);
-  }
+  DrawTimeAxis(pc, axis);
+  DrawLegend(pc, record, law);
 }
 
 std::string WaitOnPlot(pc::Pc& pc, std::string_view hintUtf8) {

@@ -90,12 +90,6 @@ std::string PoleText(const Complex& p) {
   return text;
 }
 
-void PrintAtColumn(pc::Pc& pc, int row, int column, std::string_view text) {
-  column = std::clamp(column, 1, kColumns);
-  text = text.substr(0, static_cast<std::size_t>(kColumns) + 1 - static_cast<std::size_t>(column));
-  game::PrintAt(pc, row, column, text);
-}
-
 void DrawCross(pc::Pc& pc, int x, int y, int colour) {
   pc.Line(x - 2, y - 2, x + 2, y + 2, colour);
   pc.Line(x - 2, y + 2, x + 2, y - 2, colour);
@@ -111,45 +105,44 @@ void DrawSymbol(pc::Pc& pc, bool closedLoop, int x, int y) {
   }
 }
 
-// The numbers under the ticks of the real axis, centred on their ticks; every second one when
-// they would touch.
+// The numbers under the ticks of the real axis, their middle on their ticks' pixel (0 on the line
+// Re = 0); every second one when they would touch, and none that would leave the screen.
 void LabelRealAxis(pc::Pc& pc, const PlaneScale& scale) {
   const int decimals = DecimalsOf(scale.tick);
   const int first = static_cast<int>(std::ceil((kPlotLeft - scale.zeroX) / static_cast<double>(kTickAcrossPx)));
   const int last = static_cast<int>(std::floor((kPlotRight - scale.zeroX) / static_cast<double>(kTickAcrossPx)));
   struct Label {
     int k;
-    int column;
+    int left;
     std::string text;
   };
   std::vector<Label> labels;
   for (int k = first; k <= last; ++k) {
-    const int x = scale.zeroX + k * kTickAcrossPx;
     std::string text = AxisNumber(k * scale.tick, decimals);
-    const int width = static_cast<int>(text.size()) * 8;
-    const int column = static_cast<int>(std::lround((x + 0.5 - width / 2.0) / 8.0)) + 1;
-    labels.push_back({k, column, std::move(text)});
+    labels.push_back({k, LeftForMiddle(scale.zeroX + k * kTickAcrossPx, text.size()), std::move(text)});
   }
   bool touch = false;
   for (std::size_t i = 1; i < labels.size(); ++i) {
     const Label& before = labels[i - 1];
-    if (labels[i].column <= before.column + static_cast<int>(before.text.size())) touch = true;
+    if (labels[i].left < before.left + 8 * static_cast<int>(before.text.size()) + 2) touch = true;
   }
+  const int top = (kLabelRow - 1) * 8;
   for (const Label& label : labels) {
     if (touch && label.k % 2 != 0) continue;
-    const int end = label.column + static_cast<int>(label.text.size()) - 1;
-    if (label.column < 1 || end > kColumns) continue;
-    PrintAtColumn(pc, kLabelRow, label.column, label.text);
+    const int right = label.left + 8 * static_cast<int>(label.text.size()) - 1;
+    if (label.left < 0 || right >= kColumns * 8) continue;
+    DrawTextAtPixel(pc, label.left, top, label.text, kLineColour);
   }
 }
 
+// The numbers of the imaginary axis, ending left of the frame, their middle on their ticks' row.
 void LabelImaginaryAxis(pc::Pc& pc, const PlaneScale& scale) {
   const int decimals = DecimalsOf(scale.tick);
   for (int k = -2; k <= 2; ++k) {
     const int y = scale.zeroY - k * kTickDownPx;
     if (y < kPlotTop || y > kPlotBottom) continue;
     const std::string text = AxisNumber(k * scale.tick, decimals);
-    PrintAtColumn(pc, y / 8 + 1, kLabelEndColumn - static_cast<int>(text.size()) + 1, text);
+    DrawTextAtPixel(pc, kLabelEndColumn * 8 - 8 * static_cast<int>(text.size()), TopForMiddle(y), text, kLineColour);
   }
 }
 

@@ -48,19 +48,19 @@ constexpr double kTolerance = 1e-9;
 constexpr std::string_view kFormTitle = "MAPPA DI RECUPERO";
 constexpr int kFormTitleColumn = 12;
 constexpr std::string_view kFormText[] = {
-    " Ogni cella della mappa e' una corsa",    // 3
-    " della legge scelta: parte con le aste",  // 4
-    " inclinate degli angoli della cella,",    // 5
-    " ferme, e il carrello fermo al centro;",  // 6
-    " il colore dice come finisce. Anche il",  // 7
-    " carrello fuori dal binario e' caduto.",  // 8
-    "",                                        // 9
-    " Sulla mappa: frecce per scegliere una",  // 10
-    " cella, Invio per rivederne la corsa,",   // 11
-    " Esc per uscire.",                        // 12
-    "",                                        // 13
-    " Angoli in gradi, + verso destra;",       // 14
-    " Invio: il valore tra parentesi.",        // 15
+    " Ogni cella della mappa \x8a una corsa",    // 3
+    " della legge scelta: parte con le aste",    // 4
+    " inclinate degli angoli della cella,",      // 5
+    " ferme, e il carrello fermo al centro;",    // 6
+    " il colore dice come finisce. Con il",      // 7
+    " binario, il carrello oltre 0.72 m cade.",  // 8
+    "",                                          // 9
+    " Sulla mappa: frecce per scegliere una",    // 10
+    " cella, Invio per rivederne la corsa,",     // 11
+    " Esc o M per il menu.",                     // 12
+    "",                                          // 13
+    " Angoli in gradi, + verso destra.",         // 14
+    " Invio: il valore fra [ ]   M: il menu",    // 15
 };
 constexpr int kFormTextRow = 3;
 constexpr std::string_view kModelLines[] = {
@@ -72,21 +72,23 @@ constexpr int kMessageRow = 25;
 constexpr int kFieldWidth = 10;
 
 struct Field {
-  std::string_view prompt;
+  std::string prompt;
   int row;
 };
-constexpr Field kAngleFields[] = {
-    {"Asta 1, angolo minimo  (-15): ", 16},
-    {"Asta 1, angolo massimo  (15): ", 17},
-    {"Asta 2, angolo minimo  (-15): ", 18},
-    {"Asta 2, angolo massimo  (15): ", 19},
+const Field kAngleFields[] = {
+    {"Asta 1, angolo minimo  [-15]: ", 16},
+    {"Asta 1, angolo massimo  [15]: ", 17},
+    {"Asta 2, angolo minimo  [-15]: ", 18},
+    {"Asta 2, angolo massimo  [15]: ", 19},
 };
-constexpr Field kModelField = {"Modello (1): ", 23};
+constexpr int kModelRow = 23;
+constexpr int kTrackRow = 24;
 constexpr double kDefaultFrom = -15;
 constexpr double kDefaultTo = 15;
 
 constexpr std::string_view kNotANumber = "Scrivi un numero, per esempio -7.5";
 constexpr std::string_view kNotAModel = "Scrivi 1 o 2";
+constexpr std::string_view kNotYesOrNo = "Scrivi S o N";
 constexpr std::string_view kLinearChoice = "1";
 constexpr std::string_view kFullChoice = "2";
 
@@ -95,50 +97,16 @@ constexpr int kFormTextColour = game::colour::kCyan;
 constexpr int kPromptColour = game::colour::kBrightWhite;
 constexpr int kMessageColour = game::colour::kLightRed;
 
-// --- The graphics page of the map ---
+Field ModelField(core::lab::ModelKind proposed) {
+  return {std::string("Modello [") + (proposed == core::lab::ModelKind::Linear ? "1" : "2") + "]: ", kModelRow};
+}
 
-// Black behind palette 1: the cells in cyan, magenta and white, the marks in black.
-constexpr int kPageBackground = game::colour::kBlack;
-constexpr int kPagePalette = 1;
-constexpr int kMarkColour = 0;
-constexpr int kLineColour = 3;
-
-constexpr std::string_view kMapTitle = "MAPPA DI RECUPERO";
-constexpr int kMapTitleColumn = 13;
-constexpr std::string_view kRod2Caption = "asta 2";
-constexpr std::string_view kRod1Caption = "asta 1";
-constexpr std::string_view kDegreesCaption = "gradi, + verso destra";
-constexpr std::string_view kStabilisedLegend = "stabilizzato";
-constexpr std::string_view kFallenLegend = "caduto";
-constexpr std::string_view kTimeLimitLegend = "tempo limite";
-constexpr std::string_view kStartLegend = "partenza del gioco";
-constexpr std::string_view kLinearModel = "modello lineare";
-constexpr std::string_view kFullModel = "modello completo";
-constexpr std::string_view kComputing = "calcolo, Esc interrompe";
-constexpr std::string_view kInvalidLaw = "legge o parametri non validi";
-
-constexpr int kLabelRow = 21;
-constexpr int kCaptionRow = 22;
-constexpr int kLegendRow = 23;
-constexpr int kStartLegendRow = 24;
-constexpr int kStatusRow = 25;
-constexpr int kLabelEndColumn = 5;
-
-// The frame around the map, with a gap of one pixel in which the cursor of an edge cell shows.
-constexpr int kFrameLeft = kMapLeft - 2;
-constexpr int kFrameRight = kMapLeft + kMapWidth + 1;
-constexpr int kFrameTop = kMapTop - 2;
-constexpr int kFrameBottom = kMapTop + kMapHeight + 1;
-
-// The progress bar, at the end of the status row.
-constexpr int kBarLeft = 192;
-constexpr int kBarRight = 311;
-constexpr int kBarTop = (kStatusRow - 1) * 8 + 1;
-constexpr int kBarBottom = kStatusRow * 8 - 2;
-
-// The game's own start: rod 1 at -5 degrees, rod 2 at +5.
-constexpr double kGameAngle1 = core::lab::StartState{}.angle1;
-constexpr double kGameAngle2 = core::lab::StartState{}.angle2;
+// "Binario, 0.72 m (S/N) [S]: ".
+Field TrackField(bool proposed) {
+  char limit[16];
+  std::snprintf(limit, sizeof limit, "%.2f", static_cast<double>(core::kTrackLimitMetres));
+  return {std::string("Binario, ") + limit + " m (S/N) [" + (proposed ? "S" : "N") + "]: ", kTrackRow};
+}
 
 void SetColour(pc::Pc& pc, int foreground) { pc.SetTextColours(foreground, game::colour::kBlack, 0); }
 
@@ -183,7 +151,14 @@ void ShowMessage(pc::Pc& pc, std::string_view message) {
   game::PrintAt(pc, kMessageRow, 1, message);
 }
 
-// Asks for a field until what is typed is good; nothing when the student leaves with Esc.
+// What was typed, without the blanks around it.
+std::string_view Trimmed(const std::string& typed) {
+  const std::size_t first = typed.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return std::string_view(typed).substr(first, typed.find_last_not_of(' ') - first + 1);
+}
+
+// Asks for a field until what is typed is good; nothing when the student leaves with Esc or M.
 // check returns the accepted value and puts what the field shows for it in *shown, or puts the
 // message to show in *message.
 template <typename Value, typename Check>
@@ -194,7 +169,7 @@ std::optional<Value> AskField(pc::Pc& pc, const Field& field, const Check& check
     game::PrintAt(pc, field.row, 1, field.prompt);
     const int column = static_cast<int>(field.prompt.size()) + 1;
     const std::optional<std::string> typed = ReadField(pc, field.row, column, kFieldWidth);
-    if (!typed) return std::nullopt;
+    if (!typed || IsBack(Trimmed(*typed))) return std::nullopt;
     std::string shown, message;
     const std::optional<Value> value = check(*typed, &shown, &message);
     if (value) {
@@ -210,7 +185,7 @@ std::optional<Value> AskField(pc::Pc& pc, const Field& field, const Check& check
 // An angle in [low, high] (degrees), the default for an empty field.
 std::optional<double> AskAngle(pc::Pc& pc, const Field& field, double fallback, double low, double high) {
   const auto check = [&](const std::string& typed, std::string* shown, std::string* message) -> std::optional<double> {
-    const bool empty = typed.find_first_not_of(' ') == std::string::npos;
+    const bool empty = Trimmed(typed).empty();
     const std::optional<double> value = empty ? std::optional<double>(fallback) : ReadNumber(typed).value;
     if (!value) {
       *message = kNotANumber;
@@ -226,14 +201,12 @@ std::optional<double> AskAngle(pc::Pc& pc, const Field& field, double fallback, 
   return AskField<double>(pc, field, check);
 }
 
-std::optional<core::lab::ModelKind> AskModel(pc::Pc& pc) {
-  const auto check = [](const std::string& typed, std::string* shown,
-                        std::string* message) -> std::optional<core::lab::ModelKind> {
-    const std::size_t first = typed.find_first_not_of(' ');
-    const std::string_view word = first == std::string::npos
-                                      ? std::string_view()
-                                      : std::string_view(typed).substr(first, typed.find_last_not_of(' ') - first + 1);
-    if (word.empty() || word == kLinearChoice) {
+std::optional<core::lab::ModelKind> AskModel(pc::Pc& pc, core::lab::ModelKind proposed) {
+  const auto check = [proposed](const std::string& typed, std::string* shown,
+                                std::string* message) -> std::optional<core::lab::ModelKind> {
+    std::string_view word = Trimmed(typed);
+    if (word.empty()) word = proposed == core::lab::ModelKind::Linear ? kLinearChoice : kFullChoice;
+    if (word == kLinearChoice) {
       shown->assign(kLinearChoice);
       return core::lab::ModelKind::Linear;
     }
@@ -244,11 +217,28 @@ std::optional<core::lab::ModelKind> AskModel(pc::Pc& pc) {
     *message = kNotAModel;
     return std::nullopt;
   };
-  return AskField<core::lab::ModelKind>(pc, kModelField, check);
+  return AskField<core::lab::ModelKind>(pc, ModelField(proposed), check);
 }
 
-// The text page: the ranges of the two rods and the model into settings; false on Esc.
-bool AskRangeAndModel(pc::Pc& pc, RecoveryMapSettings& settings) {
+std::optional<bool> AskTrackLimit(pc::Pc& pc, bool proposed) {
+  const auto check = [proposed](const std::string& typed, std::string* shown,
+                                std::string* message) -> std::optional<bool> {
+    std::string_view word = Trimmed(typed);
+    if (word.empty()) word = proposed ? "S" : "N";
+    if (word == "S" || word == "s" || word == "N" || word == "n") {
+      const bool yes = word == "S" || word == "s";
+      shown->assign(yes ? "S" : "N");
+      return yes;
+    }
+    *message = kNotYesOrNo;
+    return std::nullopt;
+  };
+  return AskField<bool>(pc, TrackField(proposed), check);
+}
+
+// The text page: the ranges of the two rods, the model and the track's limit into settings;
+// false on Esc or M.
+bool AskRangeAndModel(pc::Pc& pc, RecoveryMapSettings& settings, const MapChoices& proposed) {
   game::StartTextPage(pc, kFormTitleColour);
   pc.Locate(1, kFormTitleColumn, pc::Cursor::Hidden);
   pc.Print(kFormTitle);
@@ -261,7 +251,8 @@ bool AskRangeAndModel(pc::Pc& pc, RecoveryMapSettings& settings) {
   }
   SetColour(pc, kPromptColour);
   for (const Field& field : kAngleFields) game::PrintAt(pc, field.row, 1, field.prompt);
-  game::PrintAt(pc, kModelField.row, 1, kModelField.prompt);
+  game::PrintAt(pc, kModelRow, 1, ModelField(proposed.model).prompt);
+  game::PrintAt(pc, kTrackRow, 1, TrackField(proposed.trackLimit).prompt);
 
   const double limits[2] = {kRod1Limit, kRod2Limit};
   double* const ends[4] = {&settings.angle1From, &settings.angle1To, &settings.angle2From, &settings.angle2To};
@@ -276,11 +267,79 @@ bool AskRangeAndModel(pc::Pc& pc, RecoveryMapSettings& settings) {
     *ends[2 * rod] = *from;
     *ends[2 * rod + 1] = *to;
   }
-  const std::optional<core::lab::ModelKind> model = AskModel(pc);
+  const std::optional<core::lab::ModelKind> model = AskModel(pc, proposed.model);
   if (!model) return false;
+  const std::optional<bool> trackLimit = AskTrackLimit(pc, proposed.trackLimit);
+  if (!trackLimit) return false;
   settings.run.model = *model;
+  settings.run.trackLimit = *trackLimit;
   return true;
 }
+
+// --- The graphics page of the map ---
+
+// Black behind palette 1: the cells in cyan, magenta and white, the marks in black.
+constexpr int kPageBackground = game::colour::kBlack;
+constexpr int kPagePalette = 1;
+constexpr int kMarkColour = 0;
+constexpr int kLineColour = 3;
+
+constexpr std::string_view kRod2Caption = "asta 2";
+constexpr std::string_view kRod1Caption = "asta 1";
+constexpr std::string_view kDegreesCaption = "gradi, + verso destra";
+constexpr std::string_view kStabilisedLegend = "stabilizzato";
+constexpr std::string_view kFallenLegend = "caduto";
+constexpr std::string_view kTimeLimitLegend = "tempo limite";
+constexpr std::string_view kStartLegend = "partenza";
+constexpr std::string_view kLinearModel = "modello lineare";
+constexpr std::string_view kFullModel = "modello completo";
+constexpr std::string_view kComputing = "calcolo, Esc interrompe";
+constexpr std::string_view kInvalidLaw = "legge o parametri non validi";
+
+// The reasons of a fall in the legend, in the order of the fall tests, with the words the
+// status row gives them.
+struct FallName {
+  core::FallTest fall;
+  std::string_view word;
+};
+constexpr FallName kFallNames[] = {
+    {core::FallTest::Rod1, "asta 1"},
+    {core::FallTest::Track, "binario"},
+    {core::FallTest::Rod2, "asta 2"},
+    {core::FallTest::Ground, "a terra"},
+};
+
+constexpr int kConditionsRow = 1;  // the model and the track's limit, right of rod 2's caption
+constexpr int kLabelRow = 21;
+constexpr int kCaptionRow = 22;
+constexpr int kStartLegendColumn = 24;  // between the captions
+constexpr int kLegendRow = 23;          // the stabilised and the time limit, with their counts
+constexpr int kFallLegendRow = 24;      // the falls, their count and their reasons
+constexpr int kStatusRow = 25;
+constexpr int kLabelEndColumn = 5;
+
+// The frame around the map, with a gap of one pixel in which the cursor of an edge cell shows.
+constexpr int kFrameLeft = kMapLeft - 2;
+constexpr int kFrameRight = kMapLeft + kMapWidth + 1;
+constexpr int kFrameTop = kMapTop - 2;
+constexpr int kFrameBottom = kMapTop + kMapHeight + 1;
+
+// Whether a key leaves the map for the menu: Esc, or M as at every question.
+bool IsLeave(const std::string& key) {
+  return key.size() == 1 && (static_cast<unsigned char>(key[0]) == kEsc || IsBack(key));
+}
+
+constexpr int kCountsEveryRows = 16;  // while the map is computed, its counts are drawn anew so often
+
+// The progress bar, at the end of the status row.
+constexpr int kBarLeft = 192;
+constexpr int kBarRight = 311;
+constexpr int kBarTop = (kStatusRow - 1) * 8 + 1;
+constexpr int kBarBottom = kStatusRow * 8 - 2;
+
+// The game's own start: rod 1 at -5 degrees, rod 2 at +5.
+constexpr double kGameAngle1 = core::lab::StartState{}.angle1;
+constexpr double kGameAngle2 = core::lab::StartState{}.angle2;
 
 // --- Drawing the map ---
 
@@ -354,9 +413,28 @@ void DrawAxes(pc::Pc& pc, const RecoveryMapSettings& s) {
   }
 }
 
-void DrawSwatch(pc::Pc& pc, int row, int column, int colour) {
+// Whether two cells look the same: the same end, and for a fall the same reason.
+bool SameLook(const RunOutcome& a, const RunOutcome& b) {
+  return a.end == b.end && (a.end != core::RunEnd::Fallen || a.fall == b.fall);
+}
+
+// A box of the screen filled as cells of the outcome are: their colour, and a fall's pattern.
+void FillLike(pc::Pc& pc, const RunOutcome& o, int x1, int y1, int x2, int y2) {
+  const int base = OutcomeColour(o.end);
+  pc.FilledBox(x1, y1, x2, y2, base);
+  if (o.end != core::RunEnd::Fallen) return;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) {
+      const int colour = OutcomePixel(o, x, y);
+      if (colour != base) pc.Line(x, y, x, y, colour);
+    }
+  }
+}
+
+// A legend's swatch in the text cell of row, column: a box of six pixels filled like the cells.
+void DrawSwatch(pc::Pc& pc, int row, int column, const RunOutcome& o) {
   const int x = (column - 1) * 8, y = (row - 1) * 8;
-  pc.FilledBox(x + 1, y + 1, x + 6, y + 6, colour);
+  FillLike(pc, o, x + 1, y + 1, x + 6, y + 6);
 }
 
 void DrawPlus(pc::Pc& pc, int x, int y) {
@@ -364,41 +442,115 @@ void DrawPlus(pc::Pc& pc, int x, int y) {
   pc.Line(x, y - 2, x, y + 2, kMarkColour);
 }
 
+RunOutcome Ended(core::RunEnd end, core::FallTest fall = core::FallTest::None) { return {end, fall, 0}; }
+
+// The model and the track's limit the map was computed with: "modello lineare, binario 0.72 m".
+std::string ConditionsText(const RecoveryMapSettings& s) {
+  char limit[32];
+  std::snprintf(limit, sizeof limit, ", binario %.2f m", static_cast<double>(core::kTrackLimitMetres));
+  return std::string(s.run.model == core::lab::ModelKind::Linear ? kLinearModel : kFullModel) +
+         (s.run.trackLimit ? limit : ", senza binario");
+}
+
 void DrawPageFrame(pc::Pc& pc, const RecoveryMapSettings& s) {
   pc.SelectGraphicsScreen();
   pc.SetGraphicsColours(kPageBackground, kPagePalette);
   pc.ClearScreen();
   pc.Locate(1, 1, pc::Cursor::Hidden);
-  game::PrintAt(pc, 1, 1, kRod2Caption);
-  game::PrintAt(pc, 1, kMapTitleColumn, kMapTitle);
+  game::PrintAt(pc, kConditionsRow, 1, kRod2Caption);
+  const std::string conditions = ConditionsText(s);
+  game::PrintAt(pc, kConditionsRow, kColumns - static_cast<int>(conditions.size()) + 1, conditions);
   DrawAxes(pc, s);
   game::PrintAt(pc, kCaptionRow, 1, kDegreesCaption);
   game::PrintAt(pc, kCaptionRow, kColumns - static_cast<int>(kRod1Caption.size()) + 1, kRod1Caption);
-
-  DrawSwatch(pc, kLegendRow, 1, kStabilisedColour);
-  game::PrintAt(pc, kLegendRow, 3, kStabilisedLegend);
-  DrawSwatch(pc, kLegendRow, 16, kFallenColour);
-  game::PrintAt(pc, kLegendRow, 18, kFallenLegend);
-  DrawSwatch(pc, kLegendRow, 25, kTimeLimitColour);
-  game::PrintAt(pc, kLegendRow, 27, kTimeLimitLegend);
   // The start's mark as it shows on the map, on a stabilised cell.
-  DrawSwatch(pc, kStartLegendRow, 1, kStabilisedColour);
-  DrawPlus(pc, 3, (kStartLegendRow - 1) * 8 + 3);
-  game::PrintAt(pc, kStartLegendRow, 3, kStartLegend);
-  const std::string_view model = s.run.model == core::lab::ModelKind::Linear ? kLinearModel : kFullModel;
-  game::PrintAt(pc, kStartLegendRow, kColumns - static_cast<int>(model.size()) + 1, model);
+  DrawSwatch(pc, kCaptionRow, kStartLegendColumn, Ended(core::RunEnd::Stabilised));
+  DrawPlus(pc, (kStartLegendColumn - 1) * 8 + 3, (kCaptionRow - 1) * 8 + 3);
+  game::PrintAt(pc, kCaptionRow, kStartLegendColumn + 1, kStartLegend);
+}
+
+// How many cells of the rows done ended each way.
+struct Counts {
+  int stabilised = 0;
+  int timeLimit = 0;
+  int fallen = 0;
+  int byFall[std::size(kFallNames)] = {};
+};
+
+Counts CountsOf(const std::vector<RunOutcome>& cells, int rowsDone) {
+  Counts counts;
+  for (int row = 0; row < rowsDone; ++row) {
+    for (int column = 0; column < kMapColumns; ++column) {
+      const RunOutcome& o = cells[CellIndex(row, column)];
+      counts.stabilised += o.end == core::RunEnd::Stabilised;
+      counts.timeLimit += o.end == core::RunEnd::TimeLimit;
+      if (o.end != core::RunEnd::Fallen) continue;
+      ++counts.fallen;
+      for (std::size_t i = 0; i < std::size(kFallNames); ++i) counts.byFall[i] += o.fall == kFallNames[i].fall;
+    }
+  }
+  return counts;
+}
+
+// A piece of a legend's row: a swatch, when it has one, and its words.
+struct LegendItem {
+  std::optional<RunOutcome> swatch;
+  std::string text;
+};
+
+int LegendWidth(const std::vector<LegendItem>& items, int gap) {
+  int width = 0;
+  for (const LegendItem& item : items)
+    width += (width > 0 ? gap : 0) + (item.swatch ? 1 : 0) + static_cast<int>(item.text.size());
+  return width;
+}
+
+void DrawLegendRow(pc::Pc& pc, int row, const std::vector<LegendItem>& items, int gap) {
+  ClearRow(pc, row);
+  int column = 1;
+  for (const LegendItem& item : items) {
+    if (item.swatch) DrawSwatch(pc, row, column++, *item.swatch);
+    game::PrintAt(pc, row, column, item.text);
+    column += static_cast<int>(item.text.size()) + gap;
+  }
+}
+
+// The counts of the cells of each end, the falls' with their reasons as far as the row allows:
+// each reason met with its count, or without, or the falls' count left to the other two.
+void DrawCounts(pc::Pc& pc, const std::vector<RunOutcome>& cells, int rowsDone) {
+  const Counts c = CountsOf(cells, rowsDone);
+  DrawLegendRow(pc, kLegendRow,
+                {{Ended(core::RunEnd::Stabilised), std::string(kStabilisedLegend) + " " + std::to_string(c.stabilised)},
+                 {Ended(core::RunEnd::TimeLimit), std::string(kTimeLimitLegend) + " " + std::to_string(c.timeLimit)}},
+                2);
+  const auto falls = [&](bool withCounts, bool withTotal) {
+    std::vector<LegendItem> items = {{std::nullopt, std::string(kFallenLegend) +
+                                                        (withTotal ? " " + std::to_string(c.fallen) : "") +
+                                                        (withTotal && c.fallen > 0 ? ":" : "")}};
+    for (std::size_t i = 0; i < std::size(kFallNames); ++i) {
+      if (c.byFall[i] == 0) continue;
+      items.push_back({Ended(core::RunEnd::Fallen, kFallNames[i].fall),
+                       std::string(kFallNames[i].word) + (withCounts ? " " + std::to_string(c.byFall[i]) : "")});
+    }
+    return items;
+  };
+  for (const auto& [withCounts, withTotal] : {std::pair{true, true}, {false, true}, {false, false}}) {
+    const std::vector<LegendItem> items = falls(withCounts, withTotal);
+    if (LegendWidth(items, 1) <= kColumns || !withTotal) {
+      DrawLegendRow(pc, kFallLegendRow, items, 1);
+      return;
+    }
+  }
 }
 
 void DrawCells(pc::Pc& pc, const std::vector<RunOutcome>& cells, int row, int fromColumn, int toColumn) {
   const int top = CellTop(row);
   int column = fromColumn;
   while (column <= toColumn) {
-    const int colour = OutcomeColour(cells[CellIndex(row, column)].end);
+    const RunOutcome& o = cells[CellIndex(row, column)];
     int end = column;
-    while (end < toColumn && OutcomeColour(cells[CellIndex(row, end + 1)].end) == colour) {
-      ++end;
-    }
-    pc.FilledBox(CellLeft(column), top, CellLeft(end + 1) - 1, top + kCellHeight - 1, colour);
+    while (end < toColumn && SameLook(cells[CellIndex(row, end + 1)], o)) ++end;
+    FillLike(pc, o, CellLeft(column), top, CellLeft(end + 1) - 1, top + kCellHeight - 1);
     column = end + 1;
   }
 }
@@ -497,6 +649,7 @@ void DrawProgress(pc::Pc& pc, int rowsDone) {
 void DrawWholeMap(pc::Pc& pc, const RecoveryMapSettings& s, const std::vector<RunOutcome>& cells, Cell cursor) {
   DrawPageFrame(pc, s);
   for (int row = 0; row < kMapRows; ++row) DrawCells(pc, cells, row, 0, kMapColumns - 1);
+  DrawCounts(pc, cells, kMapRows);
   DrawStartMark(pc, s);
   DrawCursor(pc, cursor);
   ShowCell(pc, s, cells, cursor);
@@ -615,9 +768,11 @@ bool ComputeMap(pc::Pc& pc, const RecoveryMapSettings& s, std::vector<RunOutcome
   for (int row = 0; row < kMapRows; ++row) {
     scheduler.WaitForRow(row);
     DrawCells(pc, cells, row, 0, kMapColumns - 1);
+    // The counts grow with the map, a third of it at a time: each drawing costs as much as
+    // drawing the cells of a few rows.
+    if ((row + 1) % kCountsEveryRows == 0 || row + 1 == kMapRows) DrawCounts(pc, cells, row + 1);
     DrawProgress(pc, row + 1);
-    const std::string key = pc.Inkey();
-    if (key.size() == 1 && static_cast<unsigned char>(key[0]) == kEsc) return false;
+    if (IsLeave(pc.Inkey())) return false;
   }
   return true;
 }
@@ -657,13 +812,26 @@ int OutcomeColour(core::RunEnd end) {
   return 0;
 }
 
-void ShowRecoveryMap(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains,
-                     const std::function<void(const core::lab::LabRunOptions&)>& runCell) {
-  ShowRecoveryMap(pc, parameters, gains, runCell, 0);
+int OutcomePixel(const core::lab::RunOutcome& outcome, int x, int y) {
+  const int colour = OutcomeColour(outcome.end);
+  if (outcome.end != core::RunEnd::Fallen) return colour;
+  const bool odd = (x + y) % 2 != 0;
+  switch (outcome.fall) {
+    case core::FallTest::Track:
+      return odd ? kMarkColour : colour;
+    case core::FallTest::Rod2:
+      return odd ? kTimeLimitColour : colour;
+    case core::FallTest::Ground:
+      return x % 2 != 0 ? kMarkColour : colour;
+    case core::FallTest::Rod1:
+    case core::FallTest::None:
+      break;
+  }
+  return colour;
 }
 
 void ShowRecoveryMap(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains,
-                     const std::function<void(const core::lab::LabRunOptions&)>& runCell, int threads) {
+                     MapChoices& choices, const CellRunner& runCell, int threads) {
   RecoveryMapSettings settings;
   settings.run.parameters = parameters;
   settings.run.gains = gains;
@@ -673,7 +841,9 @@ void ShowRecoveryMap(pc::Pc& pc, const core::lab::ModelParameters& parameters, c
     ShowInvalidLaw(pc);
     return;
   }
-  if (!AskRangeAndModel(pc, settings)) return;
+  if (!AskRangeAndModel(pc, settings, choices)) return;
+  choices.model = settings.run.model;
+  choices.trackLimit = settings.run.trackLimit;
 
   std::vector<RunOutcome> cells(static_cast<std::size_t>(kMapColumns * kMapRows));
   if (!ComputeMap(pc, settings, cells, threads)) return;
@@ -686,10 +856,9 @@ void ShowRecoveryMap(pc::Pc& pc, const core::lab::ModelParameters& parameters, c
     const std::string key = pc.Inkey();
     if (key.empty()) continue;
     if (key.size() == 1) {
-      const auto code = static_cast<unsigned char>(key[0]);
-      if (code == kEsc) return;
-      if (code == kEnter) {
-        runCell(core::lab::CellOptions(settings, cursor.column, cursor.row));
+      if (IsLeave(key)) return;
+      if (static_cast<unsigned char>(key[0]) == kEnter) {
+        if (!runCell(core::lab::CellOptions(settings, cursor.column, cursor.row))) return;
         DrawWholeMap(pc, settings, cells, cursor);
         pc.FlushKeyboard();
       }

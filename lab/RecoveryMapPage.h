@@ -13,15 +13,23 @@
 
 namespace lab {
 
-// Asks for the range and the model, computes and shows the map; a cell picked is run again
-// through runCell at the true pace. Returns when the user leaves the page.
-void ShowRecoveryMap(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains,
-                     const std::function<void(const core::lab::LabRunOptions&)>& runCell);
+// What the map's page proposes for the model and the track's limit, and what it was last asked
+// with: the same proposal as the trial's and the training's.
+struct MapChoices {
+  core::lab::ModelKind model = core::lab::ModelKind::Linear;
+  bool trackLimit = true;
+};
 
-// The same with the threads that compute the map given: 0 as many as the machine has, 1 the
-// page's own alone (as in a browser build without threads). The map is the same whatever they are.
+// Runs a cell picked on the map again at the true pace; true to come back to the map, false to
+// leave it for the menu.
+using CellRunner = std::function<bool(const core::lab::LabRunOptions&)>;
+
+// Asks for the range, the model and the track's limit, computes and shows the map; a cell
+// picked is run again through runCell. Returns when the user leaves the page. threads: those
+// that compute the map, 0 as many as the machine has, 1 the page's own alone (as in a browser
+// build without threads); the map is the same whatever they are.
 void ShowRecoveryMap(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains,
-                     const std::function<void(const core::lab::LabRunOptions&)>& runCell, int threads);
+                     MapChoices& choices, const CellRunner& runCell, int threads = 0);
 
 // The grid of the map and where it lies on the graphics screen: 256 x 144 pixels, a cell of 4 x 3
 // pixels (about square on the screen), rod 1 across, rod 2 up from its first row at the bottom.
@@ -39,6 +47,11 @@ inline constexpr int kStabilisedColour = 1;  // cyan
 inline constexpr int kFallenColour = 2;      // magenta
 inline constexpr int kTimeLimitColour = 3;   // white
 int OutcomeColour(core::RunEnd end);
+// The pixel value at screen pixel (x, y) of a cell whose run ended so: its end's colour, and for a
+// fall a pattern for each reason, on the fall's colour: the lower rod plain, the track in a
+// check of black, the upper rod in a check of white, the upper sphere on the ground in columns
+// of black.
+int OutcomePixel(const core::lab::RunOutcome& outcome, int x, int y);
 
 // The largest angle a range may reach, in degrees: rod 1 falls past the horizontal, rod 2 past
 // straight down. A range is at least kNarrowestRange wide.

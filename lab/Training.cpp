@@ -114,23 +114,28 @@ void Train(pc::Pc& pc, LabState& state, const LabServices& services) {
   Say(pc, 7, 1, " La partita non entra in classifica.");
   ShowGains(pc, 9, state.gains);
   TrialSettings s = state.trial;
+  ShowTrialSettings(pc, 12, s, 3);
   const auto model =
       AskChoice(pc, "Modello: 1 lineare, 2 completo", 1, 2, s.model == core::lab::ModelKind::Linear ? 1 : 2);
   if (!model) return;
   s.model = *model == 1 ? core::lab::ModelKind::Linear : core::lab::ModelKind::Nonlinear;
-  const auto angle1 = AskNumber(pc, "Asta 1 alla partenza, gradi", s.angle1, Bounds{-89, 89});
+  ShowTrialSettings(pc, 12, s, 3);
+  const auto angle1 = AskNumber(pc, "Asta 1 al via, gradi", s.angle1, Bounds{-89, 89});
   if (!angle1) return;
   s.angle1 = *angle1;
-  const auto angle2 = AskNumber(pc, "Asta 2 alla partenza, gradi", s.angle2, Bounds{-179, 179});
+  ShowTrialSettings(pc, 12, s, 3);
+  const auto angle2 = AskNumber(pc, "Asta 2 al via, gradi", s.angle2, Bounds{-179, 179});
   if (!angle2) return;
   s.angle2 = *angle2;
   state.trial.model = s.model;
   state.trial.angle1 = s.angle1;
   state.trial.angle2 = s.angle2;
+  // The game's own rules: the force as typed, the track's limit.
   core::lab::LabRunOptions options = OptionsOf(state);
   options.forceLimitKgp = INFINITY;
   options.roundAsTyped = false;
   options.delayOneCheck = false;
+  options.trackLimit = true;
 
   core::RunLog log;
   PlayTraining(pc, options, log);
@@ -143,8 +148,10 @@ void Train(pc::Pc& pc, LabState& state, const LabServices& services) {
   record.lab = lab;
   KeepRecord(services, record);
   state.lastRun = record;
-  ShowOutcome(pc, record, state.lawName);
+  // The player may still be typing forces: the keys typed meanwhile leave neither page unseen.
+  ShowOutcome(pc, record, state.lawName, {.unhurried = true, .shownUpTo = std::nullopt});
   ShowPlot(pc, record);
+  LetThePageBeSeen(pc);
   WaitOnPlot(pc, "Un tasto: il menu");
 }
 

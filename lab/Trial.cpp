@@ -15,6 +15,7 @@ namespace lab {
 namespace {
 
 constexpr int kSettingsRow = 7;
+constexpr int kSettings = 7;
 constexpr int kValueColumn = 17;
 
 std::string Degrees(double angle) {
@@ -30,20 +31,34 @@ std::string ModelText(core::lab::ModelKind model) {
 
 std::string YesNo(bool value) { return value ? "sì" : "no"; }
 
-[[gnu::noinline]] void ShowSettings(pc::Pc& pc, const TrialSettings& s) {
-  ClearRows(pc, kSettingsRow, kSettingsRow + 5);
-  const std::string rows[][2] = {
+// The distance from the centre beyond which the cart is off the track: "0.72".
+std::string TrackLimitText() { return Short(core::kTrackLimitMetres, 3); }
+
+}  // namespace
+
+[[gnu::noinline]] void ShowTrialSettings(pc::Pc& pc, int row, const TrialSettings& s, int count) {
+  count = std::clamp(count, 0, kSettings);
+  ClearRows(pc, row, row + count - 1);
+  const std::string rows[kSettings][2] = {
       {"Modello", ModelText(s.model)},
       {"Asta 1", Degrees(s.angle1)},
       {"Asta 2", Degrees(s.angle2)},
-      {"Limite forza", s.forceLimitKgp ? Short(*s.forceLimitKgp) + " kgp" : "nessuno"},
+      {"Limite forza", s.forceLimitKgp ? Fitted(*s.forceLimitKgp, 14, 6) + " kgp" : "nessuno"},
       {"Arrotondata", YesNo(s.roundAsTyped)},
       {"Ritardo", YesNo(s.delayOneCheck)},
+      {"Binario", s.trackLimit ? "cade oltre " + TrackLimitText() + " m" : "senza limite"},
   };
-  for (int i = 0; i < 6; ++i) {
-    Say(pc, kSettingsRow + i, 2, rows[i][0]);
-    Say(pc, kSettingsRow + i, kValueColumn, rows[i][1], kValueColour);
+  for (int i = 0; i < count; ++i) {
+    Say(pc, row + i, 2, rows[i][0]);
+    Say(pc, row + i, kValueColumn, rows[i][1], kValueColour);
   }
+}
+
+namespace {
+
+// The trial's settings, all of them, on its page.
+[[gnu::noinline]] void ShowSettings(pc::Pc& pc, const TrialSettings& s) {
+  ShowTrialSettings(pc, kSettingsRow, s, kSettings);
 }
 
 // The conditions of the run as lines of the outcome page.
@@ -51,14 +66,16 @@ std::vector<std::string> ConditionLines(const records::RunRecord& record) {
   std::vector<std::string> lines;
   const bool full = record.lab && record.lab->fullModel;
   lines.push_back(full ? "Modello completo (seni e coseni)" : "Modello lineare (quello del gioco)");
-  lines.push_back("Partenza: asta 1 " + Degrees(record.model.initialAngle1) + ", asta 2 " +
+  lines.push_back("Partenza: aste a " + Degrees(record.model.initialAngle1) + " e " +
                   Degrees(record.model.initialAngle2));
   if (record.lab) {
-    std::string force =
-        record.lab->forceLimitKgp ? "Forza al più " + Short(*record.lab->forceLimitKgp) + " kgp" : "Forza senza limite";
+    std::string force = record.lab->forceLimitKgp ? "Forza al più " + Fitted(*record.lab->forceLimitKgp, 10, 6) + " kgp"
+                                                  : "Forza senza limite";
     if (record.lab->roundAsTyped) force += ", al centesimo";
     lines.push_back(force);
     if (record.lab->delayOneCheck) lines.push_back("Forza in ritardo di un controllo");
+    lines.push_back(record.lab->trackLimit ? "Binario: cade oltre " + TrackLimitText() + " m dal centro"
+                                           : "Binario senza limite");
   }
   return lines;
 }
@@ -92,6 +109,7 @@ records::RunRecord RecordOfLabRun(const core::lab::LabRun& run, const core::lab:
   if (std::isfinite(options.forceLimitKgp)) lab.forceLimitKgp = static_cast<float>(options.forceLimitKgp);
   lab.roundAsTyped = options.roundAsTyped;
   lab.delayOneCheck = options.delayOneCheck;
+  lab.trackLimit = options.trackLimit;
   record.lab = lab;
   record.end = run.outcome.end;
   record.fall = run.outcome.end == core::RunEnd::Fallen ? run.outcome.fall : core::FallTest::None;
@@ -131,7 +149,8 @@ RunFigures FiguresOf(const records::RunRecord& record) {
 namespace {
 
 // The outcome page's text, out of line: it never waits (see DesignPages.cpp).
-[[gnu::noinline]] void DrawOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string& lawName) {
+[[gnu::noinline]] void DrawOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string& lawName,
+                                   std::optional<std::size_t> shownUpTo) {
   StartPage(pc, "ESITO DELLA CORSA");
   int row = 3;
   if (record.hasGains) {
@@ -143,6 +162,9 @@ namespace {
   row += 1;
   if (record.end == core::RunEnd::Stabilised) {
     SayCentred(pc, row, "Il pendolo è stabilizzato", kTitleColour);
+  } else if (record.end == core::RunEnd::Fallen && record.fall == core::FallTest::Track) {
+    SayCentred(pc, row, "Il pendolo è caduto: il carrello", kTitleColour);
+    SayCentred(pc, ++row, "fuori dal binario, oltre " + TrackLimitText() + " m", kTitleColour);
   } else if (record.end == core::RunEnd::Fallen && record.fall != core::FallTest::None) {
     SayCentred(pc, row, "Il pendolo è caduto:", kTitleColour);
     SayCentred(pc, ++row, records::FallReason(record.fall), kTitleColour);
@@ -152,38 +174,50 @@ namespace {
   SayCentred(pc, row + 1, AtTime(record), kTitleColour);
   const RunFigures figures = FiguresOf(record);
   Say(pc, row + 3, 2,
-      "Forza più grande: " + Short(figures.largestForceN / core::kNewtonsPerKilogramForce) + " kgp (" +
-          Short(figures.largestForceN) + " N)");
-  Say(pc, row + 4, 2, "Carrello al più a " + Short(figures.largestDistance, 3) + " m dal centro");
+      "Forza più grande: " + Fitted(figures.largestForceN / core::kNewtonsPerKilogramForce, 6) + " kgp (" +
+          Fitted(figures.largestForceN, 6) + " N)");
+  Say(pc, row + 4, 2, "Carrello al più a " + Fitted(figures.largestDistance, 8, 3) + " m dal centro");
+  if (shownUpTo) {
+    Say(pc, row + 6, 2, "Corsa mostrata fino al " + std::to_string(*shownUpTo) + "\xc2\xb0 controllo:");
+    Say(pc, row + 7, 2, "poi il carrello esce dallo schermo.");
+  }
 }
 
 }  // namespace
 
-void ShowOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string& lawName) {
-  DrawOutcome(pc, record, lawName);
+void ShowOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string& lawName,
+                 const OutcomeShowing& showing) {
+  DrawOutcome(pc, record, lawName, showing.shownUpTo);
+  if (showing.unhurried) LetThePageBeSeen(pc);
   WaitOnPage(pc, "Un tasto: il grafico della corsa");
 }
 
-void RunAndShow(pc::Pc& pc, LabState& state, const LabServices& services, const core::lab::LabRunOptions& options) {
+std::string RunAndShow(pc::Pc& pc, LabState& state, const LabServices& services,
+                       const core::lab::LabRunOptions& options, std::string_view plotHintUtf8) {
   const core::lab::LabRun run = core::lab::RunLaw(options);
   const records::RunRecord record = RecordOfLabRun(run, options, services.now ? services.now() : records::DateTime{});
   KeepRecord(services, record);
   state.lastRun = record;
   records::ReplayPace pace;
-  while (records::ShowRun(pc, record, "laboratorio", pace) == records::ShowingEnd::Restart) {}
-  ShowOutcome(pc, record, state.lawName);
+  std::size_t drawn = 0;
+  while (records::ShowRun(pc, record, "laboratorio", pace, &drawn) == records::ShowingEnd::Restart) {}
+  OutcomeShowing showing;
+  if (drawn < record.checks.size()) showing.shownUpTo = drawn;
+  ShowOutcome(pc, record, state.lawName, showing);
   ShowPlot(pc, record);
-  WaitOnPlot(pc, "Un tasto: il menu");
+  return WaitOnPlot(pc, plotHintUtf8);
 }
 
 void TryLaw(pc::Pc& pc, LabState& state, const LabServices& services) {
   StartPage(pc, "PROVA LA LEGGE");
   Say(pc, 3, 2, "Legge " + state.lawName + ":");
   ShowGains(pc, 4, state.gains);
-  Say(pc, 14, 1, " Il modello completo ha seni e coseni;");
-  Say(pc, 15, 1, " il limite satura la forza; arrotondata");
-  Say(pc, 16, 1, " al centesimo, la forza è come battuta;");
-  Say(pc, 17, 1, " in ritardo, arriva al controllo dopo.");
+  Say(pc, 15, 1, " Il modello completo ha seni e coseni;");
+  Say(pc, 16, 1, " il limite satura la forza; arrotondata");
+  Say(pc, 17, 1, " al centesimo, la forza è come battuta;");
+  Say(pc, 18, 1, " in ritardo, arriva al controllo dopo;");
+  Say(pc, 19, 1, " col binario, il carrello oltre " + TrackLimitText() + " m");
+  Say(pc, 20, 1, " dal centro cade, come nel gioco.");
   TrialSettings s = state.trial;
   ShowSettings(pc, s);
   const auto model =
@@ -191,11 +225,11 @@ void TryLaw(pc::Pc& pc, LabState& state, const LabServices& services) {
   if (!model) return;
   s.model = *model == 1 ? core::lab::ModelKind::Linear : core::lab::ModelKind::Nonlinear;
   ShowSettings(pc, s);
-  const auto angle1 = AskNumber(pc, "Asta 1 alla partenza, gradi", s.angle1, Bounds{-89, 89});
+  const auto angle1 = AskNumber(pc, "Asta 1 al via, gradi", s.angle1, Bounds{-89, 89});
   if (!angle1) return;
   s.angle1 = *angle1;
   ShowSettings(pc, s);
-  const auto angle2 = AskNumber(pc, "Asta 2 alla partenza, gradi", s.angle2, Bounds{-179, 179});
+  const auto angle2 = AskNumber(pc, "Asta 2 al via, gradi", s.angle2, Bounds{-179, 179});
   if (!angle2) return;
   s.angle2 = *angle2;
   ShowSettings(pc, s);
@@ -203,13 +237,17 @@ void TryLaw(pc::Pc& pc, LabState& state, const LabServices& services) {
   if (!limit) return;
   s.forceLimitKgp = limit->value;
   ShowSettings(pc, s);
-  const auto rounded = AskYesNo(pc, "Forza arrotondata al centesimo", s.roundAsTyped);
+  const auto rounded = AskYesNo(pc, "Arrotondata al centesimo", s.roundAsTyped);
   if (!rounded) return;
   s.roundAsTyped = *rounded;
   ShowSettings(pc, s);
   const auto delayed = AskYesNo(pc, "Ritardo di un controllo", s.delayOneCheck);
   if (!delayed) return;
   s.delayOneCheck = *delayed;
+  ShowSettings(pc, s);
+  const auto track = AskYesNo(pc, "Limite del binario, " + TrackLimitText() + " m", s.trackLimit);
+  if (!track) return;
+  s.trackLimit = *track;
   state.trial = s;
   RunAndShow(pc, state, services, OptionsOf(state));
 }

@@ -35,7 +35,7 @@ struct Curve {
 };
 
 struct Strip {
-  const char* label;
+  std::string_view label;
   std::vector<Curve> curves;
 };
 
@@ -92,7 +92,7 @@ double TickStep(double span, int maxTicks) {
   const double raw = span / maxTicks;
   const double power = std::pow(10.0, std::floor(std::log10(raw)));
   for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-    if (factor * power >= raw) return factor * power;
+    if (factor * power >= raw * (1 - 1e-9)) return factor * power;
   }
   return 10 * power;
 }
@@ -146,36 +146,91 @@ std::string PathOf(const std::vector<Point>& points, const std::function<double(
 
 }  // namespace
 
+std::string_view StripLabel(int strip) {
+  constexpr std::string_view kLabels[kPlotStrips] = {
+      "Posizione del carrello, m",
+      "Asta 1, gradi (+ verso destra)",
+      "Asta 2, gradi (+ verso destra)",
+      "Forza sul carrello, kgp",
+  };
+  return kLabels[std::clamp(strip, 0, kPlotStrips - 1)];
+}
+
+double StripValue(int strip, const core::CheckEntry& check) {
+  switch (strip) {
+    case 0:
+      return check.x[1];
+    case 1:
+      return check.x[3] * kDegreesPerRadian;
+    case 2:
+      return check.x[5] * kDegreesPerRadian;
+    default:
+      return check.forceN / core::kNewtonsPerKilogramForce;
+  }
+}
+
+TimeAxis TimeAxisOf(double endT, int maxTicks) {
+  TimeAxis axis;
+  // At least one check's time; a run's time, summed in single precision, may lie a little past
+  // a round number that it is.
+  const double shown = std::max(endT, static_cast<double>(core::kStepSeconds));
+  axis.step = TickStep(shown, std::max(1, maxTicks));
+  axis.span = std::max(std::ceil(shown / axis.step - 0.01), 1.0) * axis.step;
+  axis.decimals = DecimalsFor(axis.step);
+  return axis;
+}
+
+std::string TimeTickText(const TimeAxis& axis, int tick) { return Number(tick * axis.step, axis.decimals); }
+
+std::optional<PlottedLaw> PlottedLawOf(const RunRecord& record) {
+  if (record.hasGains) {
+    const core::Vector6& g = record.model.feedbackGains;
+    if (std::all_of(g.begin() + 1, g.end(), [](float k) { return k == 0; })) return std::nullopt;
+    return PlottedLaw{g, "forza della legge"};
+  }
+  if (record.mode == Mode::Game) return PlottedLaw{core::kLessonGains, "legge della lezione"};
+  return std::nullopt;
+}
+
+double LawKgp(const PlottedLaw& law, const core::CheckEntry& check) {
+  return core::ControlLaw(law.gains, check.x) / core::kNewtonsPerKilogramForce;
+}
+
+std::string_view AppliedForceLegend(const RunRecord& record) {
+  const bool typed = record.mode == Mode::Game || (!record.checks.empty() && !record.checks.front().typedKgp.empty());
+  return typed ? "forza battuta" : "forza applicata";
+}
+
 std::string PlotSvg(const RunRecord& record) {
   const std::vector<core::CheckEntry>& checks = record.checks;
   const double endT = EndTime(record);
   // The time axis runs to the first round time at or after the end.
-  const double tStep = TickStep(std::max(endT, 0.05), 10);
-  const double spanT = std::max(std::ceil(endT / tStep - 1e-9), 1.0) * tStep;
-  const bool isGame = record.mode == Mode::Game;
+  const TimeAxis time = TimeAxisOf(endT, 10);
+  const double spanT = time.span;
+  const std::optional<PlottedLaw> plottedLaw = PlottedLawOf(record);
 
-  Strip position{"Posizione del carrello (m)", {}};
-  Strip rod1{"Angolo dell'asta 1 dalla verticale (gradi, + verso destra)", {}};
-  Strip rod2{"Angolo dell'asta 2 dalla verticale (gradi, + verso destra)", {}};
-  Strip force{"Forza sul carrello (N)", {}};
+  Strip position{StripLabel(0), {}};
+  Strip rod1{StripLabel(1), {}};
+  Strip rod2{StripLabel(2), {}};
+  Strip force{StripLabel(3), {}};
   Curve x1{{}, "stroke=\"#1b3f8b\" stroke-width=\"2\""};
   Curve a1{{}, "stroke=\"#1b3f8b\" stroke-width=\"2\""};
   Curve a2{{}, "stroke=\"#1b3f8b\" stroke-width=\"2\""};
   Curve applied{{}, "stroke=\"#000000\" stroke-width=\"2\""};
   Curve law{{}, "stroke=\"#e07000\" stroke-width=\"1.6\" stroke-dasharray=\"7,4\""};
   for (const core::CheckEntry& check : checks) {
-    x1.points.push_back({check.t, check.x[1]});
-    a1.points.push_back({check.t, check.x[3] * kDegreesPerRadian});
-    a2.points.push_back({check.t, check.x[5] * kDegreesPerRadian});
+    x1.points.push_back({check.t, StripValue(0, check)});
+    a1.points.push_back({check.t, StripValue(1, check)});
+    a2.points.push_back({check.t, StripValue(2, check)});
     // A force is held through the step that follows its check.
     if (check.hasForce && check.t < endT) {
-      applied.points.push_back({check.t, check.forceN});
-      applied.points.push_back({check.t + 0.05, check.forceN});
+      applied.points.push_back({check.t, StripValue(3, check)});
+      applied.points.push_back({check.t + core::kStepSeconds, StripValue(3, check)});
     }
-    if (isGame && check.t < endT) {
-      const float u = core::ControlLaw(core::kLessonGains, check.x);
+    if (plottedLaw && check.t < endT) {
+      const double u = LawKgp(*plottedLaw, check);
       law.points.push_back({check.t, u});
-      law.points.push_back({check.t + 0.05, u});
+      law.points.push_back({check.t + core::kStepSeconds, u});
     }
   }
   position.curves.push_back(std::move(x1));
@@ -183,7 +238,7 @@ std::string PlotSvg(const RunRecord& record) {
   rod2.curves.push_back(std::move(a2));
   // The law's dashes over the player's line, so that both show where they are the same.
   force.curves.push_back(std::move(applied));
-  if (isGame) force.curves.push_back(std::move(law));
+  if (plottedLaw) force.curves.push_back(std::move(law));
   const Strip* strips[kStrips] = {&position, &rod1, &rod2, &force};
 
   const double height = kTop + kStrips * kStripHeight + (kStrips - 1) * kStripGap + kBottom;
@@ -238,8 +293,8 @@ std::string PlotSvg(const RunRecord& record) {
                zero ? "stroke=\"#808080\" stroke-width=\"1\"" : "stroke=\"#d0d0d0\" stroke-width=\"0.6\"");
       svg.Text(kLeft - 8, y + 4, Number(zero ? 0 : v, decimals), "text-anchor=\"end\"");
     }
-    for (int k = 0; k <= kMaxTicks && k * tStep <= spanT + tStep / 2; ++k) {
-      const double t = k * tStep;
+    for (int k = 0; k <= kMaxTicks && k * time.step <= spanT + time.step / 2; ++k) {
+      const double t = k * time.step;
       svg.Line(xOf(t, spanT), bottom, xOf(t, spanT), bottom + 5, "stroke=\"#000000\"");
     }
     for (const Curve& curve : strip.curves) {
@@ -252,12 +307,10 @@ std::string PlotSvg(const RunRecord& record) {
   }
   // The time axis under the last strip.
   const double axisY = kTop + kStrips * kStripHeight + (kStrips - 1) * kStripGap;
-  const int tDecimals = DecimalsFor(tStep);
-  for (int k = 0; k <= kMaxTicks && k * tStep <= spanT + tStep / 2; ++k) {
-    const double t = k * tStep;
-    svg.Text(xOf(t, spanT), axisY + 20, Number(t, tDecimals), "text-anchor=\"middle\"");
+  for (int k = 0; k <= kMaxTicks && k * time.step <= spanT + time.step / 2; ++k) {
+    svg.Text(xOf(k * time.step, spanT), axisY + 20, TimeTickText(time, k), "text-anchor=\"middle\"");
   }
-  svg.Text(kLeft + plotWidth / 2, axisY + 42, "Tempo (s)", "text-anchor=\"middle\" font-weight=\"bold\"");
+  svg.Text(kLeft + plotWidth / 2, axisY + 42, kTimeLabel, "text-anchor=\"middle\" font-weight=\"bold\"");
   // The end of the run across every strip, with its reason.
   const double endX = xOf(endT, spanT);
   svg.Line(endX, kTop, endX, axisY, "stroke=\"#000000\" stroke-width=\"1.4\" stroke-dasharray=\"2,3\"");
@@ -267,11 +320,11 @@ std::string PlotSvg(const RunRecord& record) {
   const double legendY = kTop + 3 * (kStripHeight + kStripGap) - 8;
   const double legendX = kLeft + plotWidth - 360;
   svg.Line(legendX, legendY - 4, legendX + 30, legendY - 4, "stroke=\"#000000\" stroke-width=\"2\"");
-  svg.Text(legendX + 36, legendY, isGame ? "del giocatore" : "applicata");
-  if (isGame) {
-    svg.Line(legendX + 140, legendY - 4, legendX + 170, legendY - 4,
+  svg.Text(legendX + 36, legendY, AppliedForceLegend(record));
+  if (plottedLaw) {
+    svg.Line(legendX + 160, legendY - 4, legendX + 190, legendY - 4,
              "stroke=\"#e07000\" stroke-width=\"1.6\" stroke-dasharray=\"7,4\"");
-    svg.Text(legendX + 176, legendY, "della legge della lezione");
+    svg.Text(legendX + 196, legendY, plottedLaw->legend);
   }
   svg.Append("</svg>\n");
   return svg.text();

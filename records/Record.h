@@ -35,6 +35,7 @@ struct LabConditions {
   std::optional<float> forceLimitKgp;  // the force held within +-this; none: no limit
   bool roundAsTyped = false;           // the force rounded as a player types it
   bool delayOneCheck = false;          // the force of a check applied at the next
+  bool trackLimit = true;              // a cart beyond 0.72 m falls, as in a game
   bool operator==(const LabConditions&) const = default;
   // Whether the law's force reached the cart as the law gave it.
   bool LawAsIs() const { return !forceLimitKgp && !roundAsTyped && !delayOneCheck; }

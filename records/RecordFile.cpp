@@ -262,6 +262,8 @@ bool Reader::ReadHeader(RunRecord& record) {
       return true;
     };
     if (!yesNo("arrotondamento", &lab.roundAsTyped) || !yesNo("ritardo", &lab.delayOneCheck)) return false;
+    // Records written before the track's limit could be lifted have no line for it: it applied.
+    if (items_.count("binario") != 0 && !yesNo("binario", &lab.trackLimit)) return false;
     record.lab = lab;
   }
   if (!item("centesimi", 1, &found)) return false;
@@ -444,6 +446,7 @@ std::string FormatRecord(const RunRecord& record) {
     item("limiteForza", record.lab->forceLimitKgp ? FormatFloat(*record.lab->forceLimitKgp) : "nessuno");
     item("arrotondamento", record.lab->roundAsTyped ? "si" : "no");
     item("ritardo", record.lab->delayOneCheck ? "si" : "no");
+    item("binario", record.lab->trackLimit ? "si" : "no");
   }
   item("esito", OutcomeWords(record.end, record.fall));
   item("centesimi", std::to_string(record.hundredthsCount));

@@ -37,6 +37,9 @@ constexpr const char* kPaused = "PAUSA";
 // The end screen's texts, in UTF-8: PrintCentred puts them on the screen in code page 437.
 constexpr const char* kEndTitle = "Fine della registrazione";
 constexpr const char* kEndAgain = "R la rivede, un altro tasto esce";
+// A laboratory run without the track's limit whose cart leaves the screen is drawn up to there.
+constexpr const char* kCartGone = "Il carrello esce dallo schermo";
+constexpr double kCartGoneMs = 1500;
 constexpr int kKeysRow = 22;
 // The points of a run that agrees, or why it does not: from row 17, in rows of 38 characters.
 constexpr int kRefusalRow = 17;
@@ -104,19 +107,26 @@ Action WaitForNextCheck(pc::Pc& pc, Pace& pace) {
   }
 }
 
-// A record whose cart would leave the screen, or whose rods turn absurdly, cannot be drawn.
-void CheckDrawable(const game::Scene& scene, const RunRecord& record, const std::string& fileName) {
+// A record whose cart would leave the screen, or whose rods turn absurdly, cannot be drawn;
+// but in a laboratory run without the track's limit the cart may leave the screen, and the run
+// is drawn up to that check. Returns the checks to draw.
+std::size_t CheckDrawable(const game::Scene& scene, const RunRecord& record, const std::string& fileName) {
+  const bool mayLeave = record.lab && !record.lab->trackLimit;
+  std::size_t drawn = 0;
   for (const core::CheckEntry& check : record.checks) {
     if (!check.hasForce) break;  // the check that ends a run is not drawn
     const float left = scene.pixelsPerMetre * check.x[1] + kCartLeftOffset;
     const bool cartOnScreen = left >= 0 && left <= kScreenWidth - kCartWidth;
     const bool anglesInRange = std::fabs(check.x[3]) <= kMaxAngle && std::fabs(check.x[5]) <= kMaxAngle;
+    if (!cartOnScreen && anglesInRange && mayLeave) return drawn;
     if (!cartOnScreen || !anglesInRange) {
       throw pc::PlatformError("file \"" + fileName + "\": controllo " + std::to_string(check.number) + ": " +
                               (cartOnScreen ? "un angolo fuori misura" : "il carrello fuori dallo schermo") +
                               ", la corsa non si può mostrare");
     }
+    ++drawn;
   }
+  return record.checks.size();
 }
 
 void ShowForce(pc::Pc& pc, const std::string& typedUtf8) {
@@ -238,12 +248,15 @@ bool ShowEnd(pc::Pc& pc, const RunRecord& record, const Verdict& verdict) {
   return key == "r" || key == "R";
 }
 
-// One showing of the run, from its first check; what ended it.
-Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pace& pace, bool settle) {
+// One showing of the run, from its first check; what ended it. *drawn: the checks drawn, all of
+// them unless the cart left the screen.
+Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pace& pace, bool settle,
+            std::size_t* drawn = nullptr) {
   const core::RunMode mode = RunModeOf(record.mode);
   game::Scene scene;
   game::DrawScene(pc, mode, scene);
-  CheckDrawable(scene, record, fileName);
+  const std::size_t drawable = CheckDrawable(scene, record, fileName);
+  if (drawn != nullptr) *drawn = drawable;
   const std::vector<core::CheckEntry>& checks = record.checks;
   game::DrawPendulum(pc, scene, checks.front().x);
   ShowKeys(pc, pace);
@@ -252,9 +265,16 @@ Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pa
   // for it and the first checks be shown late and then bunched.
   if (settle) pc.WaitForSound();
   pace.shownMs = pc.NowMs();
-  for (const core::CheckEntry& check : checks) {
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    const core::CheckEntry& check = checks[i];
     // The check that ends a run stabilised or fallen draws nothing, as in the run itself.
     if (!check.hasForce) break;
+    if (i == drawable) {
+      game::PrintAt(pc, kHelpRow, 1, std::string(40, ' '));
+      PrintCentred(pc, kHelpRow, kCartGone);
+      pc.CountedPause(static_cast<int>(kCartGoneMs / pc::Pc::kCountStepMs));
+      return Action::Next;
+    }
     game::ShowCheck(pc, scene, previous, check.x, check.t, pace.intervalMs() >= kShortestToneGapMs);
     previous = check.x;
     if (mode == core::RunMode::Game) {
@@ -272,10 +292,11 @@ Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pa
 
 double ReplayPace::intervalMs() const { return kCheckMs / kPaceFactors[level]; }
 
-ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileName, ReplayPace& pace) {
+ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileName, ReplayPace& pace,
+                   std::size_t* drawnChecks) {
   if (record.checks.empty()) throw pc::PlatformError("file \"" + fileName + "\": nessun controllo da mostrare");
   pace.paused = false;
-  switch (Play(pc, record, fileName, pace, true)) {
+  switch (Play(pc, record, fileName, pace, true, drawnChecks)) {
     case Action::Quit:
       return ShowingEnd::Quit;
     case Action::Restart:

@@ -37,7 +37,10 @@ enum class ShowingEnd { Finished, Restart, Quit };
 // 0.05 s at the normal pace from the first on (the scene's beep has ended before it), with the
 // replay's keys; the falling sweeps after a fall. Without an end screen: the caller says what
 // follows. The force field shows the text typed at each check
-// or, in a laboratory run driven by a law, the force applied in kgp.
-ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileName, ReplayPace& pace);
+// or, in a laboratory run driven by a law, the force applied in kgp. A laboratory run without the
+// track's limit whose cart leaves the screen is drawn up to the check before, and says so;
+// *drawnChecks, when given, gets the checks drawn (all of them when the cart stayed on).
+ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileName, ReplayPace& pace,
+                   std::size_t* drawnChecks = nullptr);
 
 }  // namespace records

@@ -118,6 +118,9 @@ std::vector<Breach> Breaches(const RunRecord& record) {
         breach(key,
                std::string(key) + " in un allenamento: le forze battute non hanno limite, arrotondamento né ritardo");
       }
+      if (typed && record.lab && !record.lab->trackLimit) {
+        breach("binario", "binario no in un allenamento: una partita ha sempre il limite del binario");
+      }
       break;
     }
   }
@@ -264,12 +267,14 @@ Verdict VerifyRecord(const RunRecord& record) {
   core::SimulationRecord model = record.model;
   model.runMode = RunModeOf(record.mode);
   const bool isGame = model.runMode == core::RunMode::Game;
+  // A laboratory run may have been made without the track's limit.
+  const bool trackLimit = isGame && (!record.lab || record.lab->trackLimit);
   Forces forces(record);
   core::RunState run = core::StartRun(model);
   core::RunEnd end = core::RunEnd::None;
   std::size_t i = 0;
   for (;; ++i) {
-    const core::RunEnd check = core::Check(model, run, isGame);
+    const core::RunEnd check = core::Check(model, run, trackLimit);
     if (i >= record.checks.size()) {
       return Disagree(static_cast<int>(i) + 1,
                       "il file finisce al controllo " + std::to_string(i) + ", ma la corsa va avanti");

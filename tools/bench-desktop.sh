@@ -16,7 +16,7 @@ build=$(realpath -m "${1:-$top/build/bench}")
 
 bash "$top/tools/install-packages.sh" build tests
 if [ $# -eq 0 ]; then
-  { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release ${CMAKE_ARGS:-} &&
+  { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPALINDRETO_CLASS_SERVER=OFF ${CMAKE_ARGS:-} &&
     cmake --build "$build" --parallel "$(nproc)" --target palindreto palindreto_key_probe; } >"$build.log" 2>&1 ||
     { cat "$build.log"; exit 1; }
 fi

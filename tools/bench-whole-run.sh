@@ -12,7 +12,7 @@ build=$(realpath -m "${1:-$top/build/bench-headless}")
 
 bash "$top/tools/install-packages.sh" build bench
 if [ $# -eq 0 ]; then
-  { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPALINDRETO_DESKTOP=OFF -DPALINDRETO_TESTS=OFF &&
+  { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPALINDRETO_DESKTOP=OFF -DPALINDRETO_TESTS=OFF -DPALINDRETO_CLASS_SERVER=OFF &&
     cmake --build "$build" --parallel "$(nproc)" --target palindreto; } >"$build.log" 2>&1 ||
     { cat "$build.log"; exit 1; }
 fi

@@ -22,6 +22,9 @@
   const labButton = $('lab-start');
   const LAB_HASH = '#laboratorio';
   const wantsLab = () => location.hash === LAB_HASH;
+  // The class's board (a page whose body says data-programma="lavagna") runs the game's program
+  // with --lavagna: its podium and ranking screens, fed by the page.
+  const wantsBoard = () => document.body.dataset.programma === 'lavagna';
   // The page's keypad and help are the laboratory's when the page opens it (see keypad.js).
   document.body.classList.toggle('lab', wantsLab());
   const statusLine = $('status');
@@ -32,7 +35,7 @@
   // What the page has done, for the tests and the measurements.
   const stats = {
     state: 'loading',      // loading, ready, running, ended
-    program: null,         // 'gioco' or 'laboratorio' once started
+    program: null,         // 'gioco', 'laboratorio' or 'lavagna' once started
     readyMs: null,         // page time when the program could start
     startMs: null,         // page time of the start gesture's run
     firstFrameMs: null,    // page time of the program's first frame
@@ -244,8 +247,8 @@
     labButton.hidden = true;
     stats.state = 'running';
     stats.startMs = performance.now();
-    stats.program = wantsLab() ? 'laboratorio' : 'gioco';
-    Module.callMain(wantsLab() ? ['--lab'] : []);
+    stats.program = wantsBoard() ? 'lavagna' : wantsLab() ? 'laboratorio' : 'gioco';
+    Module.callMain(wantsBoard() ? ['--lavagna'] : wantsLab() ? ['--lab'] : []);
   }
 
   // The first click or key press passes the start button: browsers let a page sound only after

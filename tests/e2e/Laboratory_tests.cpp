@@ -32,7 +32,7 @@ std::string Repeat(const std::string& line, int times) {
 // The menu, the design by the lesson's poles, the trial from there with what it proposes, its
 // outcome and plot; then the end.
 const std::string kDesignAndTrial =
-    "1{Enter}\n" + Repeat("{Enter}", 6) + "2{Enter}\n" + Repeat("{Enter}", 6) + "x\nx\n0{Enter}\n";
+    "1{Enter}\n" + Repeat("{Enter}", 6) + "2{Enter}\n" + Repeat("{Enter}", 7) + "x\nx\n0{Enter}\n";
 
 TEST(Laboratory, DesignsTheDefaultLawRunsItAndKeepsAVerifiedRecord) {
   ProgramRun run;
@@ -44,7 +44,7 @@ TEST(Laboratory, DesignsTheDefaultLawRunsItAndKeepsAVerifiedRecord) {
   const std::string record = run.folder.Read("partite/" + names[0]);
   EXPECT_NE(record.find("# modo,laboratorio\n"), std::string::npos);
   EXPECT_NE(record.find("# guadagni,-86.05"), std::string::npos) << record.substr(0, 600);
-  EXPECT_NE(record.find("# modello,lineare\n# limiteForza,nessuno\n# arrotondamento,no\n# ritardo,no\n"),
+  EXPECT_NE(record.find("# modello,lineare\n# limiteForza,nessuno\n# arrotondamento,no\n# ritardo,no\n# binario,si\n"),
             std::string::npos);
   EXPECT_NE(record.find("# esito,stabilizzato\n# centesimi,290\n"), std::string::npos);
   ASSERT_EQ(run.Command("--verify 'partite/" + names[0] + "'"), 0) << run.folder.Read("stdout.txt");
@@ -54,7 +54,7 @@ TEST(Laboratory, DesignsTheDefaultLawRunsItAndKeepsAVerifiedRecord) {
   const pc::Screen menu = run.ScreenAt(1);
   EXPECT_EQ(TextOf(menu, 1, 15, 11), "LABORATORIO");
   const pc::Screen designed = run.ScreenAt(8);
-  EXPECT_EQ(TextOf(designed, 8, 17, 9), "k1 -86.05");
+  EXPECT_EQ(TextOf(designed, 8, 18, 9), "k1 -86.05");
   int outcome = 0, plot = 0;
   for (int n = 1; n <= run.ScreenCount(); ++n) {
     const pc::Screen screen = run.ScreenAt(n);
@@ -68,7 +68,7 @@ TEST(Laboratory, DesignsTheDefaultLawRunsItAndKeepsAVerifiedRecord) {
   }
   ASSERT_GT(outcome, 0);
   EXPECT_EQ(plot, outcome + 1);
-  EXPECT_EQ(TextOf(run.ScreenAt(outcome), 11, 8, 25), "Il pendolo \x8a stabilizzato");
+  EXPECT_EQ(TextOf(run.ScreenAt(outcome), 12, 8, 25), "Il pendolo \x8a stabilizzato");
 }
 
 TEST(Laboratory, NoRecordsWithNoRecordsAndTheGameIsUntouched) {
@@ -106,7 +106,7 @@ TEST(Laboratory, TheTrainingGameAndTheLawsTrialAreReviewedFromTheirRecords) {
   for (int n = 1; n <= run.ScreenCount(); ++n) {
     const pc::Screen screen = run.ScreenAt(n);
     plotted =
-        plotted || (screen.mode() == pc::ScreenMode::Graphics && GraphicsTextAt(screen, 23, 6, 13) == "forza battuta");
+        plotted || (screen.mode() == pc::ScreenMode::Graphics && GraphicsTextAt(screen, 24, 4, 13) == "forza battuta");
   }
   EXPECT_TRUE(plotted);
 }

@@ -26,10 +26,10 @@ xdotool windowfocus --sync "$window"
 sleep 0.5
 [ -n "$shots" ] && mkdir -p "$shots" && "$shot" save "$window" "$shots/window-menu.png"
 
-# The menu's 4, then the trial's six questions with what they propose; the frames are timed
+# The menu's 4, then the trial's seven questions with what they propose; the frames are timed
 # from just before the last Enter.
 xdotool type --delay 60 4
-xdotool key --delay 60 Return Return Return Return Return Return
+xdotool key --delay 60 Return Return Return Return Return Return Return
 sleep 0.5
 "$frames" "$window" 6 >"$work/frames.txt" &
 frames_pid=$!

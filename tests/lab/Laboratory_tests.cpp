@@ -32,9 +32,9 @@ std::string Repeat(const std::string& line, int times) {
   return script;
 }
 
-// The trial's six questions answered with what is proposed, then a key on the outcome page
+// The trial's seven questions answered with what is proposed, then a key on the outcome page
 // and one on the plot.
-const std::string kTrialWithDefaults = Repeat("{Enter}", 6) + "x\nx\n";
+const std::string kTrialWithDefaults = Repeat("{Enter}", 7) + "x\nx\n";
 
 // ---- Reading what is typed ----
 
@@ -154,6 +154,41 @@ TEST(LabQuestions, EnterKeepsTheValueProposedAndTheMessageGoesOnAGoodAnswer) {
   EXPECT_EQ(machine.TextAt(kMessageRow, 1, 40), std::string(40, ' '));
 }
 
+// A wrong answer's message stays while the question is asked again, and goes with the first
+// answer that is right, the value proposed taken by Enter among them.
+TEST(LabQuestions, AWrongAnswersMessageGoesOnceAnAnswerIsRight) {
+  struct Question {
+    const char* name;
+    std::function<void(pc::Pc&)> ask;
+  };
+  const Question questions[] = {
+      {"number",
+       [](pc::Pc& pc) {
+         AskNumber(pc, "Valore", 1, Bounds{-10, 10});
+       }},
+      {"number or none",
+       [](pc::Pc& pc) {
+         AskNumberOrNone(pc, "Limite", 5.0, Bounds{0, 100});
+       }},
+      {"pole",
+       [](pc::Pc& pc) {
+         AskPole(pc, "Polo 1", {-4.8, 0});
+       }},
+      {"yes or no", [](pc::Pc& pc) { AskYesNo(pc, "Ritardo", false); }},
+      {"choice", [](pc::Pc& pc) { AskChoice(pc, "Scelta", 0, 3, 0); }},
+  };
+  for (const Question& q : questions) {
+    // Wrong, then Enter; then a second question, whose page must not keep the old message.
+    LabMachine machine("abc{Enter}\n{Enter}\n{Enter}\n");
+    StartPage(machine.pc, "PROVA");
+    q.ask(machine.pc);
+    EXPECT_NE(machine.RowAt(1, kMessageRow), "") << q.name;
+    q.ask(machine.pc);
+    EXPECT_EQ(machine.RowAt(2, kMessageRow), "") << q.name;
+    EXPECT_EQ(machine.RowAt(2, kMessageRow + 1), "") << q.name;
+  }
+}
+
 TEST(LabQuestions, BoundsAreKeptAndSaidInTheMessage) {
   LabMachine machine("0{Enter}\n-1{Enter}\n0.02{Enter}\n");
   StartPage(machine.pc, "PROVA");
@@ -174,10 +209,11 @@ TEST(LabDesign, TheLessonsPolesGiveTheLessonsGainsToTheirRounding) {
     EXPECT_NEAR(machine.state.gains(i), rounded[i], 1) << "k" << i + 1;
   }
   EXPECT_EQ(machine.state.lawName, "dai poli");
-  // The page: the poles, the gains to two decimals, the eigenvalues computed back.
-  const char* rows[] = {"p1 -4.8        k1 -86.05    -5.3", "p2 -4.9        k2 -102.36   -5.2",
-                        "p3 -5          k3 +355.20   -5.1", "p4 -5.1        k4 -72.06    -5",
-                        "p5 -5.2        k5 -994.96   -4.9", "p6 -5.3        k6 -263.99   -4.8"};
+  // The page: the poles, the gains to two decimals, the eigenvalues computed back, each beside
+  // its pole.
+  const char* rows[] = {"p1 -4.8         k1 -86.05   -4.8", "p2 -4.9         k2 -102.36  -4.9",
+                        "p3 -5           k3 +355.20  -5",   "p4 -5.1         k4 -72.06   -5.1",
+                        "p5 -5.2         k5 -994.96  -5.2", "p6 -5.3         k6 -263.99  -5.3"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(machine.RowAt(6, 8 + i), std::string(" ") + rows[i]);
   testing_support::SaveShot(machine.frontend.typed[6].screen, "design-poles");
 }
@@ -207,7 +243,7 @@ TEST(LabDesign, RefusedPolesGetTheirReasonAndTheQuestionsAgain) {
       {"3i{Enter}\nM{Enter}\n", "0+3i: la parte reale deve essere"},
       {"1+2i{Enter}\nM{Enter}\n", "1+2i: la parte reale deve essere"},
       {"-50{Enter}\n-60{Enter}\n-70{Enter}\n-80{Enter}\n-90{Enter}\n-100{Enter}\nM{Enter}\n",
-       "piazzamento mal condizionato: cambia"},
+       "piazzamento mal condizionato (condizione"},
       {Repeat("{Enter}", 5) + "-1+i{Enter}\nM{Enter}\n", "una coppia a+bi vuole due posti"},
   };
   for (const Case& c : cases) {
@@ -264,6 +300,160 @@ TEST(LabDesign, GainsTypedShowTheirClosedLoopAndWhetherItIsStable) {
   }
 }
 
+// The rows of the table of a design page, at the nth typed line: the three columns apart, each
+// with a blank after it.
+void ExpectColumnsApart(const LabMachine& machine, std::size_t typed) {
+  for (int row = 8; row <= 13; ++row) {
+    const std::string text = machine.RowAt(typed, row) + std::string(40, ' ');
+    EXPECT_EQ(text[16], ' ') << row << ": " << text;
+    EXPECT_EQ(text[28], ' ') << row << ": " << text;
+  }
+}
+
+TEST(LabDesign, AfterWholeGainsTheCheckIsTheirEigenvaluesEachBesideItsPole) {
+  // The lesson's poles, then their gains cut to whole numbers: the lesson's own gains, whose
+  // closed loop is no longer -4.8 ... -5.3.
+  LabMachine machine(Repeat("{Enter}", 6) + "3{Enter}\n3{Enter}\n0{Enter}\n");
+  DesignByPoles(machine.pc, machine.state, machine.services);
+  EXPECT_EQ(machine.state.gains, core::lab::LessonGains());
+  EXPECT_EQ(machine.state.lawName, "dai poli (interi)");  // once, however often they are cut
+  const char* rows[] = {"p1 -4.8         k1 -86.00   -2.74-0.95i", "p2 -4.9         k2 -102.00  -2.74+0.95i",
+                        "p3 -5           k3 +355.00  -3.81-2.78i", "p4 -5.1         k4 -72.00   -3.81+2.78i",
+                        "p5 -5.2         k5 -994.00  -8.45-4.12i", "p6 -5.3         k6 -263.00  -8.45+4.12i"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(machine.RowAt(7, 8 + i), std::string(" ") + rows[i]);
+  EXPECT_EQ(machine.RowAt(7, 16), " il sistema lineare \x8a stabile.");
+  testing_support::SaveShot(machine.frontend.typed[7].screen, "design-whole-gains");
+}
+
+TEST(LabDesign, TheGainsConditionNumberIsShownAndAPlacementItRefusesSaysIt) {
+  // The lesson's poles: a condition number of 71, shown under the check.
+  LabMachine lesson(Repeat("{Enter}", 6) + "0{Enter}\n");
+  DesignByPoles(lesson.pc, lesson.state, lesson.services);
+  EXPECT_EQ(lesson.RowAt(6, 17), " numero di condizione dei guadagni: 71");
+  // Poles from -50 to -100: 1.3e6, beyond what gains held in single precision mean.
+  LabMachine fast("-50{Enter}\n-60{Enter}\n-70{Enter}\n-80{Enter}\n-90{Enter}\n-100{Enter}\nM{Enter}\n");
+  DesignByPoles(fast.pc, fast.state, fast.services);
+  EXPECT_EQ(fast.RowAt(6, kMessageRow), "piazzamento mal condizionato (condizione");
+  EXPECT_EQ(fast.RowAt(6, kMessageRow + 1), "1.3e6 > 1e6): cambia i poli e riprova");
+  EXPECT_EQ(fast.state.lawName, "della lezione");
+}
+
+TEST(LabDesign, EachEigenvalueStandsBesideThePoleItCameFrom) {
+  // Typed out of order, with a pair: each computed eigenvalue on the row of its own pole.
+  LabMachine machine("-2{Enter}\n-6{Enter}\n-1+2i{Enter}\n-4{Enter}\n-3{Enter}\n0{Enter}\n");
+  DesignByPoles(machine.pc, machine.state, machine.services);
+  const char* checks[] = {"-2", "-6", "-1+2i", "-1-2i", "-4", "-3"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(machine.RowAt(5, 8 + i).substr(29), checks[i]) << i;
+}
+
+TEST(LabDesign, EveryNumberFitsItsColumnAndAComplexOneKeepsItsI) {
+  struct Case {
+    const char* name;
+    std::string script;                                 // to the design's offer, then 0
+    std::size_t at;                                     // the typed line at the offer
+    std::vector<std::string> firstColumn, checkColumn;  // expected where given
+  };
+  const Case cases[] = {
+      {"poles with long parts",
+       "-0.25+0.125i{Enter}\n-1234.5678{Enter}\n-0.0001234+5.678i{Enter}\n-7{Enter}\n-8{Enter}\n0{Enter}\n",
+       5,
+       {"-0.25+0.125i", "-0.25-0.125i", "-1234.6", "-1e-4+5.678i", "-1e-4-5.678i", "-7"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LabMachine machine(c.script);
+    DesignByPoles(machine.pc, machine.state, machine.services);
+    ExpectColumnsApart(machine, c.at);
+    for (std::size_t i = 0; i < c.firstColumn.size(); ++i) {
+      EXPECT_EQ(machine.RowAt(c.at, 8 + static_cast<int>(i)).substr(4, c.firstColumn[i].size()), c.firstColumn[i]);
+    }
+    for (int row = 8; row <= 13; ++row) {
+      const std::string check = machine.RowAt(c.at, row).substr(29);
+      // A complex eigenvalue has its i; a real one is a number alone.
+      EXPECT_TRUE(check.find_first_of("+-", 1) == std::string::npos || check.back() == 'i') << check;
+    }
+    testing_support::SaveShot(machine.frontend.typed[c.at].screen, "design-long-numbers");
+  }
+}
+
+TEST(LabPage, NumbersAreWrittenToTheirColumnsWidth) {
+  using C = std::complex<double>;
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {Fitted(-4.8, 11, 5), "-4.8"},
+      {Fitted(123456.7, 11, 6), "123457"},
+      {Fitted(1e9, 11, 6), "1000000000"},
+      {Fitted(1.5e-7, 11, 6), "1.5e-7"},
+      {Fitted(0.02, 11, 6), "0.02"},
+      {Fitted(-123456789, 8, 4), "-1.235e8"},
+      {SignedFitted(355.2, 8), "+355.20"},
+      {SignedFitted(-16465.36, 8), "-16465.4"},
+      {SignedFitted(-99999.99, 8), "-100000"},
+      {SignedFitted(-4594539.2, 8), "-4594539"},
+      {SignedFitted(-2.6028e8, 8), "-2.603e8"},
+      {SignedFitted(2.6028e8, 8), "+2.603e8"},
+      {SignedFitted(0.001, 8), "+0.00"},
+      {ComplexFitted(C(-8.449, 4.123), 11, 3), "-8.45+4.12i"},
+      {ComplexFitted(C(-2.737, -0.9487), 11, 3), "-2.74-0.95i"},
+      {ComplexFitted(C(-0.444, -0.36), 11, 3), "-0.44-0.36i"},
+      {ComplexFitted(C(-1.22, 0.782), 11, 3), "-1.22+0.78i"},
+      {ComplexFitted(C(-9.78, -2.42), 11, 3), "-9.78-2.42i"},
+      {ComplexFitted(C(-0.25, 0.125), 12, 5), "-0.25+0.125i"},
+      {ComplexFitted(C(-1, -1), 11, 3), "-1-i"},
+      {ComplexFitted(C(-1234.5678, 0.0001234), 11, 5), "-1235+1e-4i"},
+      {ComplexFitted(C(-1e5, 9e4), 11, 3), "-1e5+9e4i"},
+      {ComplexFitted(C(-5.3, 1e-14), 11, 3), "-5.3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
+TEST(LabDesign, GainsBeyondWhatMayBeTypedAreRefusedWithTheReason) {
+  // Fast poles ask for gains of millions, which no trial could use: the design is refused, the
+  // lesson's law stays, and the poles are asked again.
+  LabMachine machine("-10{Enter}\n-20{Enter}\n-30{Enter}\n-40{Enter}\n-50{Enter}\n-60{Enter}\nM{Enter}\n");
+  DesignByPoles(machine.pc, machine.state, machine.services);
+  EXPECT_EQ(machine.RowAt(6, kMessageRow),
+            "k5 -4594539 oltre \xf1"
+            "100000, il limite dei");
+  EXPECT_EQ(machine.RowAt(6, kMessageRow + 1), "guadagni: scegli poli pi\x97 lenti");
+  EXPECT_EQ(machine.RowAt(6, kQuestionRow), "Polo 1 [-10]:");
+  EXPECT_EQ(machine.state.lawName, "della lezione");
+  EXPECT_EQ(machine.state.gains, core::lab::LessonGains());
+  testing_support::SaveShot(machine.frontend.typed[6].screen, "design-refused-gains");
+  // The same for weights whose law asks as much: a pendulum 500 times as heavy, a light r.
+  LabMachine heavy(Repeat("{Enter}", 6) + "0.001{Enter}\nM{Enter}\n");
+  heavy.state.parameters.cartMass = 500;
+  heavy.state.parameters.mass1 = 500;
+  heavy.state.parameters.mass2 = 500;
+  DesignLqr(heavy.pc, heavy.state, heavy.services);
+  EXPECT_NE(heavy.RowAt(7, kMessageRow)
+                .find("oltre \xf1"
+                      "100000"),
+            std::string::npos)
+      << heavy.RowAt(7, kMessageRow) << heavy.RowAt(7, kMessageRow + 1);
+  EXPECT_EQ(heavy.RowAt(7, kMessageRow + 1), "guadagni: scegli un peso r pi\x97 grande");
+  EXPECT_EQ(heavy.state.lawName, "della lezione");
+}
+
+TEST(LabDesign, EnterOnTheGainsKeepsThemAsComputed) {
+  // The default LQR law, then its gains kept by Enter: the very same law, not its rounding.
+  LabMachine machine(Repeat("{Enter}", 7) + "0{Enter}\n" + Repeat("{Enter}", 6) + "0{Enter}\n");
+  DesignLqr(machine.pc, machine.state, machine.services);
+  const core::lab::Vector6 designed = machine.state.gains;
+  TypeGains(machine.pc, machine.state, machine.services);
+  EXPECT_EQ(machine.state.gains, designed);
+  EXPECT_EQ(machine.state.lawName, "dai guadagni scritti");
+  // Its closed loop, as the LQR page showed it: -9.78+-2.42i.
+  EXPECT_EQ(machine.RowAt(14, 8).substr(29), "-9.78-2.42i");
+  EXPECT_EQ(machine.RowAt(14, 9).substr(29), "-9.78+2.42i");
+  // The page shows each gain rounded, and proposes it so.
+  EXPECT_EQ(machine.RowAt(8, 8), " k1 -28.28 N/m");
+  EXPECT_EQ(machine.RowAt(8, kQuestionRow).rfind("Guadagno k1 [-28.28", 0), 0u) << machine.RowAt(8, kQuestionRow);
+}
+
 // ---- The trial ----
 
 // The run kept on record, read back from its file.
@@ -291,9 +481,10 @@ TEST(LabTrial, TheLessonsLawStabilisesAtTheFiftyNinthCheckAsInTheLesson) {
   // The outcome page, as it stood at its key.
   const std::size_t outcome = machine.frontend.typed.size() - 2;
   EXPECT_EQ(machine.RowAt(outcome, 1), "           ESITO DELLA CORSA");
-  EXPECT_EQ(machine.RowAt(outcome, 11), "       Il pendolo \x8a stabilizzato");
-  EXPECT_EQ(machine.RowAt(outcome, 12), "     a t = 2.9 s, al 59\xf8 controllo");
-  EXPECT_EQ(machine.RowAt(outcome, 14).rfind(" Forza pi\x97 grande: 12.01 kgp", 0), 0u) << machine.RowAt(outcome, 14);
+  EXPECT_EQ(machine.RowAt(outcome, 10), " Binario: cade oltre 0.72 m dal centro");
+  EXPECT_EQ(machine.RowAt(outcome, 12), "       Il pendolo \x8a stabilizzato");
+  EXPECT_EQ(machine.RowAt(outcome, 13), "     a t = 2.9 s, al 59\xf8 controllo");
+  EXPECT_EQ(machine.RowAt(outcome, 15).rfind(" Forza pi\x97 grande: 12.01 kgp", 0), 0u) << machine.RowAt(outcome, 15);
   testing_support::SaveShot(machine.frontend.typed[outcome].screen, "trial-outcome");
   testing_support::SaveShot(machine.frontend.typed[0].screen, "trial-settings");
 }
@@ -315,6 +506,30 @@ TEST(LabTrial, TheDesignedLawStabilisesAndItsWholeGainsAsTheLessonsDo) {
     EXPECT_EQ(machine.state.lastRun->checks.size(), c.checks);
     EXPECT_TRUE(records::VerifyRecord(OnlyRecord(machine)).agrees);
   }
+}
+
+TEST(LabTrial, EveryQuestionFitsItsRowWithTheLargestValueProposed) {
+  // The largest values the questions take, then each question as the page asks it proposing
+  // them: the question on its row, with room for an answer (a long number may run on below).
+  const std::string answers[] = {"2", "-88.125", "-178.125", "999999", "S", "S", "N"};
+  std::string script;
+  for (const std::string& answer : answers) script += answer + "{Enter}\n";
+  LabMachine machine(script + "x\nx\n" + Repeat("{Enter}", 7) + "x\nx\n");
+  TryLaw(machine.pc, machine.state, machine.services);
+  TryLaw(machine.pc, machine.state, machine.services);
+  for (std::size_t i = 0; i < 7; ++i) {
+    for (const std::size_t at : {i, 9 + i}) {
+      const std::string prompt = machine.RowAt(at, kQuestionRow) + " ";  // the blank the line input keeps
+      EXPECT_LT(prompt.size(), 40u) << prompt;
+      // S or N, or a choice: the answer too.
+      if (answers[i].size() == 1) {
+        EXPECT_LE(prompt.size() + 1, 40u) << prompt;
+      }
+      EXPECT_EQ(machine.RowAt(at, kQuestionRow + 1), "") << prompt;
+    }
+  }
+  EXPECT_EQ(machine.RowAt(4, kQuestionRow), "Arrotondata al centesimo (S/N) [N]:");
+  EXPECT_EQ(machine.RowAt(12, kQuestionRow), "Limite della forza, kgp [999999]:");
 }
 
 TEST(LabTrial, GainsOfTheWrongSignFall) {
@@ -343,16 +558,18 @@ TEST(LabTrial, ItsChecksAreShownEveryFiftyMillisecondsOnTheRunScreen) {
 
 TEST(LabTrial, TheLimitsOfALawAreOnRecordAndKept) {
   struct Case {
-    std::string answers;  // model, angle 1, angle 2, limit, rounding, delay
+    std::string answers;  // model, angle 1, angle 2, limit, rounding, delay, track
     bool fullModel;
     std::optional<float> limitKgp;
     bool rounded, delayed;
+    bool trackLimit = true;
   };
   const Case cases[] = {
-      {"1{Enter}\n-5{Enter}\n5{Enter}\n5{Enter}\nN{Enter}\nN{Enter}\n", false, 5.0f, false, false},
-      {"1{Enter}\n{Enter}\n{Enter}\n{Enter}\nS{Enter}\nN{Enter}\n", false, std::nullopt, true, false},
-      {"1{Enter}\n{Enter}\n{Enter}\n{Enter}\nn{Enter}\ns{Enter}\n", false, std::nullopt, false, true},
-      {"2{Enter}\n-3{Enter}\n2{Enter}\n30{Enter}\nS{Enter}\nS{Enter}\n", true, 30.0f, true, true},
+      {"1{Enter}\n-5{Enter}\n5{Enter}\n5{Enter}\nN{Enter}\nN{Enter}\n{Enter}\n", false, 5.0f, false, false},
+      {"1{Enter}\n{Enter}\n{Enter}\n{Enter}\nS{Enter}\nN{Enter}\nS{Enter}\n", false, std::nullopt, true, false},
+      {"1{Enter}\n{Enter}\n{Enter}\n{Enter}\nn{Enter}\ns{Enter}\n{Enter}\n", false, std::nullopt, false, true},
+      {"2{Enter}\n-3{Enter}\n2{Enter}\n30{Enter}\nS{Enter}\nS{Enter}\n{Enter}\n", true, 30.0f, true, true},
+      {"1{Enter}\n{Enter}\n{Enter}\n{Enter}\n{Enter}\n{Enter}\nN{Enter}\n", false, std::nullopt, false, false, false},
   };
   for (const Case& c : cases) {
     LabMachine machine(c.answers + "x\nx\n");
@@ -363,6 +580,8 @@ TEST(LabTrial, TheLimitsOfALawAreOnRecordAndKept) {
     EXPECT_EQ(kept.lab->forceLimitKgp, c.limitKgp);
     EXPECT_EQ(kept.lab->roundAsTyped, c.rounded);
     EXPECT_EQ(kept.lab->delayOneCheck, c.delayed);
+    EXPECT_EQ(kept.lab->trackLimit, c.trackLimit);
+    EXPECT_EQ(machine.state.trial.trackLimit, c.trackLimit);
     if (c.limitKgp) {
       EXPECT_LE(FiguresOf(kept).largestForceN, *c.limitKgp * 9.8 + 0.05);
     }
@@ -372,6 +591,52 @@ TEST(LabTrial, TheLimitsOfALawAreOnRecordAndKept) {
     const core::lab::LabRun run = core::lab::RunLaw(OptionsOf(machine.state));
     EXPECT_EQ(kept.checks.size(), run.samples.size());
     EXPECT_EQ(kept.end, run.outcome.end);
+  }
+}
+
+// From the rods at -12 and +12 degrees the lesson's law takes the cart 0.86 m from the centre:
+// off the track, and off the screen at the third check.
+TEST(LabTrial, WithoutTheTrackLimitTheCartMayPassItAndTheRecordSaysSo) {
+  struct Case {
+    const char* track;  // the answer to the track's question
+    core::RunEnd end;
+    core::FallTest fall;
+  };
+  const Case cases[] = {{"S", core::RunEnd::Fallen, core::FallTest::Track},
+                        {"N", core::RunEnd::Stabilised, core::FallTest::None}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.track);
+    LabMachine machine("1{Enter}\n-12{Enter}\n12{Enter}\n" + Repeat("{Enter}", 3) + c.track + "{Enter}\nx\nx\n");
+    TryLaw(machine.pc, machine.state, machine.services);
+    ASSERT_TRUE(machine.state.lastRun);
+    EXPECT_EQ(machine.state.lastRun->end, c.end);
+    EXPECT_EQ(machine.state.lastRun->fall, c.fall);
+    // On record, read back and computed again with the limit as it was.
+    const records::RunRecord kept = OnlyRecord(machine);
+    ASSERT_TRUE(kept.lab);
+    EXPECT_EQ(kept.lab->trackLimit, std::string(c.track) == "S");
+    EXPECT_NE(machine.Records().front().find(std::string("# binario,") + (kept.lab->trackLimit ? "si" : "no") + "\n"),
+              std::string::npos);
+    const records::Verdict verdict = records::VerifyRecord(kept);
+    EXPECT_TRUE(verdict.agrees) << verdict.message;
+    records::RunRecord edited = kept;
+    edited.lab->trackLimit = !kept.lab->trackLimit;
+    EXPECT_FALSE(records::VerifyRecord(edited).agrees);
+    // The outcome page says which limit the run had; without it, how far the run was shown.
+    const std::size_t outcome = machine.frontend.typed.size() - 2;
+    EXPECT_EQ(machine.RowAt(outcome, 1), "           ESITO DELLA CORSA");
+    if (kept.lab->trackLimit) {
+      EXPECT_EQ(machine.RowAt(outcome, 10), " Binario: cade oltre 0.72 m dal centro");
+      EXPECT_EQ(machine.RowAt(outcome, 12), "    Il pendolo \x8a caduto: il carrello");
+      EXPECT_EQ(machine.RowAt(outcome, 13), "    fuori dal binario, oltre 0.72 m");
+      EXPECT_EQ(machine.RowAt(outcome, 19), "");
+    } else {
+      EXPECT_EQ(machine.RowAt(outcome, 10), " Binario senza limite");
+      EXPECT_EQ(machine.RowAt(outcome, 16), " Carrello al pi\x97 a 0.856 m dal centro");
+      EXPECT_EQ(machine.RowAt(outcome, 18), " Corsa mostrata fino al 2\xf8 controllo:");
+      EXPECT_EQ(machine.RowAt(outcome, 19), " poi il carrello esce dallo schermo.");
+      testing_support::SaveShot(machine.frontend.typed[outcome].screen, "trial-outcome-off-track");
+    }
   }
 }
 
@@ -406,14 +671,16 @@ TEST(LabPlot, TheFourStripsDrawTheRunAtTheirScalesAndTheLawDashed) {
   ShowPlot(machine.pc, record);
   const pc::Screen& screen = machine.pc.screen();
   testing_support::SaveShot(screen, "plot");
-  const double endT = record.checks.back().t;
+  const double span = plot::TimeAxisOf(record).span;
   for (int strip = 0; strip < plot::kStrips; ++strip) {
     const double scale = plot::StripScale(record, strip);
     // The first check's value where the curve starts, and the curve at every check.
     for (std::size_t i = 0; i + 1 < record.checks.size(); i += 7) {
       const core::CheckEntry& check = record.checks[i];
-      const int x = plot::XOf(check.t, endT);
-      const int y = plot::YOf(strip, plot::StripValue(strip, check), scale);
+      const int x = plot::XOf(check.t, span);
+      const int y = plot::YOf(strip, records::StripValue(strip, check), scale);
+      EXPECT_GT(y, plot::FrameTop(strip));
+      EXPECT_LT(y, plot::FrameBottom(strip));
       if (strip < 3) {
         EXPECT_EQ(screen.Pixel(x, y), plot::kCurveColour) << "strip " << strip << " check " << i + 1;
         continue;
@@ -421,7 +688,7 @@ TEST(LabPlot, TheFourStripsDrawTheRunAtTheirScalesAndTheLawDashed) {
       // The force is held over the step: a level line to the next check, under the law's dashes
       // only where the law asked for the same.
       const int lawY = plot::YOf(3, core::ControlLaw(record.model.feedbackGains, check.x) / 9.8, scale);
-      const int next = plot::XOf(record.checks[i + 1].t, endT);
+      const int next = plot::XOf(record.checks[i + 1].t, span);
       if (lawY != y && next > x + 1) {
         EXPECT_EQ(screen.Pixel((x + next) / 2, y), plot::kCurveColour) << "check " << i + 1;
       }
@@ -431,7 +698,7 @@ TEST(LabPlot, TheFourStripsDrawTheRunAtTheirScalesAndTheLawDashed) {
   for (int strip = 0; strip < plot::kStrips; ++strip) {
     double largest = 0;
     for (std::size_t i = 0; i + 1 < record.checks.size(); ++i) {
-      largest = std::max(largest, std::fabs(plot::StripValue(strip, record.checks[i])));
+      largest = std::max(largest, std::fabs(records::StripValue(strip, record.checks[i])));
     }
     const double scale = plot::StripScale(record, strip);
     const double mantissa = scale / std::pow(10.0, std::floor(std::log10(scale) + 1e-9));
@@ -447,15 +714,109 @@ TEST(LabPlot, TheFourStripsDrawTheRunAtTheirScalesAndTheLawDashed) {
   const core::CheckEntry& first = record.checks.front();
   const int lawY = plot::YOf(3, core::ControlLaw(record.model.feedbackGains, first.x) / 9.8, forceScale);
   int red = 0, gaps = 0;
-  for (int x = plot::XOf(first.t, endT); x < plot::XOf(record.checks[1].t, endT); ++x) {
+  for (int x = plot::XOf(first.t, span); x < plot::XOf(record.checks[1].t, span); ++x) {
     (screen.Pixel(x, lawY) == plot::kLawColour ? red : gaps)++;
   }
   EXPECT_GT(red, 0);
   EXPECT_GT(gaps, 0);
+  // Each strip named in words with its unit, its scale above and below.
   EXPECT_EQ(GraphicsTextAt(screen, 1, 1, 30), "laboratorio: stabilizzato, 2.9");
-  EXPECT_EQ(GraphicsTextAt(screen, 4, 1, 5), "x1 m ");
-  EXPECT_EQ(GraphicsTextAt(screen, 19, 1, 5), "u kgp");
-  EXPECT_EQ(GraphicsTextAt(screen, 23, 1, 30), "     forza applicata     legge");
+  const char* names[] = {"Posizione del carrello, m", "Asta 1, gradi (+ verso destra)",
+                         "Asta 2, gradi (+ verso destra)", "Forza sul carrello, kgp"};
+  const char* scales[] = {"+0.5", "+20", "+10", "+20"};
+  for (int strip = 0; strip < plot::kStrips; ++strip) {
+    const std::string name = names[strip];
+    EXPECT_EQ(GraphicsTextAt(screen, plot::LabelRow(strip), 6, static_cast<int>(name.size())), name);
+    const std::string scale = scales[strip];
+    EXPECT_EQ(GraphicsTextAt(screen, plot::LabelRow(strip) + 1, 1, static_cast<int>(scale.size())), scale);
+    EXPECT_EQ(GraphicsTextAt(screen, plot::LabelRow(strip) + 4, 1, 1), "-");
+  }
+  EXPECT_EQ(GraphicsTextAt(screen, 23, 19, 8), "Tempo, s");
+  EXPECT_EQ(GraphicsTextAt(screen, 24, 4, 37), "forza applicata     forza della legge");
+}
+
+// The numbers of the time axis as the screen shows them, each with the pixel of its middle.
+std::vector<std::pair<int, std::string>> TimeNumbersOnScreen(const pc::Screen& screen) {
+  std::vector<std::pair<int, std::string>> numbers;
+  for (const auto& [left, word] :
+       testing_support::GraphicsWordsAtPixelRow(screen, (plot::kTimeRow - 1) * 8, 0, 319, "0123456789.")) {
+    numbers.push_back({left + 4 * static_cast<int>(word.size()) - 2, word});
+  }
+  return numbers;
+}
+
+// The numbers of the time axis in the SVG picture, in their order.
+std::vector<std::string> TimeNumbersInSvg(const std::string& svg) {
+  // Those under the last strip: the texts centred on their ticks below the last frame.
+  std::vector<std::string> numbers;
+  const std::string marker = "text-anchor=\"middle\">";
+  for (std::size_t at = svg.find(marker); at != std::string::npos; at = svg.find(marker, at + 1)) {
+    const std::size_t from = at + marker.size();
+    const std::string text = svg.substr(from, svg.find('<', from) - from);
+    if (!text.empty() && text.find_first_not_of("0123456789.") == std::string::npos) numbers.push_back(text);
+  }
+  return numbers;
+}
+
+TEST(LabPlot, TheTimeAxisHasRoundTicksOnTheirNumbersTheSameAsInTheSvgPicture) {
+  struct Case {
+    int checks;                      // the run's checks, 0.05 s apart
+    std::vector<std::string> ticks;  // every number; none: only the rules below
+  };
+  const Case cases[] = {
+      {1, {}},
+      {2, {"0", "0.01", "0.02", "0.03", "0.04", "0.05"}},
+      {13, {}},
+      {59, {"0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0"}},
+      {347, {}},
+      {1001, {}},
+      {3201, {"0", "20", "40", "60", "80", "100", "120", "140", "160"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.checks) + " checks");
+    records::RunRecord record;
+    record.mode = records::Mode::Lab;
+    record.end = core::RunEnd::TimeLimit;
+    float t = 0;
+    for (int i = 0; i < c.checks; ++i) {
+      record.checks.push_back({i + 1, t, {}, true, 1, ""});
+      core::lab::AdvanceGameTime(t);
+    }
+    const double endT = record.checks.back().t;
+    // The ticks: 1, 2 or 5 times a power of ten apart, at most eleven of them, from 0 to the
+    // first at or after the run's end.
+    const records::TimeAxis axis = plot::TimeAxisOf(record);
+    const double mantissa = axis.step / std::pow(10.0, std::floor(std::log10(axis.step) + 1e-9));
+    EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 5) < 1e-9)
+        << axis.step;
+    EXPECT_GE(axis.span, endT - 1e-3);
+    EXPECT_LT(axis.span, std::max(endT, 0.05) + axis.step);
+    const std::vector<std::string> inSvg = TimeNumbersInSvg(records::PlotSvg(record));
+    EXPECT_EQ(inSvg.size(), static_cast<std::size_t>(std::lround(axis.span / axis.step)) + 1);
+    EXPECT_LE(inSvg.size(), 11u);
+    if (!c.ticks.empty()) {
+      EXPECT_EQ(inSvg, c.ticks);
+    }
+    // The screen: the same numbers, every one or every second one from the first, each with its
+    // middle on its tick's pixel (the last may stand a little left to stay on the screen).
+    LabMachine machine("");
+    ShowPlot(machine.pc, record);
+    if (c.checks == 59) testing_support::SaveShot(machine.pc.screen(), "plot-time-axis");
+    const std::vector<std::pair<int, std::string>> shown = TimeNumbersOnScreen(machine.pc.screen());
+    ASSERT_FALSE(shown.empty());
+    const std::size_t every = shown.size() == inSvg.size() ? 1 : 2;
+    EXPECT_EQ(shown.size(), (inSvg.size() + every - 1) / every);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const std::size_t tick = i * every;
+      ASSERT_LT(tick, inSvg.size());
+      EXPECT_EQ(shown[i].second, inSvg[tick]);
+      const int x = plot::XOf(static_cast<double>(tick) * axis.step, axis.span);
+      if (x + 4 * static_cast<int>(shown[i].second.size()) <= 319) {
+        EXPECT_EQ(shown[i].first, x) << shown[i].second;
+      }
+      EXPECT_EQ(machine.pc.screen().Pixel(x, plot::FrameBottom(3) - 1), plot::kFrameColour) << shown[i].second;
+    }
+  }
 }
 
 TEST(LabPlot, AGameIsPlottedWithTheLessonsLawAndADemoWithNone) {
@@ -465,13 +826,13 @@ TEST(LabPlot, AGameIsPlottedWithTheLessonsLawAndADemoWithNone) {
   game.checks = {{1, 0, {0, 0, 0, -0.08f, 0, 0.08f, 0}, true, -117, "-12"}, {2, 0.05f, {}, false, 0, ""}};
   LabMachine machine("");
   ShowPlot(machine.pc, game);
-  EXPECT_EQ(GraphicsTextAt(machine.pc.screen(), 23, 6, 13), "forza battuta");
-  EXPECT_EQ(GraphicsTextAt(machine.pc.screen(), 23, 26, 15), "legge della lez");
+  EXPECT_EQ(GraphicsTextAt(machine.pc.screen(), 24, 4, 13), "forza battuta");
+  EXPECT_EQ(GraphicsTextAt(machine.pc.screen(), 24, 22, 19), "legge della lezione");
   records::RunRecord demo = game;
   demo.mode = records::Mode::Demo;
   demo.hasGains = true;
   ShowPlot(machine.pc, demo);
-  EXPECT_EQ(GraphicsTextAt(machine.pc.screen(), 23, 26, 5), "     ");
+  EXPECT_EQ(GraphicsTextAt(machine.pc.screen(), 24, 4, 37), "forza battuta" + std::string(24, ' '));
 }
 
 // ---- Training ----
@@ -524,6 +885,27 @@ TEST(LabTraining, TheAdviceIsTheLawsForceInKgpToTheHundredth) {
   for (const Case& c : cases) EXPECT_EQ(AdviceText(c.newtons), c.text);
 }
 
+// A player still typing forces when the game ends: the keys typed in the moment after the fall
+// leave neither the outcome page nor the plot unseen, and a key after that moment does.
+TEST(LabTraining, KeysTypedAheadAfterItsEndDoNotSkipItsPages) {
+  // Nothing pushed: the fall at the 12th check, 0.85 s of falling sweeps. Then "0" and Enter
+  // typed on at 1.0 and 1.3 s, while the outcome page is being shown, and Enter again 0.2 s
+  // after the outcome page's key, while the plot is.
+  LabMachine machine("{Enter}\n{Enter}\n{Enter}\n" + Repeat("0{Enter}", 11) +
+                     "@+1000 0\n@+300 {Enter}\nx\n@+200 {Enter}\ny\n");
+  Train(machine.pc, machine.state, machine.services);
+  const auto& typed = machine.frontend.typed;
+  ASSERT_EQ(typed.size(), 3u + 11u + 5u);
+  // The keys on the outcome page and the plot were the x and the y, typed at their waits.
+  const pc::Screen& outcome = typed[3 + 11 + 2].screen;
+  const pc::Screen& plotPage = typed[3 + 11 + 4].screen;
+  EXPECT_EQ(testing_support::TextOf(outcome, 1, 12, 17), "ESITO DELLA CORSA");
+  EXPECT_EQ(testing_support::TextOf(outcome, 25, 1, 32), "Un tasto: il grafico della corsa");
+  ASSERT_EQ(plotPage.mode(), pc::ScreenMode::Graphics);
+  EXPECT_EQ(GraphicsTextAt(plotPage, 25, 1, 17), "Un tasto: il menu");
+  EXPECT_TRUE(machine.ScriptUsedUp());
+}
+
 TEST(LabTraining, ItsRecordHoldsTheTypedForcesAndTheLawAndVerifies) {
   LabMachine machine("{Enter}\n{Enter}\n{Enter}\n" + Repeat("0{Enter}", 11) + "x\nx\n");
   Train(machine.pc, machine.state, machine.services);
@@ -532,8 +914,14 @@ TEST(LabTraining, ItsRecordHoldsTheTypedForcesAndTheLawAndVerifies) {
   EXPECT_TRUE(kept.hasGains);
   EXPECT_EQ(kept.checks.front().typedKgp, "0");
   EXPECT_TRUE(records::VerifyRecord(kept).agrees) << records::VerifyRecord(kept).message;
+  // A training is a game: it always had the track's limit, and a record that says not is none.
+  ASSERT_TRUE(kept.lab);
+  EXPECT_TRUE(kept.lab->trackLimit);
+  records::RunRecord edited = kept;
+  edited.lab->trackLimit = false;
+  EXPECT_FALSE(records::VerifyRecord(edited).agrees);
   ASSERT_TRUE(machine.state.lastRun);
-  EXPECT_EQ(GraphicsTextAt(machine.frontend.typed.back().screen, 23, 6, 13), "forza battuta");
+  EXPECT_EQ(GraphicsTextAt(machine.frontend.typed.back().screen, 24, 4, 35), "forza battuta     forza della legge");
   testing_support::SaveShot(machine.frontend.typed.back().screen, "training-plot");
 }
 
@@ -608,6 +996,58 @@ TEST(LabMenu, EveryChoiceLeadsToItsPageAndFineEndsTheProgram) {
     EXPECT_EQ(machine.RowAt(2, 1), "              LABORATORIO") << c.choice;
     if (std::string(c.choice) == "1") testing_support::SaveShot(machine.frontend.typed[0].screen, "menu");
   }
+}
+
+TEST(LabMenu, ACellOfTheMapRunAgainLeadsBackToTheMapOrWithMToTheMenu) {
+  // The map with what it proposes, its first cell (the game's start) run again: the run, its
+  // outcome page and its plot; then a key for the map, or M for the menu.
+  const std::string toThePlot = "9{Enter}\n" + Repeat("{Enter}", 6) + "{Enter}\nx\n";
+  struct Case {
+    std::string leave;  // the key on the plot, and what follows
+    bool toTheMap;
+  };
+  const Case cases[] = {{"x\n{Esc}\n0{Enter}\n", true}, {"M\n0{Enter}\n", false}, {"m\n0{Enter}\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leave);
+    LabMachine machine(toThePlot + c.leave);
+    EXPECT_THROW(RunLaboratory(machine.pc, machine.services), pc::ProgramEnd);
+    const std::size_t plot = 9;  // the menu, the six answers, the cell's Enter, the outcome
+    const pc::Screen& plotPage = machine.frontend.typed[plot].screen;
+    ASSERT_EQ(plotPage.mode(), pc::ScreenMode::Graphics);
+    EXPECT_EQ(GraphicsTextAt(plotPage, 25, 1, 37), "M: il menu   un altro tasto: la mappa");
+    const pc::Screen& after = machine.frontend.typed[plot + 1].screen;
+    if (c.toTheMap) {
+      ASSERT_EQ(after.mode(), pc::ScreenMode::Graphics);
+      EXPECT_EQ(GraphicsTextAt(after, 1, 1, 6), "asta 2");
+    } else {
+      EXPECT_EQ(machine.RowAt(plot + 1, 1), "              LABORATORIO");
+    }
+  }
+}
+
+TEST(LabMenu, TheTrialTheTrainingAndTheMapProposeTheModelLastChosen) {
+  // The trial on the full model; the training, which proposes it and is given the linear one;
+  // the map, which proposes that, left at its model's question; the trial again.
+  LabMachine machine("4{Enter}\n2{Enter}\n" + Repeat("{Enter}", 6) + "x\nx\n" +                      // the trial
+                     "5{Enter}\n1{Enter}\n{Enter}\n{Enter}\n" + Repeat("0{Enter}", 11) + "x\nx\n" +  // training
+                     "9{Enter}\n" + Repeat("{Enter}", 4) + "M{Enter}\n" +                            // the map
+                     "4{Enter}\nM{Enter}\n0{Enter}\n");
+  EXPECT_THROW(RunLaboratory(machine.pc, machine.services), pc::ProgramEnd);
+  // What each question of the model proposed, in turn: the row of the cursor at each wait.
+  std::vector<std::string> proposals;
+  for (std::size_t i = 0; i < machine.frontend.typed.size(); ++i) {
+    const pc::Screen& screen = machine.frontend.typed[i].screen;
+    if (screen.mode() != pc::ScreenMode::Text || screen.columns() != 40) continue;
+    const std::string question = machine.RowAt(i, screen.cursorRow());
+    if (question.rfind("Modello", 0) == 0) proposals.push_back(question);
+  }
+  const std::vector<std::string> expected = {
+      "Modello: 1 lineare, 2 completo [1]:",  // the trial, at first
+      "Modello: 1 lineare, 2 completo [2]:",  // the training, after the trial on the full model
+      "Modello [1]:",                         // the map, after the training on the linear one
+      "Modello: 1 lineare, 2 completo [1]:",  // the trial again
+  };
+  EXPECT_EQ(proposals, expected);
 }
 
 TEST(LabMenu, APlotBeforeAnyRunIsAMessageOnTheMenu) {

@@ -44,22 +44,17 @@ struct ReadScale {
   double pixelsDown = 0;    // a unit of the imaginary axis
 };
 
-// The words of a text row with the pixel x of their middles.
-std::vector<std::pair<double, std::string>> WordsOf(const pc::Screen& screen, int row, int first, int last) {
-  std::vector<std::pair<double, std::string>> words;
-  const std::string text = GraphicsTextAt(screen, row, first, last - first + 1);
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    const std::size_t end = text.find(' ', i) == std::string::npos ? text.size() : text.find(' ', i);
-    const double middle = (first - 1 + i) * 8 + (end - i) * 4.0;
-    words.push_back({middle, text.substr(i, end - i)});
-    i = end;
+constexpr std::string_view kNumberCharacters = "-0123456789.";
+
+// The numbers drawn with their top at pixel row y between x = first and last, with the pixel of
+// their digits' middle: a glyph's ink is its columns 0 to 5, so the middle of n characters from
+// left lies 4n - 2 pixels on (the pixel itself, not the line between two).
+std::vector<std::pair<int, std::string>> NumbersAt(const pc::Screen& screen, int y, int first, int last) {
+  std::vector<std::pair<int, std::string>> numbers;
+  for (const auto& [left, word] : testing_support::GraphicsWordsAtPixelRow(screen, y, first, last, kNumberCharacters)) {
+    numbers.push_back({left + 4 * static_cast<int>(word.size()) - 2, word});
   }
-  return words;
+  return numbers;
 }
 
 ReadScale ReadTheScale(const pc::Screen& s) {
@@ -83,13 +78,12 @@ ReadScale ReadTheScale(const pc::Screen& s) {
       tick = tick && s.Pixel(x, kPlotTop + d) == kWhite && s.Pixel(x, kPlotBottom - d) == kWhite;
     if (tick && x != kPlotLeft && x != kPlotRight) ticksAcross.push_back(x);
   }
-  // Each number across belongs to the long tick nearest its middle.
+  // Each number across sits on the long tick nearest its middle: the same pixel.
   std::vector<std::pair<double, double>> across;  // tick x, value
-  for (const auto& [middle, word] : WordsOf(s, 21, 1, 40)) {
-    if (word == "Re") break;
+  for (const auto& [middle, word] : NumbersAt(s, (21 - 1) * 8, 0, 319)) {
     double best = 1e9;
     for (const int x : ticksAcross) best = std::fabs(x - middle) < std::fabs(best - middle) ? x : best;
-    EXPECT_LE(std::fabs(best - middle), 4.5) << "number " << word << " far from every tick";
+    EXPECT_EQ(best, middle) << "number " << word << " beside its tick";
     across.push_back({best, std::stod(word)});
   }
   if (across.size() >= 2) {
@@ -103,9 +97,10 @@ ReadScale ReadTheScale(const pc::Screen& s) {
     for (int d = 0; d <= 3; ++d)
       tick = tick && s.Pixel(kPlotLeft + d, y) == kWhite && s.Pixel(kPlotRight - d, y) == kWhite;
     if (!tick || y == kPlotTop || y == kPlotBottom) continue;
-    const std::string word = GraphicsTextAt(s, y / 8 + 1, 1, 5);
-    const std::size_t first = word.find_first_not_of(' ');
-    if (first != std::string::npos) down.push_back({y, std::stod(word.substr(first))});
+    // The number's digits with their middle row (their ink is rows 0 to 6) on the tick's.
+    const auto numbers = NumbersAt(s, y - 3, 0, kPlotLeft - 1);
+    EXPECT_EQ(numbers.size(), 1u) << "at the tick of y = " << y;
+    if (numbers.size() == 1) down.push_back({y, std::stod(numbers.front().second)});
   }
   if (down.size() >= 2) {
     r.pixelsDown = (down.front().first - down.back().first) / (down.back().second - down.front().second);

@@ -17,6 +17,19 @@ fail() {
 }
 listed=$(bash "$source_dir/tools/install-packages.sh" --list build tests) || { echo "FAIL: the list"; exit 1; }
 
+# pkg-config's folders with every module but one: what a machine without that one package finds.
+without_module() {
+  local folder="$work/pkg-config-without-$1" dir file
+  mkdir -p "$folder"
+  for dir in $(pkg-config --variable pc_path pkg-config | tr ':' ' '); do
+    [ -d "$dir" ] || continue
+    for file in "$dir"/*.pc; do
+      [ -e "$file" ] && [ "$(basename "$file")" != "$1.pc" ] && ln -sf "$file" "$folder/"
+    done
+  done
+  echo "$folder"
+}
+
 # what hidden | the Debian package the message must name | the configure's arguments
 # (PKG_CONFIG_LIBDIR=... sets that variable for the configure)
 cases=(
@@ -26,7 +39,12 @@ cases=(
   "Python|python3|-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON"
   "GoogleTest|libgtest-dev|-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
   "Google Benchmark|libbenchmark-dev|-DPALINDRETO_BENCHMARKS=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"
-  "libX11|libx11-dev|PKG_CONFIG_LIBDIR=$work/no-pkg-config"
+  "libX11|libx11-dev|PKG_CONFIG_LIBDIR=$(without_module x11)"
+  "SQLite|libsqlite3-dev|PKG_CONFIG_LIBDIR=$(without_module sqlite3)"
+  "cpp-httplib|libcpp-httplib-dev|PKG_CONFIG_LIBDIR=$(without_module cpp-httplib)"
+  "libqrencode|libqrencode-dev|PKG_CONFIG_LIBDIR=$(without_module libqrencode)"
+  "nlohmann-json|nlohmann-json3-dev|-DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON"
+  "OpenSSL|libssl-dev|-DCMAKE_DISABLE_FIND_PACKAGE_OpenSSL=ON"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r what package arguments <<<"$case"

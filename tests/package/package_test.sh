@@ -73,6 +73,16 @@ for size in 16 22 24 32 48 64 128 192 256 512; do
   cmp -s "$icons/palindreto-$size.png" "$share/icons/hicolor/${size}x${size}/apps/palindreto.png" ||
     fail "the ${size}x${size} icon is not art/icons/palindreto-$size.png"
 done
+# The class server, in a build that has it, and the page it serves when the package holds one.
+if [ -x "$build/server/palindreto-classe" ]; then
+  expected+=(bin/palindreto-classe)
+  if [ -d "$share/palindreto/sito" ]; then
+    for page in index.html lavagna.html docente.html palindreto.js palindreto.wasm service-worker.js; do
+      expected+=("share/palindreto/sito/$page")
+    done
+    while IFS= read -r file; do expected+=("$file"); done < <(cd "$usr" && find share/palindreto/sito -type f)
+  fi
+fi
 for file in "${expected[@]}"; do
   [ -f "$usr/$file" ] || fail "$file is not in the package"
 done
@@ -171,6 +181,12 @@ printed=$(cd / && "$program" --version) || fail "--version from / failed"
 [ "$printed" = "palindreto $version" ] || fail "--version printed \"$printed\""
 (cd / && "$program" --help) | grep -q "altrimenti da /$prefix/share/palindreto" ||
   fail "the program does not look for its resources in /$prefix/share/palindreto"
+
+# The unpacked class server answers for its options.
+if [ -x "$usr/bin/palindreto-classe" ]; then
+  (cd / && "$usr/bin/palindreto-classe" --help) | grep -q "^uso: palindreto-classe" ||
+    fail "palindreto-classe --help printed no usage"
+fi
 
 # A whole game headless, from a folder that holds only the player's ranking (a copy of the
 # package's first one, as the desktop start makes it), with every resource from the unpacked

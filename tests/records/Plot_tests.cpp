@@ -23,11 +23,11 @@ TEST(Plot, HasTheStripsTheirUnitsTheEndAndTheLawsForce) {
   const std::string svg = PlotSvg(testing_support::ParsedFixture("stabilised.csv"));
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
-  for (const char* label : {"Posizione del carrello (m)", "Angolo dell'asta 1 dalla verticale (gradi, + verso destra)",
-                            "Angolo dell'asta 2 dalla verticale (gradi, + verso destra)", "Forza sul carrello (N)",
-                            "Tempo (s)", "fine: stabilizzato", "del giocatore", "della legge della lezione",
-                            "Il Palindreto: partita di Ada, 2026-12-24 11:57:32",
-                            "Esito: stabilizzato dopo 2.90 s (295 centesimi, 59 controlli), 8705 punti"}) {
+  for (const char* label :
+       {"Posizione del carrello, m", "Asta 1, gradi (+ verso destra)", "Asta 2, gradi (+ verso destra)",
+        "Forza sul carrello, kgp", "Tempo, s", "fine: stabilizzato", "forza battuta", "legge della lezione",
+        "Il Palindreto: partita di Ada, 2026-12-24 11:57:32",
+        "Esito: stabilizzato dopo 2.90 s (295 centesimi, 59 controlli), 8705 punti"}) {
     EXPECT_EQ(Count(svg, ">" + std::string(label) + "<"), 1) << label;
   }
   // Five curves: the position, two angles, the player's force and the law's, which is dashed.
@@ -42,9 +42,40 @@ TEST(Plot, ARunOfTheLawHasNoLawBesideItAndNamesAreEscaped) {
   record.player = "<Ada & \"Bea\">";
   const std::string svg = PlotSvg(record);
   EXPECT_EQ(Count(svg, "<path "), 4);
-  EXPECT_EQ(Count(svg, "della legge della lezione"), 0);
+  EXPECT_EQ(Count(svg, "legge della lezione"), 0);
   EXPECT_NE(svg.find("lezione di &lt;Ada &amp; &quot;Bea&quot;&gt;"), std::string::npos);
   EXPECT_EQ(svg.find("<Ada"), std::string::npos);
+}
+
+TEST(Plot, ATrainingGameDrawsTheLawsForceDashedBesideThePlayersAsThePageDoes) {
+  // The laboratory's training: forces typed beside a law's advice, the law's gains on record.
+  RunRecord record = testing_support::ParsedFixture("stabilised.csv");
+  record.mode = Mode::Lab;
+  record.hasGains = true;
+  record.model.feedbackGains = {0, -28.28f, -48.69f, 412.95f, -17.35f, -785.65f, -195.56f};
+  record.lab = LabConditions{};
+  const std::string svg = PlotSvg(record);
+  EXPECT_EQ(Count(svg, "<path "), 5);
+  EXPECT_EQ(Count(svg, "stroke-dasharray=\"7,4\""), 2);
+  EXPECT_EQ(Count(svg, ">forza battuta<"), 1);
+  EXPECT_EQ(Count(svg, ">forza della legge<"), 1);
+  EXPECT_EQ(Count(svg, "legge della lezione"), 0);
+  // A run of the law alone: its force applied, and the law's over it.
+  for (core::CheckEntry& check : record.checks) check.typedKgp.clear();
+  const std::string law = PlotSvg(record);
+  EXPECT_EQ(Count(law, ">forza applicata<"), 1);
+  EXPECT_EQ(Count(law, ">forza della legge<"), 1);
+}
+
+TEST(Plot, TheForceIsInKilogramsForceAsOnThePage) {
+  // The fixture's largest force is the first, -12.01 kgp: the scale goes to a round -20, not
+  // to the 117.7 newtons.
+  const std::string svg = PlotSvg(testing_support::ParsedFixture("stabilised.csv"));
+  const std::size_t strip = svg.find(">Forza sul carrello, kgp<");
+  ASSERT_NE(strip, std::string::npos);
+  const std::string after = svg.substr(strip);
+  EXPECT_NE(after.find(">-20<"), std::string::npos);
+  EXPECT_EQ(after.find(">-120<"), std::string::npos);
 }
 
 // The text of each SVG's first <text> element as an XML parser reads it, or the parser's

@@ -14,7 +14,7 @@ import { compareCanvas, desktopBinary, keysOf, nextKeyWait, openPage, playCompar
 
 // The menu's 1: the design by the lesson's poles, each proposed; 2: its trial, with what the
 // trial proposes; a key on the outcome and one on the plot; 0 on the menu ends the program.
-const DESIGN_AND_TRIAL = ['1{Enter}', ...Array(6).fill('{Enter}'), '2{Enter}', ...Array(6).fill('{Enter}'), 'x', 'x',
+const DESIGN_AND_TRIAL = ['1{Enter}', ...Array(6).fill('{Enter}'), '2{Enter}', ...Array(7).fill('{Enter}'), 'x', 'x',
   '0{Enter}'];
 
 let server;

@@ -56,9 +56,9 @@ test('after a game the page shows its plot under "Ultima partita", and its CSV v
   });
   const svg = await page.evaluate(async () => (await fetch(document.getElementById('last-plot').src)).text());
   assert.match(svg, /^<svg xmlns="http:\/\/www.w3.org\/2000\/svg"/);
-  assert.match(svg, />Forza sul carrello \(N\)</);
+  assert.match(svg, />Forza sul carrello, kgp</);
   assert.match(svg, />fine: caduto: l'asta 1 oltre l'orizzontale</);
-  assert.match(svg, />della legge della lezione</);
+  assert.match(svg, />legge della lezione</);
   const name = (await page.textContent('#last-name')).trim();
   assert.match(name, /^\d{4}-\d\d-\d\d_\d\d\.\d\d\.\d\d_Ada\.csv$/);
   assert.deepEqual(await page.$$eval('#record-list li', (items) => items.map((item) => item.textContent)), [name]);

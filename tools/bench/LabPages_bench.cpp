@@ -21,7 +21,7 @@ void RecoveryMapPage64x48(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(1));
   std::string error;
   const auto script = pc::headless::ParseKeyScript(
-      std::string("{Enter}\n{Enter}\n{Enter}\n{Enter}\n") + (linear ? "1" : "2") + "{Enter}\n{Esc}\n", &error);
+      std::string("{Enter}\n{Enter}\n{Enter}\n{Enter}\n") + (linear ? "1" : "2") + "{Enter}\n{Enter}\n{Esc}\n", &error);
   if (!script) {
     state.SkipWithError(error.c_str());
     return;
@@ -37,8 +37,9 @@ void RecoveryMapPage64x48(benchmark::State& state) {
     pc::posix::PosixFileStore files{};
     pc::Pc machine(frontend, files);
     machine.FunctionKeyLineOff();
+    lab::MapChoices choices;
     lab::ShowRecoveryMap(
-        machine, {}, core::lab::LessonGains(), [](const core::lab::LabRunOptions&) {}, threads);
+        machine, {}, core::lab::LessonGains(), choices, [](const core::lab::LabRunOptions&) { return true; }, threads);
     benchmark::DoNotOptimize(machine.screen().memory().data());
   }
   state.counters["threads"] = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());

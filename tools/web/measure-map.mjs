@@ -16,8 +16,9 @@ async function mapMs(model) {
   await page.waitForFunction(() => window.palindretoStats.state === 'ready');
   await page.click('#start');
   let waits = await nextKeyWait(page, 0);
-  // The menu's 9, then the four angles as proposed, then the model.
-  for (const line of ['9{Enter}', '{Enter}', '{Enter}', '{Enter}', '{Enter}', String(model)]) {
+  // The menu's 9, then the four angles as proposed, the model, and the track's limit as proposed
+  // (its Enter starts the map).
+  for (const line of ['9{Enter}', '{Enter}', '{Enter}', '{Enter}', '{Enter}', `${model}{Enter}`]) {
     for (const key of keysOf(line)) await press(page, key);
     waits = await nextKeyWait(page, waits);
   }

@@ -1,0 +1,622 @@
+// The routes: the game's site, the class's API for the student's page and the board, the
+// teacher's API behind the key, a session and a CSRF token.
+#include "server/HttpServer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include <httplib.h>
+
+#include "records/Plot.h"
+#include "records/RecordFile.h"
+#include "server/Qr.h"
+#include "server/Zip.h"
+
+namespace server {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kCookie = "palindreto_docente";
+constexpr std::size_t kMaxFormBytes = 64 * 1024;
+constexpr auto kSessionLife = std::chrono::hours(12);
+constexpr auto kFeedWait = std::chrono::milliseconds(15000);
+constexpr int kRecentGames = 8;
+// Submissions: a burst and one every refill, per address and per player of a class.
+constexpr int kAddressBurst = 60;
+constexpr auto kAddressRefill = std::chrono::milliseconds(200);
+constexpr int kPlayerBurst = 5;
+constexpr auto kPlayerRefill = std::chrono::seconds(10);
+constexpr auto kFirstWrongKeyDelay = std::chrono::seconds(1);
+constexpr auto kMostWrongKeyDelay = std::chrono::seconds(60);
+
+std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+void Answer(httplib::Response& res, int status, const json& body) {
+  res.status = status;
+  res.set_content(Dump(body), "application/json; charset=utf-8");
+}
+
+void Error(httplib::Response& res, int status, const std::string& message) {
+  Answer(res, status, json{{"errore", message}});
+}
+
+long Seconds(Clock::duration duration) {
+  return std::max<long>(1, static_cast<long>(std::chrono::ceil<std::chrono::seconds>(duration).count()));
+}
+
+std::optional<std::string> Cookie(const httplib::Request& req, const std::string& name) {
+  const std::string header = req.get_header_value("Cookie");
+  std::size_t start = 0;
+  while (start < header.size()) {
+    std::size_t end = header.find(';', start);
+    if (end == std::string::npos) end = header.size();
+    std::string part = header.substr(start, end - start);
+    part.erase(0, part.find_first_not_of(' '));
+    if (part.size() > name.size() && part.compare(0, name.size(), name) == 0 && part[name.size()] == '=') {
+      return part.substr(name.size() + 1);
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<json> JsonBody(const httplib::Request& req, httplib::Response& res) {
+  if (req.body.size() > kMaxFormBytes) {
+    Error(res, 413, "richiesta troppo grande");
+    return std::nullopt;
+  }
+  json body = json::parse(req.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) {
+    Error(res, 400, "la richiesta non \xC3\xA8 un oggetto JSON");
+    return std::nullopt;
+  }
+  return body;
+}
+
+std::optional<std::string> TextField(const json& body, const char* name) {
+  const auto found = body.find(name);
+  if (found == body.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+json GameJson(const GameInfo& game, std::optional<int> place) {
+  json value{{"id", game.id},
+             {"nome", game.player},
+             {"quando", game.received},
+             {"esito", game.outcome},
+             {"centesimi", game.hundredths},
+             {"punti", game.points},
+             {"inClassifica", game.ranked}};
+  value["posto"] = place ? json(*place) : json(nullptr);
+  return value;
+}
+
+json ClassJson(const ClassInfo& info) {
+  return json{{"codice", info.code}, {"nome", info.name}, {"aperta", info.open}, {"creata", info.created}};
+}
+
+std::string StatusWord(SubmitStatus status) {
+  switch (status) {
+    case SubmitStatus::Accepted:
+      return "accettata";
+    case SubmitStatus::AlreadyTaken:
+      return "gi\xC3\xA0 ricevuta";
+    case SubmitStatus::Refused:
+      return "rifiutata";
+    case SubmitStatus::Copy:
+      return "copia";
+    case SubmitStatus::Closed:
+      return "classe chiusa";
+    case SubmitStatus::NoClass:
+      return "classe assente";
+  }
+  return "rifiutata";
+}
+
+int StatusCode(SubmitStatus status) {
+  switch (status) {
+    case SubmitStatus::Accepted:
+      return 201;
+    case SubmitStatus::AlreadyTaken:
+      return 200;
+    case SubmitStatus::Refused:
+      return 422;
+    case SubmitStatus::Copy:
+      return 409;
+    case SubmitStatus::Closed:
+      return 403;
+    case SubmitStatus::NoClass:
+      return 404;
+  }
+  return 422;
+}
+
+// A record's name in the teacher's downloads: the class, the player and the game's number.
+std::string RecordFileName(const std::string& code, const GameInfo& game) {
+  return code + "-" + game.player + "-" + std::to_string(game.id) + ".csv";
+}
+
+// The file name of an attachment, for Content-Disposition: only what needs no quoting.
+std::string Attachment(const std::string& name) {
+  std::string plain;
+  for (char c : name) {
+    const bool safe =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' || c == '.';
+    plain += safe ? c : '_';
+  }
+  return "attachment; filename=\"" + plain + "\"";
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+}  // namespace
+
+// The teacher's sessions, in memory only: a restart asks for the key again.
+struct HttpServer::Sessions {
+  struct Session {
+    std::string csrf;
+    Clock::time_point expires;
+  };
+  std::mutex mutex;
+  std::map<std::string, Session> byToken;  // keyed by the SHA-256 of the cookie's token
+
+  std::pair<std::string, std::string> Open() {
+    const std::string token = RandomHex(32), csrf = RandomHex(32);
+    std::lock_guard lock(mutex);
+    const Clock::time_point now = Clock::now();
+    std::erase_if(byToken, [now](const auto& item) { return item.second.expires <= now; });
+    byToken[Sha256Hex(token)] = Session{csrf, now + kSessionLife};
+    return {token, csrf};
+  }
+  // The session's CSRF token, if the request has a live session.
+  std::optional<std::string> Csrf(const httplib::Request& req) {
+    const std::optional<std::string> token = Cookie(req, kCookie);
+    if (!token) return std::nullopt;
+    std::lock_guard lock(mutex);
+    const auto found = byToken.find(Sha256Hex(*token));
+    if (found == byToken.end() || found->second.expires <= Clock::now()) return std::nullopt;
+    return found->second.csrf;
+  }
+  void Close(const httplib::Request& req) {
+    if (const std::optional<std::string> token = Cookie(req, kCookie)) {
+      std::lock_guard lock(mutex);
+      byToken.erase(Sha256Hex(*token));
+    }
+  }
+};
+
+HttpServer::HttpServer(Classroom& classroom, HttpOptions options)
+    : classroom_(classroom),
+      options_(std::move(options)),
+      wrongKeys_(kFirstWrongKeyDelay, kMostWrongKeyDelay),
+      perAddress_(kAddressBurst, kAddressRefill),
+      perPlayer_(kPlayerBurst, kPlayerRefill),
+      sessions_(std::make_unique<Sessions>()) {
+  if (!options_.tlsCert.empty()) {
+    http_ = std::make_unique<httplib::SSLServer>(options_.tlsCert.c_str(), options_.tlsKey.c_str());
+  } else {
+    http_ = std::make_unique<httplib::Server>();
+  }
+  const int threads = options_.threads;
+  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  http_->set_keep_alive_timeout(options_.keepAliveSeconds);
+  http_->set_read_timeout(10, 0);
+  http_->set_write_timeout(10, 0);
+  // The largest body is a record's.
+  http_->set_payload_max_length(records::kMaxRecordBytes);
+  Routes();
+}
+
+HttpServer::~HttpServer() = default;
+
+bool HttpServer::Valid() const { return http_->is_valid(); }
+
+int HttpServer::Bind(const std::string& host, int port) {
+  if (port == 0) return http_->bind_to_any_port(host);
+  return http_->bind_to_port(host, port) ? port : -1;
+}
+
+void HttpServer::Run() { http_->listen_after_bind(); }
+
+void HttpServer::Stop() {
+  feed_.Close();
+  http_->stop();
+}
+
+std::string HttpServer::RankingJson(std::int64_t classId, const ClassEvent* event) {
+  const std::vector<GameInfo> games = classroom_.store().Games(classId, false);
+  const ClassRanking ranking = RankGames(games);
+  json places = json::array();
+  for (int place = 1; place <= core::kRankingPlaces; ++place) {
+    const core::RankingEntry& entry = ranking.table[place];
+    places.push_back(json{{"posto", place}, {"nome", entry.points < 1 ? "" : entry.name}, {"punti", entry.points}});
+  }
+  json recent = json::array();
+  for (auto game = games.rbegin(); game != games.rend() && recent.size() < kRecentGames; ++game) {
+    recent.push_back(GameJson(*game, PlaceOf(ranking, game->id)));
+  }
+  json value{{"posti", places}, {"ultime", recent}};
+  if (event != nullptr && event->game) value["partita"] = GameJson(*event->game, event->place);
+  return Dump(value);
+}
+
+void HttpServer::Announce(const ClassEvent& event) {
+  feed_.Publish(event.classId, "event: classifica\ndata: " + RankingJson(event.classId, &event) + "\n\n");
+}
+
+void HttpServer::Routes() {
+  httplib::Server& http = *http_;
+  for (const auto& [extension, type] :
+       std::initializer_list<std::pair<const char*, const char*>>{{"wasm", "application/wasm"},
+                                                                  {"webmanifest", "application/manifest+json"},
+                                                                  {"svg", "image/svg+xml"},
+                                                                  {"js", "text/javascript"},
+                                                                  {"mjs", "text/javascript"},
+                                                                  {"data", "application/octet-stream"}}) {
+    http.set_file_extension_and_mimetype_mapping(extension, type);
+  }
+  // The site's classe.json tells its page that no class server is there; this server answers it
+  // itself (before the site's files, which come first for every other path).
+  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (req.path != "/classe.json") return httplib::Server::HandlerResponse::Unhandled;
+    res.set_header("Cache-Control", "no-cache");
+    Answer(res, 200, json{{"programma", "palindreto-classe"}, {"versione", PALINDRETO_VERSION}});
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  http.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Referrer-Policy", "no-referrer");
+    res.set_header("X-Frame-Options", "DENY");
+  });
+  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr& error) {
+    std::string what = "errore interno";
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {}
+    Error(res, 500, what);
+  });
+
+  // The class's own pages of the site: the board and the teacher's.
+  const std::string site = options_.siteFolder;
+  const auto page = [site](const std::string& name) {
+    return [site, name](const httplib::Request&, httplib::Response& res) {
+      std::ifstream in(site + "/" + name, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in) {
+        Error(res, 404, "la pagina " + name + " manca nel sito");
+        return;
+      }
+      res.set_header("Content-Security-Policy",
+                     "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; img-src 'self' data: blob:; "
+                     "object-src 'none'; frame-ancestors 'none'; base-uri 'self'; form-action 'self'");
+      res.set_header("Cache-Control", "no-cache");
+      res.set_content(bytes, "text/html; charset=utf-8");
+    };
+  };
+  http.Get("/docente", page("docente.html"));
+  http.Get(R"(/lavagna/([A-Za-z0-9]{1,8}))", page("lavagna.html"));
+
+  http.Get("/api/stato", [](const httplib::Request&, httplib::Response& res) {
+    Answer(res, 200, json{{"programma", "palindreto-classe"}, {"versione", PALINDRETO_VERSION}});
+  });
+
+  // A class as a student or a board sees it.
+  const auto findClass = [this](const httplib::Request& req, httplib::Response& res) -> std::optional<ClassInfo> {
+    std::string code = req.matches[1];
+    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::optional<ClassInfo> info = IsClassCode(code) ? classroom_.store().FindClass(code) : std::nullopt;
+    if (!info) Error(res, 404, "non c'\xC3\xA8 una classe con il codice " + code);
+    return info;
+  };
+  http.Get(R"(/api/classi/([A-Za-z0-9]{1,8}))", [findClass](const httplib::Request& req, httplib::Response& res) {
+    if (const auto info = findClass(req, res)) Answer(res, 200, ClassJson(*info));
+  });
+  http.Get(R"(/api/classi/([A-Za-z0-9]{1,8})/classifica)",
+           [this, findClass](const httplib::Request& req, httplib::Response& res) {
+             const auto info = findClass(req, res);
+             if (!info) return;
+             json value = json::parse(RankingJson(info->id, nullptr));
+             value["classe"] = ClassJson(*info);
+             value["indirizzo"] = options_.joinAddress;
+             Answer(res, 200, value);
+           });
+  http.Get(R"(/api/classi/([A-Za-z0-9]{1,8})/qr.svg)",
+           [this, findClass](const httplib::Request& req, httplib::Response& res) {
+             if (const auto info = findClass(req, res)) {
+               res.set_content(QrSvg(options_.joinAddress + "?classe=" + info->code), "image/svg+xml");
+             }
+           });
+  // The board's live feed: the ranking at once, then every change, a comment now and then to
+  // keep the connection.
+  http.Get(R"(/api/classi/([A-Za-z0-9]{1,8})/eventi)",
+           [this, findClass](const httplib::Request& req, httplib::Response& res) {
+             const auto info = findClass(req, res);
+             if (!info) return;
+             const std::int64_t classId = info->id;
+             auto after = std::make_shared<std::uint64_t>(feed_.Last());
+             auto first = std::make_shared<bool>(true);
+             res.set_header("Cache-Control", "no-cache");
+             res.set_chunked_content_provider(
+                 "text/event-stream", [this, classId, after, first](std::size_t, httplib::DataSink& sink) {
+                   std::string out;
+                   if (*first) {
+                     *first = false;
+                     out = "retry: 1000\nevent: classifica\ndata: " + RankingJson(classId, nullptr) + "\n\n";
+                   } else {
+                     std::vector<std::string> messages;
+                     if (!feed_.Wait(classId, after.get(), &messages, kFeedWait)) {
+                       sink.done();
+                       return false;
+                     }
+                     for (const std::string& message : messages) out += message;
+                     if (out.empty()) out = ": attesa\n\n";
+                   }
+                   return sink.write(out.data(), out.size());
+                 });
+           });
+
+  // A game's record, from the student's page: the body is the record file.
+  http.Post(R"(/api/classi/([A-Za-z0-9]{1,8})/partite)",
+            [this, findClass](const httplib::Request& req, httplib::Response& res) {
+              const Clock::time_point now = Clock::now();
+              const std::string player = req.get_param_value("nome");
+              const std::string recordId = req.get_param_value("id");
+              if (!IsPlayerName(player)) {
+                Error(res, 400, "il nome deve avere da 1 a 10 lettere");
+                return;
+              }
+              if (!IsRecordId(recordId)) {
+                Error(res, 400, "manca l'identificativo della registrazione");
+                return;
+              }
+              const auto info = findClass(req, res);
+              if (!info) return;
+              if (!perAddress_.Take(req.remote_addr, now) || !perPlayer_.Take(info->code + "/" + player, now)) {
+                res.set_header("Retry-After", std::to_string(Seconds(kPlayerRefill)));
+                Error(res, 429, "troppe partite inviate in poco tempo: riprova tra poco");
+                return;
+              }
+              SubmitAnswer answer;
+              try {
+                answer = classroom_.Submit(Submission{info->code, player, recordId, req.body});
+              } catch (const StoreError& error) {
+                // Nothing was acknowledged: the page keeps the record and sends it again later.
+                std::cerr << "palindreto-classe: " << error.what() << "\n";
+                res.set_header("Retry-After", "30");
+                Error(res, 503, "il server non ha potuto conservare la partita: riprova tra poco");
+                return;
+              }
+              json body{{"esito", StatusWord(answer.status)}, {"messaggio", answer.message}};
+              if (answer.status == SubmitStatus::Accepted || answer.status == SubmitStatus::AlreadyTaken) {
+                body["partita"] = GameJson(answer.game, answer.place);
+                body["posto"] = answer.place ? json(*answer.place) : json(nullptr);
+              } else {
+                body["errore"] = answer.message;
+              }
+              Answer(res, StatusCode(answer.status), body);
+            });
+
+  // The teacher's session.
+  http.Post("/api/docente/accesso", [this](const httplib::Request& req, httplib::Response& res) {
+    const Clock::time_point now = Clock::now();
+    if (const Clock::duration wait = wrongKeys_.WaitFor(req.remote_addr, now); wait > Clock::duration::zero()) {
+      res.set_header("Retry-After", std::to_string(Seconds(wait)));
+      Error(res, 429, "troppe chiavi sbagliate: riprova tra " + std::to_string(Seconds(wait)) + " s");
+      return;
+    }
+    const auto body = JsonBody(req, res);
+    if (!body) return;
+    const std::string key = TextField(*body, "chiave").value_or("");
+    const std::optional<std::string> stored = classroom_.store().Setting("chiave");
+    if (!stored || !KeyMatches(key, *stored)) {
+      wrongKeys_.Failed(req.remote_addr, now);
+      Error(res, 403, "chiave sbagliata");
+      return;
+    }
+    wrongKeys_.Succeeded(req.remote_addr);
+    const auto [token, csrf] = sessions_->Open();
+    std::string cookie = std::string(kCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
+                         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kSessionLife).count());
+    if (options_.secureCookies) cookie += "; Secure";
+    res.set_header("Set-Cookie", cookie);
+    Answer(res, 200, json{{"csrf", csrf}});
+  });
+  http.Get("/api/docente/sessione", [this](const httplib::Request& req, httplib::Response& res) {
+    const std::optional<std::string> csrf = sessions_->Csrf(req);
+    if (!csrf) {
+      Error(res, 401, "serve la chiave del docente");
+      return;
+    }
+    Answer(res, 200, json{{"csrf", *csrf}});
+  });
+
+  // Every teacher's route: a live session, and for a change its CSRF token in X-CSRF-Token.
+  using TeacherHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+  const auto teacher = [this](bool changes, const TeacherHandler& handler) {
+    return [this, changes, handler](const httplib::Request& req, httplib::Response& res) {
+      const std::optional<std::string> csrf = sessions_->Csrf(req);
+      if (!csrf) {
+        Error(res, 401, "serve la chiave del docente");
+        return;
+      }
+      if (changes && !ConstantTimeEquals(req.get_header_value("X-CSRF-Token"), *csrf)) {
+        Error(res, 403, "la richiesta non viene dalla pagina del docente");
+        return;
+      }
+      handler(req, res);
+    };
+  };
+  http.Post("/api/docente/uscita", teacher(true, [this](const httplib::Request& req, httplib::Response& res) {
+              sessions_->Close(req);
+              res.set_header("Set-Cookie", std::string(kCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+              Answer(res, 200, json{{"uscito", true}});
+            }));
+
+  http.Get(
+      "/api/docente/classi", teacher(false, [this](const httplib::Request&, httplib::Response& res) {
+        json classes = json::array();
+        for (const ClassInfo& info : classroom_.store().Classes()) {
+          json value = ClassJson(info);
+          value["partite"] = classroom_.store().Games(info.id, false).size();
+          classes.push_back(value);
+        }
+        const std::string days = classroom_.store().Setting("giorni").value_or("0");
+        Answer(res, 200, json{{"classi", classes}, {"giorni", std::stoi(days)}, {"indirizzo", options_.joinAddress}});
+      }));
+  http.Post("/api/docente/classi", teacher(true, [this](const httplib::Request& req, httplib::Response& res) {
+              const auto body = JsonBody(req, res);
+              if (!body) return;
+              const std::optional<ClassInfo> info = classroom_.CreateClass(TextField(*body, "nome").value_or(""));
+              if (!info) {
+                Error(res, 400, "il nome della classe va da 1 a 60 caratteri");
+                return;
+              }
+              Answer(res, 201, ClassJson(*info));
+            }));
+  // The teacher's routes on one class: the class found by its code, or 404.
+  using ClassHandler = std::function<void(const ClassInfo&, const httplib::Request&, httplib::Response&)>;
+  const auto onClass = [findClass](const ClassHandler& handler) {
+    return [findClass, handler](const httplib::Request& req, httplib::Response& res) {
+      if (const auto info = findClass(req, res)) handler(*info, req, res);
+    };
+  };
+  const std::string classPath = R"(/api/docente/classi/([A-Za-z0-9]{1,8}))";
+  http.Post(classPath + "/nome",
+            teacher(true, onClass([this](const ClassInfo& info, const httplib::Request& req, httplib::Response& res) {
+                      const auto body = JsonBody(req, res);
+                      if (!body) return;
+                      const std::string name = TextField(*body, "nome").value_or("");
+                      if (!IsClassName(name)) {
+                        Error(res, 400, "il nome della classe va da 1 a 60 caratteri");
+                        return;
+                      }
+                      classroom_.store().RenameClass(info.id, name);
+                      Answer(res, 200, ClassJson(*classroom_.store().FindClass(info.code)));
+                    })));
+  for (const auto& [action, open] : {std::pair{"/chiudi", false}, std::pair{"/riapri", true}}) {
+    const bool opens = open;
+    http.Post(
+        classPath + action,
+        teacher(true, onClass([this, opens](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
+                  classroom_.store().SetClassOpen(info.id, opens);
+                  Answer(res, 200, ClassJson(*classroom_.store().FindClass(info.code)));
+                })));
+  }
+  http.Post(classPath + "/elimina",
+            teacher(true, onClass([this](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
+                      classroom_.store().DeleteClass(info.id);
+                      Answer(res, 200, json{{"eliminata", info.code}});
+                    })));
+  http.Post(classPath + "/azzera",
+            teacher(true, onClass([this](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
+                      classroom_.ResetRanking(info.id);
+                      Answer(res, 200, json{{"azzerata", info.code}});
+                    })));
+  http.Post(classPath + "/rimuovi-nome",
+            teacher(true, onClass([this](const ClassInfo& info, const httplib::Request& req, httplib::Response& res) {
+                      const auto body = JsonBody(req, res);
+                      if (!body) return;
+                      Answer(
+                          res, 200,
+                          json{{"rimosse", classroom_.RemovePlayer(info.id, TextField(*body, "nome").value_or(""))}});
+                    })));
+  http.Get(classPath + "/partite",
+           teacher(false, onClass([this](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
+                     const std::vector<GameInfo> games = classroom_.store().Games(info.id, false);
+                     const ClassRanking ranking = RankGames(games);
+                     json list = json::array();
+                     for (const GameInfo& game : games) list.push_back(GameJson(game, PlaceOf(ranking, game.id)));
+                     json value{{"classe", ClassJson(info)}, {"partite", list}};
+                     Answer(res, 200, value);
+                   })));
+  http.Get(classPath + "/partite.csv",
+           teacher(false, onClass([this](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
+                     const std::vector<GameInfo> games = classroom_.store().Games(info.id, false);
+                     const ClassRanking ranking = RankGames(games);
+                     std::string csv = "partita,nome,quando,esito,centesimi,punti,posto\r\n";
+                     for (const GameInfo& game : games) {
+                       const std::optional<int> place = PlaceOf(ranking, game.id);
+                       csv += std::to_string(game.id) + "," + CsvField(game.player) + "," + game.received + "," +
+                              CsvField(game.outcome) + "," + std::to_string(game.hundredths) + "," +
+                              records::FormatFloat(game.points) + "," + (place ? std::to_string(*place) : "") + "\r\n";
+                     }
+                     res.set_header("Content-Disposition", Attachment("partite-" + info.code + ".csv"));
+                     res.set_content(csv, "text/csv; charset=utf-8");
+                   })));
+  http.Get(classPath + "/partite.zip",
+           teacher(false, onClass([this](const ClassInfo& info, const httplib::Request&, httplib::Response& res) {
+                     std::vector<std::pair<std::string, std::string>> files;
+                     for (const GameInfo& game : classroom_.store().Games(info.id, true)) {
+                       files.emplace_back(RecordFileName(info.code, game), game.record);
+                     }
+                     res.set_header("Content-Disposition", Attachment("partite-" + info.code + ".zip"));
+                     res.set_content(StoredZip(files), "application/zip");
+                   })));
+
+  // One game: its record, its plot, its removal.
+  const auto onGame = [this](const std::function<void(const GameInfo&, httplib::Response&)>& handler) {
+    return [this, handler](const httplib::Request& req, httplib::Response& res) {
+      const std::optional<GameInfo> game = classroom_.store().FindGame(std::stoll(req.matches[1]));
+      if (!game) {
+        Error(res, 404, "la partita non c'\xC3\xA8");
+        return;
+      }
+      handler(*game, res);
+    };
+  };
+  const std::string gamePath = R"(/api/docente/partite/([0-9]{1,15}))";
+  http.Get(gamePath + R"(\.csv)", teacher(false, onGame([this](const GameInfo& game, httplib::Response& res) {
+                                            std::string code;
+                                            for (const ClassInfo& info : classroom_.store().Classes()) {
+                                              if (info.id == game.classId) code = info.code;
+                                            }
+                                            res.set_header("Content-Disposition",
+                                                           Attachment(RecordFileName(code, game)));
+                                            res.set_content(game.record, "text/csv; charset=utf-8");
+                                          })));
+  http.Get(gamePath + R"(\.svg)", teacher(false, onGame([](const GameInfo& game, httplib::Response& res) {
+                                            std::string error;
+                                            const std::optional<records::RunRecord> record =
+                                                records::ParseRecord(game.record, "partita", &error);
+                                            if (!record) {
+                                              Error(res, 500, error);
+                                              return;
+                                            }
+                                            res.set_header("Content-Security-Policy",
+                                                           "default-src 'none'; style-src 'unsafe-inline'");
+                                            res.set_content(records::PlotSvg(*record), "image/svg+xml");
+                                          })));
+  http.Post(gamePath + "/rimuovi", teacher(true, onGame([this](const GameInfo& game, httplib::Response& res) {
+                                             classroom_.RemoveGame(game.id);
+                                             Answer(res, 200, json{{"rimossa", game.id}});
+                                           })));
+
+  http.Post("/api/docente/conservazione", teacher(true, [this](const httplib::Request& req, httplib::Response& res) {
+              const auto body = JsonBody(req, res);
+              if (!body) return;
+              const auto days = body->find("giorni");
+              if (days == body->end() || !days->is_number_integer() || *days < 0 || *days > 3650) {
+                Error(res, 400, "i giorni vanno da 0 (per sempre) a 3650");
+                return;
+              }
+              classroom_.store().SetSetting("giorni", std::to_string(days->get<int>()));
+              Answer(res, 200, json{{"giorni", days->get<int>()}, {"rimosse", classroom_.ForgetOlderThan(*days)}});
+            }));
+
+  // Everything else is the game's site.
+  if (!site.empty()) http.set_mount_point("/", site);
+}
+
+}  // namespace server
