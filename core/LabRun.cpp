@@ -54,10 +54,15 @@ RunOutcome Run(const LabRunOptions& o, Model& model, LabRun* record) {
     const core::State x = model.GameState();
     if (record) record->largestDistance = std::max(record->largestDistance, std::fabs(static_cast<double>(x[1])));
     LabSample sample{t, model.State(), 0};
+    SensedSample sensed;
+    const auto keep = [&] {
+      record->samples.push_back(sample);
+      if (sensing) record->sensed.push_back(sensed);
+    };
     const auto finish = [&](RunEnd end, FallTest fall) {
       outcome.end = end;
       outcome.fall = fall;
-      if (record) record->samples.push_back(sample);
+      if (record) keep();
       return outcome;
     };
     if (core::IsStabilised(x)) return finish(RunEnd::Stabilised, FallTest::None);
@@ -69,18 +74,18 @@ RunOutcome Run(const LabRunOptions& o, Model& model, LabRun* record) {
     if (observer) {
       const core::State& estimate = observer->Update(reading.y, lastApplied);
       asked = static_cast<Real>(core::ControlLaw(lawGains, estimate));
-      sample.observed = true;
-      sample.measured = reading.y;
-      sample.estimate = FromGameVector(estimate);
+      sensed.observed = true;
+      sensed.measured = reading.y;
+      sensed.estimate = estimate;
     } else {
       asked = model.Law();
     }
-    sample.disturbance = reading.disturbanceN;
+    sensed.disturbance = reading.disturbanceN;
     const Real applied = force.Next(asked);
     if (t - kTimeLimitSeconds >= 0) return finish(RunEnd::TimeLimit, FallTest::None);
     if (record) {
       sample.force = static_cast<double>(applied);
-      record->samples.push_back(sample);
+      keep();
       record->largestForce = std::max(record->largestForce, std::fabs(static_cast<double>(applied)));
     }
     model.Step(applied + static_cast<Real>(reading.disturbanceN), t);

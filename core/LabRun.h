@@ -131,16 +131,21 @@ struct LabSample {
   double t = 0;                 // s, the run's time at the check
   Vector6 x = Vector6::Zero();  // the state at the check
   double force = 0;             // N applied over the step that follows; 0 at the last check
-  // In a run with an observer, at every check but one that ends it stabilised or fallen: the
+};
+
+// What the sensors gave at a check of a run with sensors or a random force, and what the law saw.
+struct SensedSample {
+  // With an observer, at every check but one that ends the run stabilised or fallen: the
   // sensors' measurements of x1, x3, x5 and the estimate the law saw.
   bool observed = false;
   Measured measured{};
-  Vector6 estimate = Vector6::Zero();
-  double disturbance = 0;  // N, the random force added to the force over the step that follows
+  State estimate{};
+  float disturbance = 0;  // N, the random force added to the force over the step that follows
 };
 
 struct LabRun {
-  std::vector<LabSample> samples;  // one a check, the last one included
+  std::vector<LabSample> samples;    // one a check, the last one included
+  std::vector<SensedSample> sensed;  // in a run with sensors or a random force, one a check; else none
   RunOutcome outcome;
   double largestForce = 0;     // N, the largest |force| applied
   double largestDistance = 0;  // m, the cart's largest |x1| at a check

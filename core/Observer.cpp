@@ -160,9 +160,7 @@ Matrix6 Refine(const FilterEquation& f, Matrix6 x) {
   return x;
 }
 
-Matrix6 ErrorLoop(const Matrix6& ad, const ObserverGains& m) {
-  return (Matrix6::Identity() - m * Measurements()) * ad;
-}
+Matrix6 ErrorLoop(const Matrix6& ad, const ObserverGains& m) { return (Matrix6::Identity() - m * Measurements()) * ad; }
 
 }  // namespace
 
@@ -174,16 +172,16 @@ MeasurementMatrix Measurements() {
 
 GameObserverGains ToGameObserverGains(const ObserverGains& m) {
   GameObserverGains g{};
-  for (int i = 0; i < 6; ++i) {
-    for (int j = 0; j < 3; ++j) g[static_cast<std::size_t>(3 * i + j)] = static_cast<float>(m(i, j));
+  for (std::size_t k = 0; k < g.size(); ++k) {
+    g[k] = static_cast<float>(m(static_cast<Eigen::Index>(k / 3), static_cast<Eigen::Index>(k % 3)));
   }
   return g;
 }
 
 ObserverGains FromGameObserverGains(const GameObserverGains& g) {
   ObserverGains m;
-  for (int i = 0; i < 6; ++i) {
-    for (int j = 0; j < 3; ++j) m(i, j) = g[static_cast<std::size_t>(3 * i + j)];
+  for (std::size_t k = 0; k < g.size(); ++k) {
+    m(static_cast<Eigen::Index>(k / 3), static_cast<Eigen::Index>(k % 3)) = g[k];
   }
   return m;
 }

@@ -40,30 +40,45 @@ struct Reading {
   float disturbanceN = 0;  // the random force for the step after the check, N
 };
 
-// The sensors and the random force. At every check at which the law acts they draw four normal
-// numbers, always in this order and always all four whatever the deviations (so that a seed
-// gives the same disturbance with and without the sensors' noise): the noise of x1, x3, x5, then
-// the force. When every deviation is 0 they draw nothing, which gives the same numbers.
+// The sensors and the random force, each from its own stream of the seed (0 and 1), so that
+// the sensors' noise is the same with or without the force and the force the same with or
+// without the sensors' noise. At every check at which the law acts the sensors draw three normal
+// numbers, for x1, x3 and x5 in this order, whenever one of their deviations is not 0 (when all
+// are, they draw nothing, which gives the same measurements); the force draws one when its
+// deviation is not 0.
 class Sensors {
  public:
   explicit Sensors(const NoiseSettings& noise);
 
   // Each yi = the state's value plus deviation times its normal number, in double, then taken
-  // to single precision; the force is 9.8 times its kgp times its number, then single.
+  // to single precision; the force is 9.8 times its kgp times its number, then single. The
+  // deviations are taken in single precision first, as a record keeps them.
   Reading Read(double x1, double x3, double x5);
 
  private:
-  NoiseGenerator generator_;
+  NoiseGenerator sensors_;
+  NoiseGenerator force_;
   std::array<double, 3> deviations_{};  // m, rad, rad
   double disturbanceN_ = 0;             // standard deviation of the force, N
-  bool draws_ = false;
+  bool measuresNoise_ = false;
 };
 
+// One step of the game's linear model (Gill's, from accumulators at 0) as the matrix of the
+// state and the force, x+ = G x + g u: its stages computed in double on the columns of the
+// identity, on the model of these parameters; then held in single precision, as a run holds it.
+// The rounding of single precision apart, it is the game's own step (the accumulators it
+// carries from step to step change its state by 1e-7 of it).
+struct StepMatrix {
+  std::array<std::array<float, 6>, 6> g{};  // row i, column j: x(i+1) per unit of x(j+1)
+  std::array<float, 6> force{};             // per newton
+};
+StepMatrix StepMatrixOf(const SimulationRecord& record);
+
 // The observer at work: it holds the model of the design (its parameters), and at each check
-// carries the estimate over the last step with that model's own Gill step and the force applied
-// (the game's step, in single precision: on the design's own pendulum its prediction is then
-// the pendulum's own, bit for bit), and corrects it by the gains times the measurements'
-// differences from the prediction, each x^i += (m_i1 r1 + m_i2 r2) + m_i3 r3.
+// carries the estimate over the last step with that model's step and the force applied, each
+// x^-i = (((((G_i1 x^1 + G_i2 x^2) + ...) + G_i6 x^6) + g_i u), and corrects it by the gains times
+// the measurements' differences from the prediction, each x^i = x^-i + ((m_i1 r1 + m_i2 r2) +
+// m_i3 r3); all in single precision, in this order.
 class StateObserver {
  public:
   StateObserver(const SimulationRecord& design, const GameObserverGains& gains);
@@ -75,10 +90,9 @@ class StateObserver {
   const State& Estimate() const { return x_; }
 
  private:
-  SimulationRecord design_;
+  StepMatrix step_;
   GameObserverGains gains_;
   State x_{};
-  Vector6 q_{};  // the Gill accumulators of the estimate's own steps
   bool started_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "lab/Input.h"
 #include "lab/Page.h"
 #include "lab/PlotPage.h"
+#include "records/LabRecord.h"
 #include "records/Replay.h"
 
 namespace lab {
@@ -95,44 +96,7 @@ void KeepRecord(const LabServices& services, const records::RunRecord& record) {
 
 records::RunRecord RecordOfLabRun(const core::lab::LabRun& run, const core::lab::LabRunOptions& options,
                                   const records::DateTime& when) {
-  records::RunRecord record;
-  record.version = PALINDRETO_VERSION;
-  record.when = when;
-  record.mode = records::Mode::Lab;
-  core::SimulationRecord model = core::lab::ModelRecordOf(options);
-  model.runMode = records::RunModeOf(records::Mode::Lab);
-  model.feedbackGains = core::lab::ToGameGains(options.gains);
-  record.model = model;
-  record.hasGains = true;
-  records::LabConditions lab;
-  lab.fullModel = options.model == core::lab::ModelKind::Nonlinear;
-  if (std::isfinite(options.forceLimitKgp)) lab.forceLimitKgp = static_cast<float>(options.forceLimitKgp);
-  lab.roundAsTyped = options.roundAsTyped;
-  lab.delayOneCheck = options.delayOneCheck;
-  lab.trackLimit = options.trackLimit;
-  record.lab = lab;
-  record.end = run.outcome.end;
-  record.fall = run.outcome.end == core::RunEnd::Fallen ? run.outcome.fall : core::FallTest::None;
-  record.hundredthsCount = 5 * run.outcome.checks;
-  const std::size_t count = run.samples.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const core::lab::LabSample& sample = run.samples[i];
-    core::CheckEntry check;
-    check.number = static_cast<int>(i) + 1;
-    check.t = static_cast<float>(sample.t);
-    check.x = core::lab::ToGameVector(sample.x);
-    const bool last = i + 1 == count;
-    check.hasForce = !last || run.outcome.end == core::RunEnd::TimeLimit;
-    check.forceN = static_cast<float>(sample.force);
-    if (last && check.hasForce) {
-      // At the time limit the law still asks for a force, within the limit, never applied.
-      core::lab::LabRunOptions asked = options;
-      asked.roundAsTyped = false;
-      check.forceN = core::lab::ShapeForce(asked, core::ControlLaw(model.feedbackGains, check.x));
-    }
-    record.checks.push_back(check);
-  }
-  return record;
+  return records::RecordOfLabRun(run, options, PALINDRETO_VERSION, when);
 }
 
 RunFigures FiguresOf(const records::RunRecord& record) {

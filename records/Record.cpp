@@ -73,6 +73,16 @@ std::string_view FallReason(core::FallTest fall) {
   return {};
 }
 
+core::lab::NoiseSettings SensingConditions::Noise() const {
+  core::lab::NoiseSettings n;
+  n.positionMetres = positionMetres;
+  n.angle1Degrees = angle1Degrees;
+  n.angle2Degrees = angle2Degrees;
+  n.disturbanceKgp = disturbanceKgp;
+  n.seed = seed;
+  return n;
+}
+
 std::string RunTitle(const RunRecord& record) {
   std::string title(ModeWord(record.mode));
   if (!record.player.empty()) title += " di " + record.player;

@@ -53,8 +53,10 @@ def rotl(x, k):
 
 
 class Generator:
-    def __init__(self, seed):
+    def __init__(self, seed, stream=0):
         s = seed & MASK
+        for _ in range(4 * stream):
+            s, _ = splitmix64(s)
         self.state = []
         for _ in range(4):
             s, v = splitmix64(s)
@@ -76,19 +78,51 @@ class Generator:
     def uniform(self):
         return (self.bits() >> 11) * 2.0**-53
 
-    def normal(self):
-        if self.spare is not None:
-            v, self.spare = self.spare, None
-            return v
+    def open_uniform(self):
+        return ((self.bits() >> 11) + 0.5) * 2.0**-53
+
+    def tail(self, negative):
         while True:
-            u = 2 * self.uniform() - 1
-            v = 2 * self.uniform() - 1
-            s = u * u + v * v
-            if 0 < s < 1:
+            x = series_log(self.open_uniform()) / ZIGGURAT_R
+            y = series_log(self.open_uniform())
+            if not (-2 * y < x * x):
                 break
-        factor = math.sqrt(-2 * series_log(s) / s)
-        self.spare = v * factor
-        return u * factor
+        return x - ZIGGURAT_R if negative else ZIGGURAT_R - x
+
+    def normal(self):
+        x_table, ratio = ziggurat()
+        while True:
+            bits = self.bits()
+            u = 2 * ((bits >> 11) * 2.0**-53) - 1
+            i = bits & 0x7F
+            if abs(u) < ratio[i]:
+                return u * x_table[i]
+            if i == 0:
+                return self.tail(u < 0)
+            x = u * x_table[i]
+            f0 = series_exp(-0.5 * (x_table[i] * x_table[i] - x * x))
+            f1 = series_exp(-0.5 * (x_table[i + 1] * x_table[i + 1] - x * x))
+            if f1 + self.uniform() * (f0 - f1) < 1.0:
+                return x
+
+
+ZIGGURAT_R = 3.442619855899
+ZIGGURAT_V = 9.91256303526217e-3
+_ZIGGURAT = []
+
+
+def ziggurat():
+    """The program's 128 layers, computed as it computes them."""
+    if not _ZIGGURAT:
+        x = [0.0] * 129
+        f = series_exp(-0.5 * ZIGGURAT_R * ZIGGURAT_R)
+        x[0] = ZIGGURAT_V / f
+        x[1] = ZIGGURAT_R
+        for i in range(2, 128):
+            x[i] = math.sqrt(-2 * series_log(ZIGGURAT_V / x[i - 1] + f))
+            f = series_exp(-0.5 * x[i] * x[i])
+        _ZIGGURAT.extend([x, [x[i + 1] / x[i] for i in range(128)]])
+    return _ZIGGURAT
 
 
 LN2_HIGH = 6.93147180369123816490e-01
@@ -97,16 +131,32 @@ LN2_LOW = 1.90821492927058770002e-10
 
 def series_log(x):
     """The program's logarithm, operation for operation (Python's floats are IEEE doubles)."""
-    m, e = math.frexp(x)
-    if m < 0.70710678118654752440:
-        m *= 2
-        e -= 1
+    m, e = math.frexp(x)  # m in [0.5, 1): the program's m in [1, 2) halved, the same digits
+    m *= 2
+    e -= 1
+    if m >= 2 * 0.70710678118654752440:
+        m /= 2
+        e += 1
     s = (m - 1) / (m + 1)
     s2 = s * s
-    series = 1.0 / 25
-    for k in range(11, -1, -1):
+    series = 1.0 / 23
+    for k in range(10, -1, -1):
         series = series * s2 + 1.0 / (2 * k + 1)
     return e * LN2_HIGH + (e * LN2_LOW + 2 * s * series)
+
+
+def series_exp(x):
+    """The program's exponential, operation for operation."""
+    if x > 709.8:
+        return math.inf
+    if x < -745.2:
+        return 0.0
+    k = math.floor(x * 1.44269504088896338700 + 0.5)
+    r = (x - k * LN2_HIGH) - k * LN2_LOW
+    total = 1.0
+    for n in range(14, 0, -1):
+        total = 1 + r * total * (1.0 / n)
+    return math.ldexp(total, int(k))
 
 
 def ulps(a, b):
@@ -258,6 +308,41 @@ def fallen(p, x, track):
             or not (p.l1 * np.cos(x[3]) > (-p.l2) * np.cos(x[5])))
 
 
+def step_matrix(p):
+    """The observer's step: one Gill step of the linear model from accumulators at 0, in
+    double on the columns of the identity, then in single precision."""
+    g, M, m1, m2, l1, l2 = (float(v) for v in (p.g, p.M, p.m1, p.m2, p.l1, p.l2))
+    a = [[0.0] * 7 for _ in range(6)]
+    a[0][1] = 1
+    a[1][2] = -(m1 + m2) * g / M
+    a[1][6] = 1 / M
+    a[2][3] = 1
+    a[3][2] = (((m2 / m1 + m1 / M) + m2 / M) + 1) * g / l1
+    a[3][4] = -m2 * g / (m1 * l1)
+    a[3][6] = -1 / (M * l1)
+    a[4][5] = 1
+    a[5][2] = -(m1 + m2) / (l2 * m1) * g
+    a[5][4] = (m1 + m2) / (l2 * m1) * g
+    c = [float(v) for v in COEFFICIENTS]
+    h = float(H)
+    columns = []
+    for column in range(7):
+        x = [0.0] * 7
+        x[column] = 1.0
+        q = [0.0] * 6
+        for j in range(1, 5):
+            f = [0.0] * 6
+            for i in range(6):
+                for k in range(7):
+                    f[i] = f[i] + a[i][k] * x[k]
+            for i in range(6):
+                r = c[j + 4] * (f[i] - c[j + 8] * q[i])
+                x[i] = x[i] + h * r
+                q[i] = (q[i] - c[j + 12] * f[i]) + 3 * r
+        columns.append([F(v) for v in x[:6]])
+    return [[columns[j][i] for j in range(6)] for i in range(6)], [columns[6][i] for i in range(6)]
+
+
 def law(k, x):
     u = F(0)
     for i in range(1, 7):
@@ -272,32 +357,39 @@ def observed_run(m, deviations_deg, seed, design=None, pendulum=None, gains=(-86
     pendulum = pendulum or design
     k = [F(0)] + [F(v) for v in gains]
     mf = [[F(float(m[i, j])) for j in range(3)] for i in range(6)]
-    sd = [deviations_deg[0], deviations_deg[1] * 3.14159265358979323846 / 180,
-          deviations_deg[2] * 3.14159265358979323846 / 180]
-    gen = Generator(seed)
+    # The deviations in single precision, as the record keeps them.
+    kept = [float(F(v)) for v in deviations_deg]
+    sd = [kept[0], kept[1] * 3.14159265358979323846 / 180, kept[2] * 3.14159265358979323846 / 180]
+    gen = Generator(seed, 0)
+    g_step, g_force = step_matrix(design)
     x = [F(0)] * 7
     x[3] = F(angles[0]) * PI_F / F(180)
     x[5] = F(angles[1]) * PI_F / F(180)
     q = [F(0)] * 7
     xh = None
-    qh = [F(0)] * 7
     t = F(0)
     last = F(0)
     checks = 0
+    noisy = any(v != 0 for v in sd)
     while True:
         checks += 1
         if stabilised(x):
             return "stabilizzato", checks
         if fallen(pendulum, x, track):
             return "caduto", checks
-        y = [F(float(x[j + 1]) + sd[i] * gen.normal()) for i, j in enumerate(MEASURED)]
-        gen.normal()  # the disturbance's number, drawn even when its deviation is 0
+        y = [F(float(x[j + 1]) + sd[i] * gen.normal()) if noisy else x[j + 1] for i, j in enumerate(MEASURED)]
         if xh is None:
             xh = [F(0)] * 7
             for i, j in enumerate(MEASURED):
                 xh[j + 1] = y[i]
         else:
-            gill_step(design, xh, qh, F(0), last)
+            predicted = [F(0)] * 7
+            for i in range(6):
+                total = g_step[i][0] * xh[1]
+                for j in range(1, 6):
+                    total = total + g_step[i][j] * xh[j + 1]
+                predicted[i + 1] = total + g_force[i] * last
+            xh = predicted
             r = [y[i] - xh[j + 1] for i, j in enumerate(MEASURED)]
             for i in range(6):
                 xh[i + 1] = xh[i + 1] + ((mf[i][0] * r[0] + mf[i][1] * r[1]) + mf[i][2] * r[2])
@@ -351,6 +443,11 @@ def main():
         x = probe.uniform() * 2.0 ** (probe.bits() % 200 - 100) + 5e-324
         worst = max(worst, ulps(series_log(x), math.log(x)))
     print(f"// the logarithm against the C library's over 200000 numbers: at most {worst} units in the last place")
+    worst = 0
+    for _ in range(200000):
+        x = -probe.uniform() * 700
+        worst = max(worst, ulps(series_exp(x), math.exp(x)))
+    print(f"// the exponential against the C library's over 200000 numbers: at most {worst} units in the last place")
 
     a, b = model()
     ad, bd = sampled(a, b)

@@ -31,9 +31,9 @@ const SeedCase kSeeds[] = {
     {1, {0xB3F2AF6D0FC710C5ull, 0x853B559647364CEAull, 0x92F89756082A4514ull, 0x642E1C7BC266A3A7ull}},
     {123456789, {0xD1EEA10C836F0CC2ull, 0xE1BB9DFA08F02548ull, 0x1503F3B726A1B888ull, 0x88BF5A022CF9D5C2ull}},
 };
-const double kFirstNormalsOfSeed1[] = {0x1.e267c87ac62ebp+0,  0x1.84abd879d0e18p-3,  0x1.4d55c9633557cp+0,
-                                       -0x1.e8d0b0399ee9cp+0, 0x1.c0d732ae4b3ddp-2,  -0x1.95abea9281847p-1,
-                                       -0x1.5088df52fd8fep-1, -0x1.74dd6db1b5e7ap-3};
+const double kFirstNormalsOfSeed1[] = {0x1.308646162dcf6p-1,  0x1.37efb7140b56bp-5, 0x1.5aae48157ce6bp-2,
+                                       -0x1.a731dde7fa7a7p-2, 0x1.3093112a3b7bap-2, -0x1.6ac8f35ff357dp+0,
+                                       -0x1.b6c03552c4284p-1, -0x1.fabba186c060cp-2};
 
 TEST(NoiseGenerator, GivesTheNumbersOfAnIndependentImplementationBitForBit) {
   for (const SeedCase& c : kSeeds) {
@@ -104,16 +104,36 @@ TEST(NaturalLog, IsWithinTwoUnitsInTheLastPlaceOfTheLibrarys) {
   };
   const Case exact[] = {{1, 0}, {0.5, -0.69314718055994530942}, {2, 0.69314718055994530942}};
   for (const Case& c : exact) EXPECT_NEAR(NaturalLog(c.x), c.expected, 1e-16) << c.x;
-  std::vector<double> probes = {1e-300, 5e-324, 0x1p-1022, 0.7071067811865476, 0.7071067811865475,
-                                1.4142135623730951, 1 - 0x1p-53, 1 + 0x1p-52, 0.1, 3, 1e300};
+  std::vector<double> probes = {
+      1e-300, 5e-324, 0x1p-1022, 0.7071067811865476, 0.7071067811865475, 1.4142135623730951, 1 - 0x1p-53, 1 + 0x1p-52,
+      0.1,    3,      1e300};
   NoiseGenerator g(3);
-  for (int i = 0; i < 100000; ++i) probes.push_back(g.Uniform() * std::ldexp(1, static_cast<int>(g.NextBits() % 80) - 60) + 1e-300);
+  for (int i = 0; i < 100000; ++i)
+    probes.push_back(g.Uniform() * std::ldexp(1, static_cast<int>(g.NextBits() % 80) - 60) + 1e-300);
   for (const double x : probes) {
     const double mine = NaturalLog(x), library = std::log(x);
     if (library == 0) {
       EXPECT_EQ(mine, 0) << x;
     } else {
       EXPECT_LE(Ulps(std::fabs(mine), std::fabs(library)), 2) << x;
+    }
+  }
+}
+
+TEST(NaturalExp, IsWithinTwoUnitsInTheLastPlaceOfTheLibrarys) {
+  EXPECT_EQ(NaturalExp(0), 1);
+  EXPECT_EQ(NaturalExp(-800), 0);
+  EXPECT_EQ(NaturalExp(710), INFINITY);
+  std::vector<double> probes = {-1, 1, -0.5, 0.34657359027997264, -0.34657359027997264, -700, 700, -708.3, -744};
+  NoiseGenerator g(11);
+  for (int i = 0; i < 100000; ++i) probes.push_back((2 * g.Uniform() - 1) * 700);
+  for (const double x : probes) {
+    const double mine = NaturalExp(x), library = std::exp(x);
+    // Below 2^-1022 the digits run out: within one of the smallest number there.
+    if (library < 0x1p-1022) {
+      EXPECT_LE(std::fabs(mine - library), 0x1p-1074) << x;
+    } else {
+      EXPECT_LE(Ulps(mine, library), 2) << x;
     }
   }
 }

@@ -20,20 +20,14 @@ using ReferenceGains = double[6][3];
 
 // Luenberger at 50 digits through the observer's canonical form.
 const ReferenceGains kTwiceTheLessonsPoles = {
-    {0.6209169618966012, 0, 0},
-    {2.953465042256838, -0.6376830105526351, -0.001254205060205503},
-    {0, 0.6357810204284767, 0},
-    {0, 4.417948135026344, -0.3133399486937389},
-    {0, 0, 0.6500622508888447},
-    {0, -0.6351375965298238, 3.966687141820211},
+    {0.6209169618966012, 0, 0}, {2.953465042256838, -0.6376830105526351, -0.001254205060205503},
+    {0, 0.6357810204284767, 0}, {0, 4.417948135026344, -0.3133399486937389},
+    {0, 0, 0.6500622508888447}, {0, -0.6351375965298238, 3.966687141820211},
 };
 const ReferenceGains kMixedPoles = {
-    {0.47, 0, 0},
-    {2.6, -0.3081688797745822, -0.001314612879873333},
-    {0, 1.15, 0},
-    {0, 13.61579856687583, -0.3308798804968591},
-    {0, 0, 0.55},
-    {0, -0.3070904944279227, 5.665703599633338},
+    {0.47, 0, 0}, {2.6, -0.3081688797745822, -0.001314612879873333},
+    {0, 1.15, 0}, {0, 13.61579856687583, -0.3308798804968591},
+    {0, 0, 0.55}, {0, -0.3070904944279227, 5.665703599633338},
 };
 // The Kalman filter: SciPy's solve_discrete_are refined by Newton's method at 50 digits.
 const ReferenceGains kKalmanDefault = {
@@ -97,8 +91,8 @@ TEST(PlaceObserverPoles, GivesTheGainsOfAnIndependentComputation) {
   ASSERT_TRUE(twice.Ok());
   ExpectGains(twice.gains, kTwiceTheLessonsPoles, 1e-12, "twice the lesson's poles");
   const Complex i(0, 1);
-  const ObserverDesign mixed = PlaceObserverPoles({}, {0.7 + 0.2 * i, 0.7 - 0.2 * i, 0.5, -0.3, 0.6 + 0.3 * i,
-                                                       0.6 - 0.3 * i});
+  const ObserverDesign mixed =
+      PlaceObserverPoles({}, {0.7 + 0.2 * i, 0.7 - 0.2 * i, 0.5, -0.3, 0.6 + 0.3 * i, 0.6 - 0.3 * i});
   ASSERT_TRUE(mixed.Ok());
   ExpectGains(mixed.gains, kMixedPoles, 1e-12, "mixed poles");
 }
@@ -164,7 +158,11 @@ TEST(PlaceObserverPoles, RefusesWithAReason) {
       {"a complex pole alone in s", true, {-1. + i, -1, -2, -3, -4, -5}, {}, DesignRefusal::MissingConjugate},
       {"a pole that is no number", false, {NAN, 0.5, 0.5, 0.5, 0.5, 0.5}, {}, DesignRefusal::NonFinite},
       {"an infinite pole in s", true, {-INFINITY, -1, -2, -3, -4, -5}, {}, DesignRefusal::NonFinite},
-      {"a rod without length", false, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, {9.8, 0, 1, 1, 1, 1}, DesignRefusal::InvalidModel},
+      {"a rod without length",
+       false,
+       {0.5, 0.5, 0.5, 0.5, 0.5, 0.5},
+       {9.8, 0, 1, 1, 1, 1},
+       DesignRefusal::InvalidModel},
       {"negative gravity", true, {-1, -2, -3, -4, -5, -6}, {-9.8, 1, 1, 1, 1, 1}, DesignRefusal::InvalidModel},
   };
   for (const Case& c : cases) {

@@ -51,28 +51,33 @@ TEST(Sensors, AddTheGeneratorsNumbersTimesTheDeviations) {
   noise.disturbanceKgp = 2;
   noise.seed = 77;
   Sensors sensors(noise);
-  NoiseGenerator g(77);
+  NoiseGenerator measuring(77, 0), pushing(77, 1);
   const double x1 = 0.25, x3 = -0.0872665, x5 = 0.05;
+  // The deviations in single precision, as a record keeps them.
+  const double position = 0.001f, angle = static_cast<double>(0.1f) * kPiDouble / 180;
   for (int check = 0; check < 50; ++check) {
     const Reading r = sensors.Read(x1, x3, x5);
-    EXPECT_EQ(r.y[0], static_cast<float>(x1 + 0.001 * g.Normal()));
-    EXPECT_EQ(r.y[1], static_cast<float>(x3 + 0.1 * kPiDouble / 180 * g.Normal()));
-    EXPECT_EQ(r.y[2], static_cast<float>(x5 + 0.1 * kPiDouble / 180 * g.Normal()));
-    EXPECT_EQ(r.disturbanceN, static_cast<float>(2 * 9.8 * g.Normal()));
+    EXPECT_EQ(r.y[0], static_cast<float>(x1 + position * measuring.Normal()));
+    EXPECT_EQ(r.y[1], static_cast<float>(x3 + angle * measuring.Normal()));
+    EXPECT_EQ(r.y[2], static_cast<float>(x5 + angle * measuring.Normal()));
+    EXPECT_EQ(r.disturbanceN, static_cast<float>(2 * 9.8 * pushing.Normal()));
   }
 }
 
-TEST(Sensors, GiveTheSameForceWithAndWithoutTheirNoise) {
-  NoiseSettings noisy;
-  noisy.disturbanceKgp = 1;
-  NoiseSettings quiet = Silent();
-  quiet.disturbanceKgp = 1;
-  Sensors a(noisy), b(quiet);
+TEST(Sensors, GiveTheSameNoiseWithAndWithoutTheForceAndTheSameForceWithAndWithoutTheNoise) {
+  NoiseSettings both;
+  both.disturbanceKgp = 1;
+  NoiseSettings noiseOnly;
+  NoiseSettings forceOnly = Silent();
+  forceOnly.disturbanceKgp = 1;
+  Sensors a(both), b(noiseOnly), c(forceOnly);
   for (int check = 0; check < 20; ++check) {
-    const Reading ra = a.Read(0, 0, 0), rb = b.Read(0, 0, 0);
-    EXPECT_EQ(ra.disturbanceN, rb.disturbanceN);
+    const Reading ra = a.Read(0, 0, 0), rb = b.Read(0, 0, 0), rc = c.Read(0, 0, 0);
+    EXPECT_EQ(ra.y, rb.y);
+    EXPECT_EQ(ra.disturbanceN, rc.disturbanceN);
     EXPECT_NE(ra.y[0], 0);
-    EXPECT_EQ(rb.y[0], 0);
+    EXPECT_EQ(rb.disturbanceN, 0);
+    EXPECT_EQ(rc.y[0], 0);
   }
   // Without any deviation, the state itself and no force.
   Sensors none(Silent());
@@ -88,23 +93,28 @@ TEST(StateObserver, StartsFromTheMeasurementsThenPredictsAndCorrects) {
   StateObserver observer(design, m);
   const State& first = observer.Update({0.01f, -0.08f, 0.09f}, 123);
   EXPECT_EQ(first, (State{0, 0.01f, 0, -0.08f, 0, 0.09f, 0}));
-  // The next: the game's step with the force applied since, then the gains on what is left.
-  State x = first;
-  core::Vector6 q{};
-  float t = 0;
-  GillStep(design, kCoefficients, x, q, t, 20);
+  // The next: the step's matrix with the force applied since, then the gains on what is left.
+  const State x = first;
+  const StepMatrix step = StepMatrixOf(design);
+  State predicted{};
+  for (std::size_t i = 1; i <= 6; ++i) {
+    float p = step.g[i - 1][0] * x[1];
+    for (std::size_t j = 2; j <= 6; ++j) p = p + step.g[i - 1][j - 1] * x[j];
+    predicted[i] = p + step.force[i - 1] * 20.0f;
+  }
   const Measured y = {0.02f, -0.07f, 0.1f};
-  const float r[3] = {y[0] - x[1], y[1] - x[3], y[2] - x[5]};
+  const float r[3] = {y[0] - predicted[1], y[1] - predicted[3], y[2] - predicted[5]};
   const State& second = observer.Update(y, 20);
   for (std::size_t i = 1; i <= 6; ++i) {
     const std::size_t row = 3 * (i - 1);
-    EXPECT_EQ(second[i], x[i] + ((m[row] * r[0] + m[row + 1] * r[1]) + m[row + 2] * r[2])) << i;
+    EXPECT_EQ(second[i], predicted[i] + ((m[row] * r[0] + m[row + 1] * r[1]) + m[row + 2] * r[2])) << i;
   }
 }
 
-TEST(ObservedRun, WithExactMeasurementsIsTheLawsOwnRunBitForBit) {
+TEST(ObservedRun, WithExactMeasurementsFollowsTheStateAndEndsAsTheLawsOwnRun) {
   // The estimate starts at the game's start (the rods measured, at rest), and the observer's
-  // step is the pendulum's: it never parts from the state, whatever its gains.
+  // step is the pendulum's own, in single precision: it never parts from the state by more than
+  // rounding, whatever its gains.
   const LabRun own = RunLaw(LabRunOptions{});
   const GameObserverGains deadbeat = ToGameObserverGains(PlaceObserverPoles({}, {0, 0, 0, 0, 0, 0}).gains);
   for (const GameObserverGains& gains : {TwiceTheLessonsPoles(), DefaultKalman(), deadbeat}) {
@@ -113,15 +123,60 @@ TEST(ObservedRun, WithExactMeasurementsIsTheLawsOwnRunBitForBit) {
     const LabRun run = RunLaw(o);
     EXPECT_EQ(run.outcome, own.outcome);
     ASSERT_EQ(run.samples.size(), own.samples.size());
-    for (std::size_t i = 0; i < run.samples.size(); ++i) {
-      EXPECT_EQ(run.samples[i].x, own.samples[i].x) << i;
-      EXPECT_EQ(run.samples[i].force, own.samples[i].force) << i;
-      if (run.samples[i].observed) {
-        EXPECT_EQ(run.samples[i].estimate, own.samples[i].x) << i;
-      }
+    ASSERT_EQ(run.sensed.size(), run.samples.size());
+    for (std::size_t i = 0; i + 1 < run.samples.size(); ++i) {
+      const Vector6 error = FromGameVector(run.sensed[i].estimate) - run.samples[i].x;
+      EXPECT_LT(error.cwiseAbs().maxCoeff(), 2e-6) << i;
+      EXPECT_NEAR(run.samples[i].force, own.samples[i].force, 2e-4) << i;
     }
   }
   EXPECT_EQ(own.outcome.checks, 59);
+}
+
+TEST(StepMatrix, IsTheGamesStepToSinglePrecision) {
+  // From states of the lesson's run and others, G x + g u against the game's own Gill step.
+  for (const ModelParameters& p : {ModelParameters{}, ModelParameters{9.81, 0.5, 0.8, 2.0, 0.3, 0.7}}) {
+    LabRunOptions o;
+    o.parameters = p;
+    const SimulationRecord r = ModelRecordOf(o);
+    const StepMatrix m = StepMatrixOf(r);
+    NoiseGenerator g(8);
+    for (int k = 0; k < 200; ++k) {
+      const State x{0,
+                    static_cast<float>(g.Normal() * 0.3),
+                    static_cast<float>(g.Normal()),
+                    static_cast<float>(g.Normal() * 0.2),
+                    static_cast<float>(g.Normal()),
+                    static_cast<float>(g.Normal() * 0.2),
+                    static_cast<float>(g.Normal())};
+      const float u = static_cast<float>(g.Normal() * 50);
+      State next = x;
+      core::Vector6 q{};
+      float t = 0;
+      GillStep(r, kCoefficients, next, q, t, u);
+      for (std::size_t i = 0; i < 6; ++i) {
+        double predicted = m.force[i] * static_cast<double>(u);
+        double size = std::fabs(predicted);
+        for (std::size_t j = 0; j < 6; ++j) {
+          predicted += m.g[i][j] * static_cast<double>(x[j + 1]);
+          size += std::fabs(m.g[i][j] * static_cast<double>(x[j + 1]));
+        }
+        EXPECT_NEAR(predicted, next[i + 1], 4e-7 * size) << k << ", x" << i + 1;
+      }
+    }
+  }
+  // On the game's pendulum its entries are the exponential's to the step's fourth order: within
+  // 2.1e-4 (of entries up to 2), and 4.5e-6 per newton.
+  const StepMatrix m = StepMatrixOf(ModelRecordOf(LabRunOptions{}));
+  const SampledModel s = SampleModel(Linearise({}));
+  double worst = 0, worstForce = 0;
+  for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t j = 0; j < 6; ++j) worst = std::max(worst, std::fabs(m.g[i][j] - s.Ad(i, j)));
+    worstForce = std::max(worstForce, std::fabs(m.force[i] - s.bd(i)));
+  }
+  EXPECT_GT(worst, 0);
+  EXPECT_LT(worst, 2.5e-4);
+  EXPECT_LT(worstForce, 5e-6);
 }
 
 TEST(ObservedRun, WithTheDefaultNoiseEndsAsAnIndependentComputationSays) {
@@ -135,15 +190,15 @@ TEST(ObservedRun, WithTheDefaultNoiseEndsAsAnIndependentComputationSays) {
     RunOutcome outcome;
   };
   const Case cases[] = {
-      {"twice the lesson's poles, seed 1", TwiceTheLessonsPoles(), 1, 1, {RunEnd::TimeLimit, FallTest::None, 3202}},
-      {"twice the lesson's poles, seed 2", TwiceTheLessonsPoles(), 2, 1, {RunEnd::Stabilised, FallTest::None, 437}},
-      {"twice the lesson's poles, seed 3", TwiceTheLessonsPoles(), 3, 1, {RunEnd::Stabilised, FallTest::None, 355}},
-      {"Kalman, seed 1", DefaultKalman(), 1, 1, {RunEnd::Stabilised, FallTest::None, 883}},
-      {"Kalman, seed 2", DefaultKalman(), 2, 1, {RunEnd::Stabilised, FallTest::None, 83}},
-      {"Kalman, seed 3", DefaultKalman(), 3, 1, {RunEnd::Stabilised, FallTest::None, 840}},
+      {"twice the lesson's poles, seed 1", TwiceTheLessonsPoles(), 1, 1, {RunEnd::Stabilised, FallTest::None, 370}},
+      {"twice the lesson's poles, seed 2", TwiceTheLessonsPoles(), 2, 1, {RunEnd::Stabilised, FallTest::None, 277}},
+      {"twice the lesson's poles, seed 3", TwiceTheLessonsPoles(), 3, 1, {RunEnd::Stabilised, FallTest::None, 131}},
+      {"Kalman, seed 1", DefaultKalman(), 1, 1, {RunEnd::Stabilised, FallTest::None, 1022}},
+      {"Kalman, seed 2", DefaultKalman(), 2, 1, {RunEnd::Stabilised, FallTest::None, 1113}},
+      {"Kalman, seed 3", DefaultKalman(), 3, 1, {RunEnd::Stabilised, FallTest::None, 428}},
       {"Kalman, sphere 2 x1.3, seed 1", DefaultKalman(), 1, 1.3, {RunEnd::TimeLimit, FallTest::None, 3202}},
-      {"Kalman, sphere 2 x1.3, seed 2", DefaultKalman(), 2, 1.3, {RunEnd::Stabilised, FallTest::None, 197}},
-      {"Kalman, sphere 2 x1.3, seed 3", DefaultKalman(), 3, 1.3, {RunEnd::Stabilised, FallTest::None, 637}},
+      {"Kalman, sphere 2 x1.3, seed 2", DefaultKalman(), 2, 1.3, {RunEnd::TimeLimit, FallTest::None, 3202}},
+      {"Kalman, sphere 2 x1.3, seed 3", DefaultKalman(), 3, 1.3, {RunEnd::Stabilised, FallTest::None, 399}},
   };
   for (const Case& c : cases) {
     LabRunOptions o = Observed(c.gains, c.seed);
@@ -161,10 +216,10 @@ TEST(ObservedRun, TheSameSeedGivesTheSameRunBitForBitAndAnotherAnother) {
     ASSERT_EQ(a.samples.size(), b.samples.size());
     for (std::size_t i = 0; i < a.samples.size(); ++i) {
       EXPECT_EQ(a.samples[i].x, b.samples[i].x) << i;
-      EXPECT_EQ(a.samples[i].estimate, b.samples[i].estimate) << i;
-      EXPECT_EQ(a.samples[i].measured, b.samples[i].measured) << i;
+      EXPECT_EQ(a.sensed[i].estimate, b.sensed[i].estimate) << i;
+      EXPECT_EQ(a.sensed[i].measured, b.sensed[i].measured) << i;
       EXPECT_EQ(a.samples[i].force, b.samples[i].force) << i;
-      EXPECT_EQ(a.samples[i].disturbance, b.samples[i].disturbance) << i;
+      EXPECT_EQ(a.sensed[i].disturbance, b.sensed[i].disturbance) << i;
     }
     o.noise.seed = 12346;
     const LabRun c = RunLaw(o);
@@ -175,24 +230,30 @@ TEST(ObservedRun, TheSameSeedGivesTheSameRunBitForBitAndAnotherAnother) {
 TEST(ObservedRun, KeepsTheMeasurementsAndTheEstimateOfEveryCheckTheLawActsAt) {
   const LabRun run = RunLaw(Observed(TwiceTheLessonsPoles(), 2));
   ASSERT_EQ(run.outcome.end, RunEnd::Stabilised);
+  ASSERT_EQ(run.sensed.size(), run.samples.size());
   double errorSquares = 0;
   for (std::size_t i = 0; i + 1 < run.samples.size(); ++i) {
     const LabSample& s = run.samples[i];
-    ASSERT_TRUE(s.observed) << i;
-    errorSquares += std::pow(s.measured[1] - s.x(2), 2);
+    const SensedSample& sensed = run.sensed[i];
+    ASSERT_TRUE(sensed.observed) << i;
+    errorSquares += std::pow(sensed.measured[1] - s.x(2), 2);
     // The force is the law's on the estimate.
-    EXPECT_EQ(s.force, ControlLaw(kLessonGains, ToGameVector(s.estimate))) << i;
-    EXPECT_EQ(s.disturbance, 0);
+    EXPECT_EQ(s.force, ControlLaw(kLessonGains, sensed.estimate)) << i;
+    EXPECT_EQ(sensed.disturbance, 0);
   }
   // Rod 1's sensor is off by its deviation, 0.1 degrees, in the mean square.
   const double rms = std::sqrt(errorSquares / static_cast<double>(run.samples.size() - 1));
   EXPECT_NEAR(rms * 180 / kPiDouble, 0.1, 0.01);
-  EXPECT_FALSE(run.samples.back().observed);
+  EXPECT_FALSE(run.sensed.back().observed);
   // At the time limit the last check still measures and estimates, for the force asked for.
-  const LabRun limited = RunLaw(Observed(TwiceTheLessonsPoles(), 1));
+  LabRunOptions heavier = Observed(DefaultKalman(), 1);
+  heavier.factors.mass2 = 1.3;
+  const LabRun limited = RunLaw(heavier);
   ASSERT_EQ(limited.outcome.end, RunEnd::TimeLimit);
-  EXPECT_TRUE(limited.samples.back().observed);
+  EXPECT_TRUE(limited.sensed.back().observed);
   EXPECT_EQ(limited.samples.back().force, 0);
+  // A run that neither observes nor is pushed keeps nothing of the kind.
+  EXPECT_TRUE(RunLaw(LabRunOptions{}).sensed.empty());
 }
 
 TEST(ObservedRun, TheEstimateCatchesUpWithSpeedsItDoesNotKnowAtTheObserversPace) {
@@ -219,7 +280,7 @@ TEST(ObservedRun, TheEstimateCatchesUpWithSpeedsItDoesNotKnowAtTheObserversPace)
     const LabRun run = RunLaw(o);
     ASSERT_GT(run.samples.size(), static_cast<std::size_t>(c.checks));
     const auto speedError = [&run](std::size_t i) {
-      const Vector6 e = run.samples[i].x - run.samples[i].estimate;
+      const Vector6 e = run.samples[i].x - FromGameVector(run.sensed[i].estimate);
       return std::max({std::fabs(e(1)), std::fabs(e(3)), std::fabs(e(5))});
     };
     EXPECT_NEAR(speedError(0), 0.3, 1e-6) << c.name;
@@ -245,13 +306,13 @@ TEST(ObservedRun, PushesThePendulumWithTheRandomForceTheObserverDoesNotKnow) {
     const float u = ControlLaw(kLessonGains, x);
     const Reading reading = sensors.Read(x[1], x[3], x[5]);
     EXPECT_EQ(run.samples[i].force, u) << i;
-    EXPECT_EQ(run.samples[i].disturbance, reading.disturbanceN) << i;
+    EXPECT_EQ(run.sensed[i].disturbance, reading.disturbanceN) << i;
     for (std::size_t k = 1; k <= 6; ++k) EXPECT_EQ(Bits(static_cast<float>(run.samples[i].x(k - 1))), Bits(x[k]));
     GillStep(r, kCoefficients, x, q, t, u + reading.disturbanceN);
   }
   EXPECT_EQ(run.samples.size(), i + 1);
-  EXPECT_FALSE(run.samples[0].observed);
-  EXPECT_NE(run.samples[0].disturbance, 0);
+  EXPECT_FALSE(run.sensed[0].observed);
+  EXPECT_NE(run.sensed[0].disturbance, 0);
 }
 
 TEST(ParameterFactors, MakeTheRunsPendulumTheDesignsTimesThem) {
