@@ -2,6 +2,38 @@
 #include "app/CommandLine.h"
 
 namespace app {
+namespace {
+
+using texts::Msg;
+
+// A language named by its catalogue's code alone ("en"), not by a locale.
+std::optional<texts::Language> LanguageOfCode(const std::string& code) {
+  const auto language = texts::LanguageOfLocale(code);
+  if (!language || texts::LanguageCode(*language) != code) return std::nullopt;
+  return language;
+}
+
+// The codes of the catalogues, "it, en".
+std::string LanguageCodes() {
+  std::string codes;
+  for (int l = 0; l < texts::kLanguageCount; ++l) {
+    if (l > 0) codes += ", ";
+    codes += texts::LanguageCode(static_cast<texts::Language>(l));
+  }
+  return codes;
+}
+
+}  // namespace
+
+std::string_view Usage() { return texts::Text(Msg::AppUsage); }
+std::string_view OptionsHelp() { return texts::Text(Msg::AppOptionsHelp); }
+
+std::optional<texts::Language> LanguageOfArguments(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == "--lingua") return LanguageOfCode(arguments[i + 1]);
+  }
+  return std::nullopt;
+}
 
 std::optional<int> ParseTimeOfDay(const std::string& text) {
   if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
@@ -21,13 +53,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     const std::string& argument = arguments[i];
     const bool takesValue = argument == "--keys" || argument == "--screens" || argument == "--sound-log" ||
                             argument == "--time" || argument == "--data" || argument == "--replay" ||
-                            argument == "--verify";
+                            argument == "--verify" || argument == "--lingua";
     if (takesValue && i + 1 >= arguments.size()) {
-      *error = "manca il valore di " + argument;
+      *error = texts::Format(Msg::AppMissingValue, {argument});
       return std::nullopt;
     }
     if (argument == "--plot" && i + 2 >= arguments.size()) {
-      *error = "--plot vuole una partita registrata e il file SVG da scrivere";
+      *error = texts::Text(Msg::AppPlotArguments);
       return std::nullopt;
     }
     if (argument == "--help" || argument == "-h") {
@@ -37,7 +69,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     } else if (argument == "--data") {
       line.dataFolder = arguments[++i];
       if (line.dataFolder.empty()) {
-        *error = "--data vuole il nome di una cartella";
+        *error = texts::Text(Msg::AppDataNeedsFolder);
         return std::nullopt;
       }
     } else if (argument == "--headless") {
@@ -55,7 +87,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     } else if (argument == "--time") {
       line.timeOfDaySeconds = ParseTimeOfDay(arguments[++i]);
       if (!line.timeOfDaySeconds) {
-        *error = "--time vuole un'ora HH:MM:SS, non " + arguments[i];
+        *error = texts::Format(Msg::AppTimeNeedsTime, {arguments[i]});
         return std::nullopt;
       }
     } else if (argument == "--no-records") {
@@ -66,44 +98,50 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       line.replayPath = arguments[++i];
     } else if (argument == "--verify") {
       line.verifyPath = arguments[++i];
+    } else if (argument == "--lingua") {
+      line.language = LanguageOfCode(arguments[++i]);
+      if (!line.language) {
+        *error = texts::Format(Msg::AppLinguaNeedsLanguage, {LanguageCodes(), arguments[i]});
+        return std::nullopt;
+      }
     } else if (argument == "--plot") {
       line.plotPath = arguments[++i];
       line.plotOutPath = arguments[++i];
     } else {
-      *error = "argomento sconosciuto: " + argument;
+      *error = texts::Format(Msg::AppUnknownArgument, {argument});
       return std::nullopt;
     }
   }
   const bool headlessOnly = !line.keysPath.empty() || !line.screensFolder.empty() || !line.soundLogPath.empty() ||
                             line.timeOfDaySeconds.has_value();
   if (!line.headless && headlessOnly) {
-    *error = "--keys, --screens, --sound-log e --time vanno con --headless";
+    *error = texts::Text(Msg::AppHeadlessOnly);
     return std::nullopt;
   }
   if (line.headless && line.window) {
-    *error = "--window e --headless si escludono";
+    *error = texts::Text(Msg::AppWindowOrHeadless);
     return std::nullopt;
   }
   if (line.headless && line.integerScale) {
-    *error = "--integer-scale va con la finestra, non con --headless";
+    *error = texts::Text(Msg::AppIntegerScaleWindow);
     return std::nullopt;
   }
   const int commands = !line.replayPath.empty() + !line.verifyPath.empty() + !line.plotPath.empty();
   if (commands > 1) {
-    *error = "--replay, --verify e --plot si escludono";
+    *error = texts::Text(Msg::AppOneRecordCommand);
     return std::nullopt;
   }
   const bool onRecordOnly = !line.verifyPath.empty() || !line.plotPath.empty();
   if (onRecordOnly && (line.headless || line.window || line.integerScale || line.noRecords)) {
-    *error = "--verify e --plot non vogliono altre opzioni";
+    *error = texts::Text(Msg::AppRecordOnlyAlone);
     return std::nullopt;
   }
   if (line.lab && commands > 0) {
-    *error = "--lab non va con --replay, --verify o --plot";
+    *error = texts::Text(Msg::AppLabNotWithRecord);
     return std::nullopt;
   }
   if (!line.replayPath.empty() && line.noRecords) {
-    *error = "--no-records va con una partita, non con --replay";
+    *error = texts::Text(Msg::AppNoRecordsNotReplay);
     return std::nullopt;
   }
   return line;

@@ -16,8 +16,11 @@
 #include "game/Game.h"
 #include "platform/Errors.h"
 #include "records/RecordStore.h"
+#include "texts/Texts.h"
 
 namespace app {
+
+using texts::Msg;
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,14 +79,14 @@ bool WriteNewFile(const fs::path& path, const std::string& bytes) {
 bool CopyIfAbsent(const fs::path& source, const fs::path& target, std::string* error) {
   const auto bytes = ReadWhole(source);
   if (!bytes) {
-    *error = pc::FileMessage(source.string(), "impossibile leggerlo");
+    *error = pc::FileMessage(source.string(), std::string(texts::Text(Msg::AppCannotRead)));
     return false;
   }
   const fs::path temporary = target.string() + "." + std::to_string(getpid()) + ".tmp";
   std::error_code ignored;
   fs::remove(temporary, ignored);
   if (!WriteNewFile(temporary, *bytes)) {
-    *error = pc::FileMessage(target.string(), std::string("impossibile scriverlo (") + std::strerror(errno) + ")");
+    *error = pc::FileMessage(target.string(), texts::Format(Msg::AppCannotWrite, {std::strerror(errno)}));
     fs::remove(temporary, ignored);
     return false;
   }
@@ -93,7 +96,7 @@ bool CopyIfAbsent(const fs::path& source, const fs::path& target, std::string* e
     std::error_code code;
     if (!fs::exists(fs::symlink_status(target, ignored))) fs::rename(temporary, target, code);
     if (code) {
-      *error = pc::FileMessage(target.string(), "impossibile scriverlo (" + code.message() + ")");
+      *error = pc::FileMessage(target.string(), texts::Format(Msg::AppCannotWrite, {code.message()}));
       fs::remove(temporary, ignored);
       return false;
     }
@@ -146,7 +149,7 @@ ResourcePlaces BuiltInResourcePlaces(const std::string& given) {
 std::optional<fs::path> FindResourceFolder(const ResourcePlaces& places, std::string* error) {
   if (!places.given.empty()) {
     if (!IsFolder(places.given)) {
-      *error = "--data: " + pc::Quoted(places.given.string()) + " non è una cartella";
+      *error = texts::Format(Msg::AppDataNotFolder, {pc::Quoted(places.given.string())});
       return std::nullopt;
     }
     std::error_code ignored;
@@ -161,7 +164,7 @@ std::optional<fs::path> FindResourceFolder(const ResourcePlaces& places, std::st
 
 std::optional<fs::path> PlayerFolder(const char* xdgDataHome, const char* home, std::string* error) {
   auto folder = ProgramFolder(xdgDataHome, home, fs::path(".local") / "share");
-  if (!folder) *error = "non trovo la cartella del giocatore: né XDG_DATA_HOME né HOME indicano una cartella";
+  if (!folder) *error = texts::Text(Msg::AppNoPlayerFolder);
   return folder;
 }
 
@@ -175,8 +178,9 @@ bool PrepareFolders(const DataFolders& folders, std::string* error) {
   std::error_code code;
   fs::create_directories(folders.own, code);
   if (code || !IsFolder(folders.own)) {
-    *error = "impossibile creare la cartella " + pc::Quoted(folders.own.string()) +
-             (code ? " (" + code.message() + ")" : std::string(" (c'è un file con quel nome)"));
+    *error = texts::Format(
+        Msg::AppCannotMakeFolder,
+        {pc::Quoted(folders.own.string()), code ? code.message() : std::string(texts::Text(Msg::AppFileInTheWay))});
     return false;
   }
   for (const fs::path& resources : folders.resources) RemoveCopiesOfResources(folders.own, resources);
@@ -207,9 +211,10 @@ DataFolders DesktopFolders(const fs::path& resourceFolder, std::string* problem)
   if (!resourceFolder.empty()) {
     folders.resources.push_back(resourceFolder);
   } else {
-    std::cerr << "palindreto: non trovo le immagini del gioco (né in " << kInstalledResourceFolder
-              << (kBuildResourceFolder[0] != '\0' ? std::string(" né in ") + kBuildResourceFolder : std::string())
-              << "): indica la loro cartella con --data CARTELLA\n";
+    const std::string places =
+        texts::Format(Msg::AppNotIn, {kInstalledResourceFolder}) +
+        (kBuildResourceFolder[0] != '\0' ? texts::Format(Msg::AppNorIn, {kBuildResourceFolder}) : std::string());
+    std::cerr << "palindreto: " << texts::Format(Msg::AppNoPictures, {places}) << "\n";
   }
   const auto own = PlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), problem);
   if (!own) return folders;
@@ -221,23 +226,14 @@ DataFolders DesktopFolders(const fs::path& resourceFolder, std::string* problem)
 std::string FoldersHelp() {
   std::string ignored;
   const auto own = PlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), &ignored);
-  std::string text = "File:\n";
   const std::string ownText = own ? own->string() : std::string("$XDG_DATA_HOME/palindreto");
-  text += "  classifica  " + ownText + "/" + game::kRankingFileName +
-          "\n              (con --headless: " + game::kRankingFileName + " nella cartella corrente)\n";
-  text += "  partite     " + ownText + "/" + records::kRecordsFolder +
-          "/, un file CSV per ogni partita\n              (con --headless: " + records::kRecordsFolder +
-          "/ nella cartella corrente)\n";
-  text += "  immagini    da --data CARTELLA, altrimenti da " + std::string(kInstalledResourceFolder);
-  if (kBuildResourceFolder[0] != '\0') text += ",\n              altrimenti da " + std::string(kBuildResourceFolder);
-  text += ";\n              una copia accanto alla classifica si legge al posto loro;\n";
-  text += "              con --headless solo dalla cartella corrente e da --data\n              (--data " +
-          std::string(kInstalledResourceFolder) + " per quelle installate)\n";
+  const std::string buildText =
+      kBuildResourceFolder[0] != '\0' ? texts::Format(Msg::AppFoldersHelpBuild, {kBuildResourceFolder}) : std::string();
   const auto settings = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  text += "  impostazioni " +
-          (settings ? settings->string() : std::string("$XDG_CONFIG_HOME/palindreto/impostazioni")) +
-          "\n              (il volume e l'audio della finestra)\n";
-  return text;
+  const std::string settingsText =
+      settings ? settings->string() : std::string("$XDG_CONFIG_HOME/palindreto/impostazioni");
+  return texts::Format(Msg::AppFoldersHelp, {ownText, game::kRankingFileName, records::kRecordsFolder,
+                                             kInstalledResourceFolder, buildText, settingsText});
 }
 
 }  // namespace app

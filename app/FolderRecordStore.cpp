@@ -2,6 +2,7 @@
 #include "app/FolderRecordStore.h"
 
 #include "platform/Errors.h"
+#include "texts/Texts.h"
 
 namespace app {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 // Plain names only: a record never leaves its folder, and hidden files are not records.
 bool IsRecordFileName(const std::string& name) { return pc::IsPlainFileName(name) && name.front() != '.'; }
 
-std::string BadName(const std::string& name) { return pc::FileMessage(name, "nome di file non valido"); }
+std::string BadName(const std::string& name) { return pc::FileMessage(name, texts::String(texts::Msg::FilesBadName)); }
 
 }  // namespace
 
@@ -82,7 +83,7 @@ std::optional<std::string> ReadRecordBytes(pc::FileStore& files, const std::stri
     pc::FileStart start = files.Read(name, records::kMaxRecordBytes);
     if (start.more) {
       *error = pc::FileMessage(
-          name, "è troppo grande per una partita (più di " + std::to_string(records::kMaxRecordBytes >> 20) + " MiB)");
+          name, texts::Format(texts::Msg::RecordsTooBig, {std::to_string(records::kMaxRecordBytes >> 20)}));
       return std::nullopt;
     }
     return std::move(start.bytes);

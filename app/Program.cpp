@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 #include "records/Replay.h"
+#include "texts/Texts.h"
 
 namespace app {
 
@@ -40,7 +41,7 @@ int RunToItsEnd(pc::Pc& machine, const std::string& startupProblem, Body body) {
       // A library's failure that no check caught where it arose (memory, the host) ends the
       // program as the error report too, never with an abort.
       status = pc::exit_status::kErrorReport;
-      Report(machine, std::string("errore imprevisto (") + error.what() + ")");
+      Report(machine, texts::Format(texts::Msg::AppUnexpected, {error.what()}));
     }
   } catch (const pc::ProgramEnd& end) {
     if (status == 0) status = end.exitStatus;

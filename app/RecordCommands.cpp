@@ -12,6 +12,7 @@
 #include "records/Plot.h"
 #include "records/RecordFile.h"
 #include "records/Verify.h"
+#include "texts/Texts.h"
 
 namespace app {
 
@@ -27,7 +28,7 @@ game::GameRecordSink MakeRecordSink(records::RecordKeeper& keeper) {
     try {
       keeper.Keep(records::RecordOfRun(log, records::Mode::Game, playerName, points, LocalDateTime()));
     } catch (const std::exception& failure) {
-      std::cerr << "palindreto: la partita non è stata registrata: " << failure.what() << "\n";
+      std::cerr << "palindreto: " << texts::Format(texts::Msg::RecordsNotKept, {failure.what()}) << "\n";
     }
   };
 }
@@ -60,8 +61,7 @@ int PlotCommand(const NamedFile& file, const NamedFile& svg, std::ostream& out, 
   // The same file by another path, a link or a second name would lose the record to its picture.
   std::error_code unknown;
   if (std::filesystem::equivalent(file.path, svg.path, unknown)) {
-    errors << "palindreto: "
-           << pc::FileMessage(svg.path, "è il file della partita stessa: il grafico va in un altro file") << "\n";
+    errors << "palindreto: " << pc::FileMessage(svg.path, texts::String(texts::Msg::RecordsPlotOnItself)) << "\n";
     return 1;
   }
   try {
@@ -70,7 +70,7 @@ int PlotCommand(const NamedFile& file, const NamedFile& svg, std::ostream& out, 
     errors << "palindreto: " << failure.what() << "\n";  // the store names the file as given
     return 1;
   }
-  out << svg.path << ": il grafico di " << file.path << "\n";
+  out << texts::Format(texts::Msg::RecordsPlotOf, {svg.path, file.path}) << "\n";
   return 0;
 }
 

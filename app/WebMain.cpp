@@ -5,9 +5,11 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <emscripten.h>
 
+#include "app/CommandLine.h"
 #include "app/DataFolders.h"
 #include "app/FolderRecordStore.h"
 #include "app/Program.h"
@@ -21,6 +23,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "records/Plot.h"
+#include "texts/Texts.h"
 
 namespace {
 
@@ -65,7 +68,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_check_ranking(const char*
   } catch (const pc::PlatformError& error) {
     problem = error.what();
   } catch (const std::exception& error) {
-    problem = std::string("errore imprevisto (") + error.what() + ")";
+    problem = texts::Format(texts::Msg::AppUnexpected, {error.what()});
   }
   return problem.c_str();
 }
@@ -92,6 +95,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_ranking_table(const char*
   return json.c_str();
 }
 
+// For the page's language button: the program's texts in the language of the code ("en") from
+// its next page on; a code without a catalogue changes nothing. Returns an empty text.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* palindreto_set_language(const char* code) {
+  const auto language = texts::LanguageOfLocale(code);
+  if (language && texts::LanguageCode(*language) == code) texts::SetLanguage(*language);
+  return "";
+}
+
 namespace {
 
 // The plot of the last record written, for the page's "Ultima partita", beside the ranking.
@@ -114,14 +125,19 @@ void PlotWrittenRecord(pc::FileStore& files, const std::string& name) {
 }  // namespace
 
 // The page starts the laboratory's build (PALINDRETO_WEB_LAB) with --lab (its "Laboratorio"
-// button, or the address ending in #laboratorio), and the game's build with nothing. The game's
-// build has no laboratory, and so none of its mathematics to download.
+// button, or the address ending in #laboratorio), and the game's build without; either with
+// --lingua and the page's language. The game's build has no laboratory, and so none of its
+// mathematics to download.
 int main(int argc, char** argv) {
   bool laboratory = false;
   bool board = false;
   for (int i = 1; i < argc; ++i) {
     laboratory = laboratory || std::string_view(argv[i]) == "--lab";
     board = board || std::string_view(argv[i]) == "--lavagna";
+  }
+  // The page's language, as its button and the browser chose it (--lingua).
+  if (const auto language = app::LanguageOfArguments(std::vector<std::string>(argv + 1, argv + argc))) {
+    texts::SetLanguage(*language);
   }
   laboratory = laboratory && PALINDRETO_WEB_LAB;
   pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());

@@ -18,6 +18,7 @@
 #include "frontends/headless/ScriptFile.h"
 #include "frontends/posix/PosixFileStore.h"
 #include "platform/Errors.h"
+#include "texts/Texts.h"
 #ifdef PALINDRETO_DESKTOP
 #include "frontends/sdl/SdlFrontend.h"
 #endif
@@ -89,6 +90,7 @@ int RunDesktop(const app::CommandLine& line, const std::optional<records::RunRec
 #ifdef PALINDRETO_DESKTOP
   pc::sdl::Options options;
   options.fullScreen = !line.window;
+  options.languageChosen = line.language.has_value();
   options.scaling = line.integerScale ? pc::sdl::Scaling::Whole : pc::sdl::Scaling::Smooth;
   options.settingsPath = app::SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")).value_or("");
   options.startTimeOfDaySeconds = app::LocalTimeOfDaySeconds();
@@ -96,7 +98,7 @@ int RunDesktop(const app::CommandLine& line, const std::optional<records::RunRec
   if (const char* trace = std::getenv("PALINDRETO_TRACE")) options.tracePath = trace;
   pc::sdl::SdlFrontend frontend;
   if (!frontend.Open(options, &error)) {
-    std::cerr << "palindreto: " << error << "\n(senza uno schermo, avvialo con --headless)\n";
+    std::cerr << "palindreto: " << error << "\n" << texts::Text(texts::Msg::AppNoScreen) << "\n";
     return kNoWindowStatus;
   }
   std::string problem;
@@ -104,7 +106,7 @@ int RunDesktop(const app::CommandLine& line, const std::optional<records::RunRec
   return RunOn(frontend, line, folders, replay, problem);
 #else
   (void)replay;
-  std::cerr << "palindreto: questa versione non ha la finestra: avviala con --headless\n";
+  std::cerr << "palindreto: " << texts::Text(texts::Msg::AppNoWindowBuild) << "\n";
   return kCommandLine;
 #endif
 }
@@ -112,14 +114,18 @@ int RunDesktop(const app::CommandLine& line, const std::optional<records::RunRec
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  // The language: --lingua's, else the locale's; the window's settings may have one of their own.
+  texts::SetLanguage(
+      app::LanguageOfArguments(arguments).value_or(texts::LanguageOfEnvironment(texts::LocaleFromEnvironment())));
   std::string error;
-  const auto line = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
+  const auto line = app::ParseCommandLine(arguments, &error);
   if (!line) {
-    std::cerr << "palindreto: " << error << "\n" << app::kUsage << "(palindreto --help per l'aiuto)\n";
+    std::cerr << "palindreto: " << error << "\n" << app::Usage() << texts::Text(texts::Msg::AppHelpHint);
     return kCommandLine;
   }
   if (line->help) {
-    std::cout << app::kUsage << app::kOptionsHelp << app::FoldersHelp();
+    std::cout << app::Usage() << app::OptionsHelp() << app::FoldersHelp();
     return pc::exit_status::kEnd;
   }
   if (line->version) {
@@ -131,7 +137,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path svgFolder = std::filesystem::path(line->plotOutPath).parent_path();
     std::error_code ignored;
     if (!svgFolder.empty() && !std::filesystem::is_directory(svgFolder, ignored)) {
-      std::cerr << "palindreto: " << svgFolder.string() << ": la cartella non esiste\n";
+      std::cerr << "palindreto: " << texts::Format(texts::Msg::AppNoSuchFolder, {svgFolder.string()}) << "\n";
       return kBadRecordStatus;
     }
     HostFile record(line->plotPath), svg(line->plotOutPath);

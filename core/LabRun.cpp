@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,46 +36,49 @@ Real Shaped(const LabRunOptions& o, Real u) {
   return u;
 }
 
-// The game's check sequence over a model that knows its state, its law and its step; with an
-// observer, the law sees its estimate from the sensors instead of the state.
-template <typename Model>
-RunOutcome Run(const LabRunOptions& o, Model& model, LabRun* record) {
-  const core::SimulationRecord& r = model.record;
-  using Real = typename Model::Real;
-  AppliedForce<Real> force(o);
-  const bool sensing = o.observed || o.noise.disturbanceKgp != 0;
-  Sensors sensors(o.noise);
-  std::optional<StateObserver> observer;
-  if (o.observed) observer.emplace(DesignRecordOf(o), o.observerGains);
-  const core::Vector6 lawGains = ToGameGains(o.gains);
-  float lastApplied = 0;  // N, the force applied over the step before this check
-  float t = 0;
-  RunOutcome outcome;
-  while (true) {
-    ++outcome.checks;
+// The game's check sequence of one run, a check at a time, over a model that knows its state
+// and its law: at every check the game's order, stabilisation test, fall test, the force, the
+// time limit; the caller makes the step in between. With an observer, the law sees its estimate
+// from the sensors instead of the state; a random force is added to the force the law asks.
+template <typename Real>
+class CheckSequence {
+ public:
+  explicit CheckSequence(const LabRunOptions& o)
+      : options_(o), force_(o), sensing_(o.observed || o.noise.disturbanceKgp != 0), sensors_(o.noise) {
+    if (o.observed) {
+      observer_.emplace(DesignRecordOf(o), o.observerGains);
+      lawGains_ = ToGameGains(o.gains);
+    }
+  }
+
+  // The next check: true with the force to apply over the step that follows it (the law's and
+  // the random force together), false when the run has ended there (outcome() says how).
+  template <typename Model>
+  bool Check(const Model& model, LabRun* record, Real* applied) {
+    ++outcome_.checks;
     const core::State x = model.GameState();
     if (record) record->largestDistance = std::max(record->largestDistance, std::fabs(static_cast<double>(x[1])));
     LabSample sample{t, model.State(), 0};
     SensedSample sensed;
     const auto keep = [&] {
       record->samples.push_back(sample);
-      if (sensing) record->sensed.push_back(sensed);
+      if (sensing_) record->sensed.push_back(sensed);
     };
     const auto finish = [&](RunEnd end, FallTest fall) {
-      outcome.end = end;
-      outcome.fall = fall;
+      outcome_.end = end;
+      outcome_.fall = fall;
       if (record) keep();
-      return outcome;
+      return false;
     };
     if (core::IsStabilised(x)) return finish(RunEnd::Stabilised, FallTest::None);
-    const FallTest fall = WhichFall(r, x, o.trackLimit);
+    const FallTest fall = WhichFall(model.record, x, options_.trackLimit);
     if (fall != FallTest::None) return finish(RunEnd::Fallen, fall);
     Reading reading;
-    if (sensing) reading = sensors.Read(sample.x(0), sample.x(2), sample.x(4));
+    if (sensing_) reading = sensors_.Read(sample.x(0), sample.x(2), sample.x(4));
     Real asked = 0;
-    if (observer) {
-      const core::State& estimate = observer->Update(reading.y, lastApplied);
-      asked = static_cast<Real>(core::ControlLaw(lawGains, estimate));
+    if (observer_) {
+      const core::State& estimate = observer_->Update(reading.y, lastApplied_);
+      asked = static_cast<Real>(core::ControlLaw(lawGains_, estimate));
       sensed.observed = true;
       sensed.measured = reading.y;
       sensed.estimate = estimate;
@@ -81,16 +86,46 @@ RunOutcome Run(const LabRunOptions& o, Model& model, LabRun* record) {
       asked = model.Law();
     }
     sensed.disturbance = reading.disturbanceN;
-    const Real applied = force.Next(asked);
+    const Real law = force_.Next(asked);
     if (t - kTimeLimitSeconds >= 0) return finish(RunEnd::TimeLimit, FallTest::None);
     if (record) {
-      sample.force = static_cast<double>(applied);
+      sample.force = static_cast<double>(law);
       keep();
-      record->largestForce = std::max(record->largestForce, std::fabs(static_cast<double>(applied)));
+      record->largestForce = std::max(record->largestForce, std::fabs(static_cast<double>(law)));
     }
-    model.Step(applied + static_cast<Real>(reading.disturbanceN), t);
-    lastApplied = static_cast<float>(applied);
+    lastApplied_ = static_cast<float>(law);
+    *applied = law + static_cast<Real>(reading.disturbanceN);
+    return true;
   }
+
+  const RunOutcome& outcome() const { return outcome_; }
+
+  float t = 0;  // s, the run's time as the game accumulates it; the step advances it
+
+ private:
+  const LabRunOptions& options_;
+  AppliedForce<Real> force_;
+  RunOutcome outcome_;
+  bool sensing_;
+  Sensors sensors_;
+  std::optional<StateObserver> observer_;
+  core::Vector6 lawGains_{};
+  float lastApplied_ = 0;  // N, the law's force applied over the step before this check
+};
+
+template <typename Model>
+RunOutcome Run(const LabRunOptions& o, Model& model, LabRun* record) {
+  CheckSequence<typename Model::Real> checks(o);
+  typename Model::Real applied = 0;
+  while (checks.Check(model, record, &applied)) model.Step(applied, checks.t);
+  return checks.outcome();
+}
+
+// The full model's law: u = k'x, summed from k1 x1 on.
+double FullLaw(const Vector6& gains, const Vector6& x) {
+  double u = 0;
+  for (int i = 0; i < 6; ++i) u = gains(i) * x(i) + u;
+  return u;
 }
 
 // The game's own model: its state, law and step, bit for bit.
@@ -118,11 +153,7 @@ struct FullModel {
   }
   core::State GameState() const { return ToGameVector(x); }
   Vector6 State() const { return x; }
-  double Law() const {
-    double u = 0;
-    for (int i = 0; i < 6; ++i) u = gains(i) * x(i) + u;
-    return u;
-  }
+  double Law() const { return FullLaw(gains, x); }
   void Step(double u, float& t) {
     Rk4Advance(parameters, x, u, kCheckSeconds, substeps);
     AdvanceGameTime(t);
@@ -144,7 +175,111 @@ RunOutcome RunEither(const LabRunOptions& o, LabRun* record) {
   return Run(o, model, record);
 }
 
+// Runs of the full model from many starts, kLanes of them side by side: each lane a run's own
+// check sequence, all lanes advanced by one step together; a lane whose run has ended takes the
+// next start not yet taken. Every run is the one FullModel makes alone, bit for bit.
+class FullModelLanes {
+ public:
+  FullModelLanes(const LabRunOptions& o, std::span<const StartState> starts, std::span<RunOutcome> outcomes,
+                 std::atomic<std::size_t>& next)
+      : options_(o),
+        starts_(starts),
+        outcomes_(outcomes),
+        next_(next),
+        parameters_(PendulumParameters(o)),
+        substeps_(std::max(1, o.substeps)) {}
+
+  void RunAll() {
+    for (int lane = 0; lane < kLanes; ++lane) Begin(lane);
+    while (true) {
+      bool any = false;
+      for (int lane = 0; lane < kLanes; ++lane) any = CheckLane(lane) || any;
+      if (!any) return;
+      Rk4AdvanceLanes(parameters_, x_, u_, kCheckSeconds, substeps_);
+      for (Lane& lane : lanes_) {
+        if (lane.checks) AdvanceGameTime(lane.checks->t);
+      }
+    }
+  }
+
+ private:
+  // A lane's state as the check sequence sees a model.
+  struct View {
+    core::State GameState() const { return ToGameVector(x); }
+    Vector6 State() const { return x; }
+    double Law() const { return FullLaw(gains, x); }
+    const core::SimulationRecord& record;
+    const Vector6& gains;
+    Vector6 x;
+  };
+  struct Lane {
+    std::size_t run = 0;
+    LabRunOptions options;
+    core::SimulationRecord record;
+    std::optional<CheckSequence<double>> checks;  // none once the starts are all taken
+  };
+
+  // The lane takes the next start, or rests.
+  void Begin(int lane) {
+    Lane& l = lanes_[static_cast<std::size_t>(lane)];
+    l.checks.reset();
+    Vector6 start = Vector6::Zero();
+    if (const std::size_t run = next_++; run < starts_.size()) {
+      l.run = run;
+      l.options = options_;
+      l.options.start = starts_[l.run];
+      l.record = ModelRecordOf(l.options);
+      l.checks.emplace(l.options);
+      start = StartVector(l.options.start);
+    }
+    for (int i = 0; i < 6; ++i) x_[static_cast<std::size_t>(i)][static_cast<std::size_t>(lane)] = start(i);
+    u_[static_cast<std::size_t>(lane)] = 0;
+  }
+
+  // The lane's next check, and the next run's while runs end at their first: false when the lane rests.
+  bool CheckLane(int lane) {
+    Lane& l = lanes_[static_cast<std::size_t>(lane)];
+    while (l.checks) {
+      View view{l.record, options_.gains, Vector6::Zero()};
+      for (int i = 0; i < 6; ++i) view.x(i) = x_[static_cast<std::size_t>(i)][static_cast<std::size_t>(lane)];
+      if (l.checks->Check(view, nullptr, &u_[static_cast<std::size_t>(lane)])) return true;
+      outcomes_[l.run] = l.checks->outcome();
+      Begin(lane);
+    }
+    return false;
+  }
+
+  const LabRunOptions& options_;
+  std::span<const StartState> starts_;
+  std::span<RunOutcome> outcomes_;
+  std::atomic<std::size_t>& next_;
+  ModelParameters parameters_;  // the pendulum the runs are made on
+  int substeps_;
+  std::array<Lane, kLanes> lanes_;
+  LaneStates x_{};
+  Lanes u_{};
+};
+
 }  // namespace
+
+void RunOutcomesFrom(const LabRunOptions& options, std::span<const StartState> starts, std::span<RunOutcome> outcomes,
+                     std::atomic<std::size_t>& next) {
+  assert(outcomes.size() == starts.size());
+  if (options.model == ModelKind::Nonlinear) {
+    FullModelLanes(options, starts, outcomes, next).RunAll();
+    return;
+  }
+  LabRunOptions o = options;
+  for (std::size_t run = next++; run < starts.size(); run = next++) {
+    o.start = starts[run];
+    outcomes[run] = RunOutcomeOf(o);
+  }
+}
+
+void RunOutcomesFrom(const LabRunOptions& options, std::span<const StartState> starts, std::span<RunOutcome> outcomes) {
+  std::atomic<std::size_t> next{0};
+  RunOutcomesFrom(options, starts, outcomes, next);
+}
 
 float ShapeForce(const LabRunOptions& options, float u) { return Shaped(options, u); }
 double ShapeForce(const LabRunOptions& options, double u) { return Shaped(options, u); }

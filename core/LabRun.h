@@ -5,6 +5,8 @@
 // a random force on the cart, and a pendulum other than the one the law was designed for.
 #pragma once
 
+#include <atomic>
+#include <span>
 #include <vector>
 
 #include "core/LinearModel.h"
@@ -157,5 +159,13 @@ LabRun RunLaw(const LabRunOptions& options);
 
 // The same run's outcome alone, without the samples.
 RunOutcome RunOutcomeOf(const LabRunOptions& options);
+
+// The outcomes of the runs with these options from each of these starts (as many outcomes as
+// starts), each the one RunOutcomeOf gives; the full model's are computed side by side.
+void RunOutcomesFrom(const LabRunOptions& options, std::span<const StartState> starts, std::span<RunOutcome> outcomes);
+// The same on any number of threads at once, each taking the runs whose index it draws from next
+// (from 0) until they are all taken.
+void RunOutcomesFrom(const LabRunOptions& options, std::span<const StartState> starts, std::span<RunOutcome> outcomes,
+                     std::atomic<std::size_t>& next);
 
 }  // namespace core::lab

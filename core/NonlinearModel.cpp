@@ -17,7 +17,9 @@
 //   r1 = u + (m1 + m2) l1 a'^2 sin a + m2 l2 c'^2 sin c
 //   r2 = (m1 + m2) g l1 sin a - m2 l1 l2 c'^2 sin(a - c)
 //   r3 = m2 g l2 sin c + m2 l1 l2 a'^2 sin(a - c)
-// solved for q'' = (s'', a'', c'') by a Cholesky factorisation of D at every evaluation.
+// solved for q'' = (s'', a'', c'') by the adjugate of D: its cofactors and its determinant
+//   det D = m2 l1^2 l2^2 (M m1 + M m2 sin^2(a-c) + m1 (m1 + m2) sin^2 a),
+// a sum of terms that are never negative, divided by the common factor m2 l1^2 l2^2.
 // About the upright rest (sin a = a, cos a = 1, squares of rates dropped) these become the
 // game's linearised equations: the first row less the second divided by l1 gives
 // M s'' = u - (m1 + m2) g a, and so on.
@@ -25,37 +27,156 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstddef>
+
+#include "core/SineCosine.h"
+
+// The lanes' steps are compiled for the widest vectors a PC may have as well, and the one the
+// machine has is chosen when the program starts. Without fused operations, which the build
+// never makes, every vector width gives the same results, bit for bit.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__EMSCRIPTEN__)
+#define PALINDRETO_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#define PALINDRETO_INLINE __attribute__((always_inline)) inline
+#else
+#define PALINDRETO_VECTOR_CLONES
+#define PALINDRETO_INLINE inline
+#endif
 
 namespace core::lab {
 namespace {
 
-struct Accelerations {
-  double cart, rod1, rod2;
+// The parameters and their products that every evaluation uses.
+struct Constants {
+  explicit Constants(const ModelParameters& p)
+      : M(p.cartMass),
+        m1(p.mass1),
+        m2(p.mass2),
+        m12(p.mass1 + p.mass2),
+        g(p.gravity),
+        A(m12 * p.length1),
+        B(m2 * p.length2),
+        C(m2 * p.length1 * p.length2),
+        totalMass(M + m12),
+        cartAndMass1(M + m1),
+        cartTimesMass1(M * m1),
+        cartTimesMass2(M * m2),
+        mass1TimesBoth(m1 * m12),
+        inverseL1(1 / p.length1),
+        m12OverL2(m12 / p.length2),
+        inverseL1Squared(1 / (p.length1 * p.length1)),
+        inverseL1L2(1 / (p.length1 * p.length2)),
+        m12OverM2L2Squared(m12 / (m2 * p.length2 * p.length2)) {}
+  double M, m1, m2, m12, g;
+  double A, B, C;  // (m1 + m2) l1, m2 l2, m2 l1 l2
+  double totalMass, cartAndMass1, cartTimesMass1, cartTimesMass2, mass1TimesBoth;
+  double inverseL1, m12OverL2, inverseL1Squared, inverseL1L2, m12OverM2L2Squared;
 };
 
-Accelerations Solve(const ModelParameters& p, const Vector6& x, double u) {
-  const double M = p.cartMass, m1 = p.mass1, m2 = p.mass2, l1 = p.length1, l2 = p.length2, g = p.gravity;
-  const double a = x(2), ar = x(3), c = x(4), cr = x(5);
-  const double sa = std::sin(a), ca = std::cos(a), sc = std::sin(c), cc = std::cos(c);
-  const double sd = std::sin(a - c), cd = std::cos(a - c);
-  const double m12 = m1 + m2;
-  Eigen::Matrix3d d;
-  d << M + m12, m12 * l1 * ca, m2 * l2 * cc, m12 * l1 * ca, m12 * l1 * l1, m2 * l1 * l2 * cd, m2 * l2 * cc,
-      m2 * l1 * l2 * cd, m2 * l2 * l2;
-  const Eigen::Vector3d r(u + m12 * l1 * ar * ar * sa + m2 * l2 * cr * cr * sc,
-                          m12 * g * l1 * sa - m2 * l1 * l2 * cr * cr * sd,
-                          m2 * g * l2 * sc + m2 * l1 * l2 * ar * ar * sd);
-  const Eigen::Vector3d q = d.llt().solve(r);
-  return {q(0), q(1), q(2)};
+template <std::size_t N>
+using Block = std::array<std::array<double, N>, 6>;
+
+// f = x' for N states at once, lane by lane; every lane's operations are those of a lone state.
+// (The loops work on copies, which nothing else can change, so that they can be vectorised.)
+template <std::size_t N>
+PALINDRETO_INLINE void Derivatives(const Constants& constants, const Block<N>& x, const std::array<double, N>& u,
+                                   Block<N>& f) {
+  const Constants k = constants;
+  std::array<double, N> sa, ca, sc, cc;
+  for (std::size_t i = 0; i < N; ++i) {
+    const SineCosine a = FastSineCosine(x[2][i]), c = FastSineCosine(x[4][i]);
+    sa[i] = a.sin;
+    ca[i] = a.cos;
+    sc[i] = c.sin;
+    cc[i] = c.cos;
+  }
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!IsFastSineCosineRange(x[2][i])) {
+      sa[i] = std::sin(x[2][i]);
+      ca[i] = std::cos(x[2][i]);
+    }
+    if (!IsFastSineCosineRange(x[4][i])) {
+      sc[i] = std::sin(x[4][i]);
+      cc[i] = std::cos(x[4][i]);
+    }
+  }
+  const std::array<double, N> ar = x[3], cr = x[5], force = u;
+  std::array<double, N> cart, rod1, rod2;
+  for (std::size_t i = 0; i < N; ++i) {
+    // sin(a - c) and cos(a - c)
+    const double sd = sa[i] * cc[i] - ca[i] * sc[i], cd = ca[i] * cc[i] + sa[i] * sc[i];
+    const double ar2 = ar[i] * ar[i], cr2 = cr[i] * cr[i];
+    const double r0 = force[i] + k.A * ar2 * sa[i] + k.B * cr2 * sc[i];
+    const double r1 = k.A * k.g * sa[i] - k.C * cr2 * sd;
+    const double r2 = k.B * k.g * sc[i] + k.C * ar2 * sd;
+    // The cofactors and the determinant, each divided by m2 l1^2 l2^2.
+    const double c00 = k.m1 + k.m2 * sd * sd;
+    const double c01 = (k.m2 * cc[i] * cd - k.m12 * ca[i]) * k.inverseL1;
+    const double c02 = (ca[i] * cd - cc[i]) * k.m12OverL2;
+    const double c11 = (k.cartAndMass1 + k.m2 * sc[i] * sc[i]) * k.inverseL1Squared;
+    const double c12 = (k.m12 * ca[i] * cc[i] - k.totalMass * cd) * k.inverseL1L2;
+    const double c22 = (k.M + k.m12 * sa[i] * sa[i]) * k.m12OverM2L2Squared;
+    const double det = k.cartTimesMass1 + k.cartTimesMass2 * sd * sd + k.mass1TimesBoth * sa[i] * sa[i];
+    const double inverse = 1 / det;
+    cart[i] = (c00 * r0 + c01 * r1 + c02 * r2) * inverse;
+    rod1[i] = (c01 * r0 + c11 * r1 + c12 * r2) * inverse;
+    rod2[i] = (c02 * r0 + c12 * r1 + c22 * r2) * inverse;
+  }
+  f[0] = x[1];
+  f[1] = cart;
+  f[2] = ar;
+  f[3] = rod1;
+  f[4] = cr;
+  f[5] = rod2;
+}
+
+// The classical Runge-Kutta steps for N states at once, in the order of Rk4Advance's formulas.
+template <std::size_t N>
+PALINDRETO_INLINE void Advance(const ModelParameters& p, Block<N>& x, const std::array<double, N>& u, double seconds,
+                               int substeps) {
+  assert(substeps >= 1);
+  const Constants k(p);
+  const double h = seconds / substeps, halfH = h / 2, sixthH = h / 6;
+  Block<N> k1, k2, k3, k4, y;
+  for (int step = 0; step < substeps; ++step) {
+    Derivatives(k, x, u, k1);
+    for (std::size_t j = 0; j < 6; ++j) {
+      for (std::size_t i = 0; i < N; ++i) y[j][i] = x[j][i] + halfH * k1[j][i];
+    }
+    Derivatives(k, y, u, k2);
+    for (std::size_t j = 0; j < 6; ++j) {
+      for (std::size_t i = 0; i < N; ++i) y[j][i] = x[j][i] + halfH * k2[j][i];
+    }
+    Derivatives(k, y, u, k3);
+    for (std::size_t j = 0; j < 6; ++j) {
+      for (std::size_t i = 0; i < N; ++i) y[j][i] = x[j][i] + h * k3[j][i];
+    }
+    Derivatives(k, y, u, k4);
+    for (std::size_t j = 0; j < 6; ++j) {
+      for (std::size_t i = 0; i < N; ++i) {
+        x[j][i] = x[j][i] + sixthH * (((k1[j][i] + 2 * k2[j][i]) + 2 * k3[j][i]) + k4[j][i]);
+      }
+    }
+  }
+}
+
+Block<1> OneLane(const Vector6& x) {
+  Block<1> block;
+  for (std::size_t j = 0; j < 6; ++j) block[j][0] = x(static_cast<Eigen::Index>(j));
+  return block;
+}
+
+Vector6 FromOneLane(const Block<1>& block) {
+  Vector6 x;
+  for (std::size_t j = 0; j < 6; ++j) x(static_cast<Eigen::Index>(j)) = block[j][0];
+  return x;
 }
 
 }  // namespace
 
 Vector6 NonlinearDerivatives(const ModelParameters& p, const Vector6& x, double u) {
-  const Accelerations acc = Solve(p, x, u);
-  Vector6 f;
-  f << x(1), acc.cart, x(3), acc.rod1, x(5), acc.rod2;
-  return f;
+  Block<1> f;
+  Derivatives(Constants(p), OneLane(x), {u}, f);
+  return FromOneLane(f);
 }
 
 double Energy(const ModelParameters& p, const Vector6& x) {
@@ -69,19 +190,18 @@ double Energy(const ModelParameters& p, const Vector6& x) {
 }
 
 void Rk4Advance(const ModelParameters& p, Vector6& x, double u, double seconds, int substeps) {
-  assert(substeps >= 1);
-  const double h = seconds / substeps;
-  for (int i = 0; i < substeps; ++i) {
-    const Vector6 k1 = NonlinearDerivatives(p, x, u);
-    const Vector6 k2 = NonlinearDerivatives(p, x + h / 2 * k1, u);
-    const Vector6 k3 = NonlinearDerivatives(p, x + h / 2 * k2, u);
-    const Vector6 k4 = NonlinearDerivatives(p, x + h * k3, u);
-    x += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
-  }
+  Block<1> block = OneLane(x);
+  Advance(p, block, {u}, seconds, substeps);
+  x = FromOneLane(block);
 }
 
 void AdvanceCheck(const ModelParameters& p, Vector6& x, double u) {
   Rk4Advance(p, x, u, kCheckSeconds, kCheckSubsteps);
+}
+
+PALINDRETO_VECTOR_CLONES
+void Rk4AdvanceLanes(const ModelParameters& p, LaneStates& x, const Lanes& u, double seconds, int substeps) {
+  Advance(p, x, u, seconds, substeps);
 }
 
 }  // namespace core::lab

@@ -1,6 +1,12 @@
 // The full equations of motion of the pendulum on its cart, without small-angle
 // approximation, and their integration in double precision by the classical Runge-Kutta method.
+// A run takes only the four operations of the arithmetic and sines of its own (core/SineCosine.h,
+// up to 65536 rad), so that it is the same, bit for bit, on every machine and in the browser; one
+// with the force rounded as typed depends on every last bit, since the rounding turns the least
+// difference of a state into another force.
 #pragma once
+
+#include <array>
 
 #include "core/LinearModel.h"
 
@@ -34,5 +40,14 @@ inline constexpr double kCheckSeconds = 0.05;
 
 // One check of the game, kCheckSeconds, in kCheckSubsteps steps.
 void AdvanceCheck(const ModelParameters& p, Vector6& x, double u);
+
+// Runs side by side: the states of kLanes runs of the same parameters, one lane each, so that
+// a compiler may compute several lanes at once. Each lane is advanced exactly as Rk4Advance
+// advances its state alone, bit for bit. x[i][lane] is element i of the lane's state; a lane
+// that is not in use is best left at rest.
+inline constexpr int kLanes = 8;
+using Lanes = std::array<double, kLanes>;
+using LaneStates = std::array<Lanes, 6>;
+void Rk4AdvanceLanes(const ModelParameters& p, LaneStates& x, const Lanes& u, double seconds, int substeps);
 
 }  // namespace core::lab

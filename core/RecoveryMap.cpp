@@ -45,41 +45,49 @@ RecoveryMap::RecoveryMap(const RecoveryMapSettings& settings) : settings_(settin
   cells_.resize(static_cast<std::size_t>(settings_.columns) * static_cast<std::size_t>(settings_.rows));
 }
 
-void RecoveryMap::ComputeRow(int row) {
-  for (int column = 0; column < settings_.columns; ++column) {
-    cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(settings_.columns) +
-           static_cast<std::size_t>(column)] = CellOutcome(settings_, column, row);
+std::vector<StartState> RecoveryMap::StartsOfRows(int first, int end) const {
+  std::vector<StartState> starts;
+  starts.reserve(static_cast<std::size_t>(end - first) * static_cast<std::size_t>(settings_.columns));
+  for (int row = first; row < end; ++row) {
+    for (int column = 0; column < settings_.columns; ++column)
+      starts.push_back(CellOptions(settings_, column, row).start);
   }
+  return starts;
+}
+
+std::span<RunOutcome> RecoveryMap::CellsOfRows(int first, int end) {
+  const auto columns = static_cast<std::size_t>(settings_.columns);
+  return std::span(cells_).subspan(static_cast<std::size_t>(first) * columns,
+                                   static_cast<std::size_t>(end - first) * columns);
 }
 
 void RecoveryMap::ComputeNextRow() {
   if (Done()) return;
-  ComputeRow(rowsDone_);
+  RunOutcomesFrom(settings_.run, StartsOfRows(rowsDone_, rowsDone_ + 1), CellsOfRows(rowsDone_, rowsDone_ + 1));
   ++rowsDone_;
 }
 
 void RecoveryMap::ComputeRest(int threads) {
+  // Every cell not yet done at once, so that the runs side by side never wait for the end of a
+  // row; each worker takes the next cell not yet taken, and each cell is written by one only.
+  const std::vector<StartState> starts = StartsOfRows(rowsDone_, settings_.rows);
+  const std::span<RunOutcome> cells = CellsOfRows(rowsDone_, settings_.rows);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] { RunOutcomesFrom(settings_.run, starts, cells, next); };
 #ifdef PALINDRETO_MAP_THREADS
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  threads = std::min(threads, settings_.rows - rowsDone_);
-  if (threads > 1) {
-    // Each worker takes the next row not yet taken; each row is written by one worker only.
-    std::atomic<int> next{rowsDone_};
-    const auto work = [this, &next] {
-      for (int row = next++; row < settings_.rows; row = next++) ComputeRow(row);
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(threads - 1));
-    for (int i = 1; i < threads; ++i) workers.emplace_back(work);
-    work();
-    for (std::thread& w : workers) w.join();
-    rowsDone_ = settings_.rows;
-    return;
-  }
+  // A thread for fewer runs than its lanes would only wait for them.
+  threads = std::min(threads, std::max(1, static_cast<int>(starts.size() / kLanes)));
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(std::max(0, threads - 1)));
+  for (int i = 1; i < threads; ++i) workers.emplace_back(work);
+  work();
+  for (std::thread& w : workers) w.join();
 #else
   (void)threads;
+  work();
 #endif
-  while (!Done()) ComputeNextRow();
+  rowsDone_ = settings_.rows;
 }
 
 const RunOutcome& RecoveryMap::At(int column, int row) const {

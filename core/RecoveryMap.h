@@ -2,6 +2,7 @@
 // of the two rods' angles, the cart at rest at the centre and the rods without rate.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "core/LabRun.h"
@@ -54,7 +55,9 @@ class RecoveryMap {
   int StabilisedCount() const;
 
  private:
-  void ComputeRow(int row);
+  // Of rows first to end (not included): the starts of their cells' runs, and their cells.
+  std::vector<StartState> StartsOfRows(int first, int end) const;
+  std::span<RunOutcome> CellsOfRows(int first, int end);
 
   RecoveryMapSettings settings_;
   std::vector<RunOutcome> cells_;  // row by row

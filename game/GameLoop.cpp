@@ -1,6 +1,8 @@
 // The game loop and the questions at the end of a game.
 #include "game/GameLoop.h"
 
+#include <cctype>
+
 #include "core/Run.h"
 #include "game/Lesson.h"
 #include "game/Pages.h"
@@ -15,10 +17,6 @@ constexpr int kQuestionColour = colour::kGreen;
 constexpr int kNameEntryColour = colour::kCyan;
 constexpr int kQuestionColumn = 8;
 // The three prompts are 24 characters each, so that their "?(S/N)" line up in columns 26 to 31.
-constexpr char kPlayAgainPrompt[] = "Giochi ancora     ?(S/N)";
-constexpr char kNewPlayerPrompt[] = "Un altro giocatore?(S/N)";
-constexpr char kLessonPrompt[] = "Vedi la lezione   ?(S/N)";
-constexpr char kResetPrompt[] = "Riinizializzo la classifica? (S/N)";
 
 }  // namespace
 
@@ -26,7 +24,12 @@ float GamePoints(const core::SimulationRecord& record) {
   return core::GamePoints(record.stabilisedFlag == 1, record.hundredthsCount);
 }
 
-bool IsYes(std::string_view answer) { return answer == "S" || answer == "s"; }
+bool IsYes(std::string_view answer) {
+  // The language's letter for yes, in capitals or small.
+  const std::string_view yes = Text(Msg::EndYes);
+  if (answer.size() != 1 || yes.size() != 1) return false;
+  return answer[0] == yes[0] || answer[0] == static_cast<char>(std::tolower(static_cast<unsigned char>(yes[0])));
+}
 
 void PlayGame(Game& game) {
   pc::Pc& pc = game.pc;
@@ -60,9 +63,9 @@ EndChoice AskEndQuestions(Game& game) {
   pc.ClearScreen();
   // No flush before the questions: keys typed ahead begin the first answer.
   pc.Locate(10, kQuestionColumn);
-  if (IsYes(pc.LineInput(kPlayAgainPrompt))) return EndChoice::PlayAgain;
+  if (IsYes(pc.LineInput(Text(Msg::EndPlayAgain)))) return EndChoice::PlayAgain;
   pc.Locate(12, kQuestionColumn);
-  if (IsYes(pc.LineInput(kNewPlayerPrompt))) {
+  if (IsYes(pc.LineInput(Text(Msg::EndNewPlayer)))) {
     pc.SelectTextScreen();
     pc.SetWidth(40);
     pc.SetTextColours(kNameEntryColour, colour::kBlack, 0);
@@ -70,7 +73,7 @@ EndChoice AskEndQuestions(Game& game) {
   }
   pc.Locate(14, kQuestionColumn);
   // The lesson hands back the 40-column text screen cleared; only the reset question follows it.
-  if (IsYes(pc.LineInput(kLessonPrompt))) ShowLesson(pc, game.record);
+  if (IsYes(pc.LineInput(Text(Msg::EndLesson)))) ShowLesson(pc, game.record);
   AskRankingReset(game);
 }
 
@@ -78,7 +81,7 @@ void AskRankingReset(Game& game) {
   pc::Pc& pc = game.pc;
   pc.SetTextColours(kQuestionColour, colour::kBlack, 0);
   pc.Locate(16, 3);
-  if (IsYes(pc.LineInput(kResetPrompt))) ResetRankingFile(game);
+  if (IsYes(pc.LineInput(Text(Msg::EndReset)))) ResetRankingFile(game);
   EndProgram(pc);
 }
 

@@ -9,7 +9,6 @@
 namespace game {
 namespace {
 
-constexpr std::string_view kClosingText = "FINE DELLA LEZIONE";
 // The page screen: background colour 4 (red) with palette 0.
 constexpr int kPageBackground = 4;
 constexpr int kPagePalette = 0;
@@ -54,8 +53,9 @@ void ShowLesson(pc::Pc& pc, core::SimulationRecord& record) {
   pc.WaitForKey();  // no flush: a key typed during the run ends it at once
 
   SelectPageScreen(pc);
-  pc.Locate(23, 12);
-  pc.PrintLine(kClosingText);
+  const std::string_view closing = Text(Msg::LessonEnd);
+  pc.Locate(23, CentredColumn(closing, 40));
+  pc.PrintLine(closing);
   PlayClosingSignal(pc);
   pc.WaitForKey();  // no flush: a key typed during the signal ends it at once
 

@@ -2,165 +2,31 @@
 #include "game/LessonPages.h"
 
 #include <cassert>
-#include <span>
 #include <string_view>
+
+#include "game/Pages.h"
 
 namespace game {
 namespace {
 
-// The built-in blank body line.
-constexpr std::string_view kSpaces = "                                      ";
-static_assert(kSpaces.size() == 38);
-
-// The body lines of each page, from the row where its body starts. The Italian text writes an
-// apostrophe after a vowel in place of an accented letter.
-constexpr std::string_view kPage1Body[] = {
-    " Il pendolo doppio rovesciato e'ovvia-",  // 7
-    " mente  instabile. Si  tratta pertanto",  // 8
-    " di  stabilizzarlo  con una  legge  di",  // 9
-    " controllo  che  faccia  dipendere  la",  // 10
-    " forza applicata al carrello dalle po-",  // 11
-    " sizioni e dalle velocita'del carrello",  // 12
-    " e delle aste. Cio'e'possibile (almeno",  // 13
-    " per piccoli scostamenti  dall'equili-",  // 14
-    " brio) perche' il sistema linearizzato",  // 15
-    " e'completamente raggiungibile.       ",  // 16
-};
-constexpr std::string_view kPage2Top[] = {
-    " Nel seguito verra' usata  la seguente",  // 3
-    " notazione:",                             // 4
-};
-// Row 5 stays empty.
-constexpr std::string_view kPage2Body[] = {
-    " t  = tempo                  [sec]",      // 6
-    " x1 = posizione del carrello [m]",        // 7
-    " x2 = velocita' del carrello [m/sec]",    // 8
-    " x3 = inclinazione della",                // 9
-    "      prima asta             [rad]",      // 10
-    " x4 = velocita' angolare",                // 11
-    "      prima asta             [rad/sec]",  // 12
-    " x5 = inclinazione della",                // 13
-    "      seconda asta           [rad]",      // 14
-    " x6 = velocita' angolare",                // 15
-    "      seconda asta           [rad/sec]",  // 16
-    " u  = forza applicata al",                // 17
-    "      carrello               [kgp]",      // 18
-    " g  = accelerazione   di",                // 19
-    "      gravita'               [m/sec ]",   // 20
-};
-constexpr std::string_view kPage3Body[] = {
-    " Usando le leggi della meccanica clas-",  // 5
-    " sica si  perviene ad  un sistema di 6",  // 6
-    " equazioni differenziali",                // 7
-    "",                                        // 8
-    "              dx/dt=f(x,u)            ",  // 9
-    "",                                        // 10
-    " dove x e'il vettore di stato x1,x2,x3",  // 11
-    " ...,x6. La funzione generatrice f di-",  // 12
-    " pende  dalle masse e dalle  lunghezze",  // 13
-    " delle  aste, ed e' non  lineare  in x",  // 14
-    " (contiene seni e coseni).  Il sistema",  // 15
-    " puo' tuttavia essere linearizzato in-",  // 16
-    " torno all'equilibrio x=0.",              // 17
-};
-constexpr std::string_view kPage4Body[] = {
-    " Tenendo conto che le aste sono lunghe",  // 3
-    " 1 metro e le masse sono di 1 chilo,il",  // 4
-    " sistema linearizzato",                   // 5
-    "             dx/dt=Ax+bu              ",  // 6
-    " e' dato da",                             // 7
-    kSpaces,                                   // 8
-    "      0   1   0   0   0   0         0 ",  // 9
-    kSpaces,                                   // 10
-    "      0   0   -2g 0   0   0         1 ",  // 11
-    kSpaces,                                   // 12
-    "      0   0   0   1   0   0         0 ",  // 13
-    " A =                           b =    ",  // 14
-    "      0   0   4g  0   -g  0        -1 ",  // 15
-    kSpaces,                                   // 16
-    "      0   0   0   0   0   1         0 ",  // 17
-    kSpaces,                                   // 18
-    "      0   0   -2g 0   2g  0         0 ",  // 19
-};
-constexpr std::string_view kPage5Body[] = {
-    " La matrice di raggiungibilita'",         // 3
-    kSpaces,                                   // 4
-    " K =   b  Ab  A(Ab)  ...   ...   ...",    // 5
-    kSpaces,                                   // 6
-    " del sistema linearizzato risulta",       // 7
-    kSpaces,                                   // 8
-    "       0   1   0     19.6  0     768  ",  // 9
-    kSpaces,                                   // 10
-    "       1   0   19.6  0     768   0    ",  // 11
-    kSpaces,                                   // 12
-    "       0  -1   0    -39.2  0    -1729 ",  // 13
-    " K =                                  ",  // 14
-    "      -1   0  -39.2  0    -1729  0    ",  // 15
-    kSpaces,                                   // 16
-    "       0   0   0     19.6  0     1152 ",  // 17
-    kSpaces,                                   // 18
-    "       0   0   19.6  0     1152  0    ",  // 19
-    kSpaces,                                   // 20
-    " Poiche'det[K]=-14173478 #0 il sistema",  // 21
-    " e'completamente raggiungibile.",         // 22
-};
-constexpr std::string_view kPage6Body[] = {
-    " Poiche'il sistema linearizzato e'com-",  // 5
-    " pletamente raggiungibile, e'possibile",  // 6
-    " determinare una legge di controllo   ",  // 7
-    kSpaces,                                   // 8
-    "     u = k1x1 + k2x2 + ... + k6x6",       // 9
-    kSpaces,                                   // 10
-    " che stabilizza il sistema.           ",  // 11
-    " Anzi e'possibile scegliere il vettore",  // 12
-    " riga [k1  k2  ...  k6] in modo che il",  // 13
-    " sistema risultante                   ",  // 14
-    kSpaces,                                   // 15
-    "           dx/dt = (A+bk')x           ",  // 16
-    kSpaces,                                   // 17
-    " abbia autovalori uguali a sei autova-",  // 18
-    " lori prefissati ad arbitrio.         ",  // 19
-};
-constexpr std::string_view kPage7Body[] = {
-    " Volendo stabilizzare il sistema e'ne-",  // 5
-    " cessario che gli autovalori prefissa-",  // 6
-    " ti siano  tutti negativi.  Se  questi",  // 7
-    " autovalori,  espressi in 1/sec,  sono",  // 8
-    " ad esempio pari a                    ",  // 9
-    kSpaces,                                   // 10
-    "   -4.8, -4.9, -5, -5.1, -5.2, -5.3,  ",  // 11
-    kSpaces,                                   // 12
-    " i coefficienti ki della legge di con-",  // 13
-    " trollo risultano, a conti fatti      ",  // 14
-    kSpaces,                                   // 15
-    "   -86, -102, +355, -72, -994, -263.  ",  // 16
-    kSpaces,                                   // 17
-    " Vediamo cosa succede se il palindreto",  // 18
-    " adotta questa legge di controllo.    ",  // 19
-};
-
-// A block of body lines from a row on.
-struct BodyBlock {
-  int firstRow = 0;
-  std::span<const std::string_view> lines;
-};
-
+// A page's title, centred on row 1, and its body: one block of lines from a row, or two.
 struct LessonPage {
-  std::string_view title;
-  int titleColumn;
-  BodyBlock first;
-  BodyBlock second;  // only the notation page has one
+  Msg title;
+  int firstRow;
+  Msg first;
+  int secondRow = 0;  // only the notation page has a second block
+  Msg second = Msg{};
 };
 
 const LessonPage kPages[kLessonPages + 1] = {
     {},
-    {"RIASSUNTO", 16, {7, kPage1Body}, {}},
-    {"NOTAZIONE", 16, {3, kPage2Top}, {6, kPage2Body}},
-    {"IL  SISTEMA", 15, {5, kPage3Body}, {}},
-    {"LINEARIZZAZIONE", 13, {3, kPage4Body}, {}},
-    {"RAGGIUNGIBILITA'", 13, {3, kPage5Body}, {}},
-    {"STABILIZZABILITA'", 12, {5, kPage6Body}, {}},
-    {"STABILIZZABILITA'", 12, {5, kPage7Body}, {}},
+    {Msg::LessonPage1Title, 7, Msg::LessonPage1},
+    {Msg::LessonPage2Title, 3, Msg::LessonPage2Top, 6, Msg::LessonPage2},
+    {Msg::LessonPage3Title, 5, Msg::LessonPage3},
+    {Msg::LessonPage4Title, 3, Msg::LessonPage4},
+    {Msg::LessonPage5Title, 3, Msg::LessonPage5},
+    {Msg::LessonPage6Title, 5, Msg::LessonPage6},
+    {Msg::LessonPage6Title, 5, Msg::LessonPage7},
 };
 
 // The drawing macros: tall and short brackets around the matrices, a small superscript 2.
@@ -188,10 +54,9 @@ constexpr Drawing kDrawings[] = {
 
 constexpr int kDrawingColour = 3;
 
-void PrintBlock(pc::Pc& pc, const BodyBlock& block) {
-  if (block.lines.empty()) return;
-  pc.Locate(block.firstRow, 1);
-  for (std::string_view line : block.lines) pc.PrintLine(line);
+void PrintBlock(pc::Pc& pc, int firstRow, Msg block) {
+  pc.Locate(firstRow, 1);
+  for (std::string_view line : LinesOf(Text(block))) pc.PrintLine(line);
 }
 
 }  // namespace
@@ -199,10 +64,11 @@ void PrintBlock(pc::Pc& pc, const BodyBlock& block) {
 void PrintLessonPage(pc::Pc& pc, int page) {
   assert(page >= 1 && page <= kLessonPages);
   const LessonPage& p = kPages[page];
-  pc.Locate(1, p.titleColumn);
-  pc.PrintLine(p.title);
-  PrintBlock(pc, p.first);
-  PrintBlock(pc, p.second);
+  const std::string_view title = Text(p.title);
+  pc.Locate(1, CentredColumn(title, 40));
+  pc.PrintLine(title);
+  PrintBlock(pc, p.firstRow, p.first);
+  if (p.secondRow != 0) PrintBlock(pc, p.secondRow, p.second);
   // The drawings come after all the text of the page.
   for (const Drawing& d : kDrawings) {
     if (d.page != page) continue;

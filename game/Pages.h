@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "platform/Pc.h"
+#include "texts/Texts.h"
 
 namespace game {
 
@@ -36,6 +38,30 @@ inline void PrintAt(pc::Pc& pc, int row, int column, std::string_view text) {
   pc.Locate(row, column);
   pc.Print(text);
 }
+
+// The game's texts come from the catalogue of the language chosen.
+using texts::Msg;
+using texts::Text;
+
+// The lines of a text of several lines, as the catalogue gives it.
+inline std::vector<std::string_view> LinesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (true) {
+    const std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) return lines;
+    text.remove_prefix(end + 1);
+  }
+}
+
+// Each line of a text printed with its line end, from where the cursor is.
+inline void PrintLines(pc::Pc& pc, std::string_view text) {
+  for (std::string_view line : LinesOf(text)) pc.PrintLine(line);
+}
+
+// The column from which a text stands centred on a screen of the width given (a half column
+// to the left where it cannot be exact).
+inline int CentredColumn(std::string_view text, int width) { return (width - static_cast<int>(text.size())) / 2 + 1; }
 
 // A cleared 40-column text screen in the given foreground colour on black, black border.
 inline void StartTextPage(pc::Pc& pc, int foreground) {

@@ -27,8 +27,6 @@ constexpr int kFlagFrameAt[4][3] = {{1, 5, 3}, {2, 6, 2}, {3, 5, 1}, {2, 4, 2}};
 constexpr int kFlagCycles = 13;
 constexpr int kFlagPauseSteps = 400;
 
-constexpr std::string_view kRankingTitle = "  Complimenti, ottima prestazione !!!";
-constexpr std::string_view kRankingHeading = "Posizione       Nome          Punti";
 // Points above it get the "S" mark: every run stabilised in less than 50 s (9000 - t), and as
 // well every run that lasted more than 40 s without being stabilised (it scores its t: one held
 // to the 160 s limit scores 16010). The mark does not tell the two apart.
@@ -36,9 +34,6 @@ constexpr float kStabilisedMark = 4000;
 
 constexpr int kFrameColumn = 25;
 constexpr int kFrameInside = 30;
-constexpr std::string_view kFallenLine1 = "Il pendolo \x8A caduto dopo so-";  // è
-constexpr std::string_view kFallenLine2 = "lo     centesimi di secondo.";
-constexpr std::string_view kOutOfRanking = "    SEI FUORI CLASSIFICA";
 
 // The points right-aligned in four columns; 10000 or more (a long run that did not end
 // stabilised) in full from the same column, where the row still has room.
@@ -79,9 +74,9 @@ void DrawRankingTable(Game& game) {
   pc.SelectTextScreen();
   pc.SetTextColours(colour::kBrightWhite, colour::kBlue, colour::kBlue);
   pc.ClearScreen();
-  pc.PrintLine(kRankingTitle);
+  pc.PrintLine(Text(Msg::RankingTitle));
   pc.PrintLine();
-  pc.PrintLine(kRankingHeading);
+  pc.PrintLine(Text(Msg::RankingHeading));
   for (int j = 1; j <= 20; ++j) {
     const RankingEntry& entry = game.ranking[j];
     pc.Locate(j + 3, 2);
@@ -90,7 +85,7 @@ void DrawRankingTable(Game& game) {
     if (entry.points < 1) continue;
     if (entry.points > kStabilisedMark) {
       pc.Locate(j + 3, 7);
-      pc.Print("S");
+      pc.Print(Text(Msg::RankingStabilised));
     }
     pc.Locate(j + 3, 16);
     pc.Print(entry.name);
@@ -124,23 +119,26 @@ void ShowOutOfRanking(Game& game) {
   }
   pc.Locate(17, kFrameColumn);
   pc.PrintLine("\xC8" + across + "\xBC");
+  // The time's line has a gap of three columns where its number goes ("lo ### centesimi").
+  const std::string_view timeLine = Text(Msg::RankingFallenTime);
+  const int gapColumn = 27 + static_cast<int>(timeLine.find("%s"));
   pc.Locate(11, 27);
-  pc.Print(kFallenLine1);
+  pc.Print(Text(Msg::RankingFallen));
   pc.Locate(13, 27);
-  pc.Print(kFallenLine2);
+  pc.Print(texts::FormatText(timeLine, {"   "}));
   pc.Locate(15, 27);
-  pc.PrintLine(kOutOfRanking);
+  pc.PrintLine(Text(Msg::RankingOutOfRanking));
   const float hundredths = 100.0f * game.record.simulatedTime;
   const std::string field = pc::FormatUsing("###", hundredths);
   if (field[0] != '%') {
-    pc.Locate(13, 30);
+    pc.Locate(13, gapColumn);
     pc.Print(field);
   } else {
     // Runs of 10 s or more do not fit the gap: the line is written anew, one column further
     // left, with the whole number in it, inside the frame.
     std::string number = pc::FormatUsing("#####", hundredths);
     number.erase(0, number.find_first_not_of(' '));
-    const std::string line = "lo " + number + " centesimi di secondo.";
+    const std::string line = texts::FormatText(timeLine, {number});
     pc.Locate(13, kFrameColumn + 1);
     pc.Print(line.substr(0, kFrameInside));
   }

@@ -7,6 +7,7 @@
 
 #include "platform/Cp437.h"
 #include "platform/Errors.h"
+#include "texts/Texts.h"
 
 namespace game {
 namespace {
@@ -16,29 +17,31 @@ constexpr char kQuote = '"';
 constexpr int kMostDecimals = 50;
 
 [[noreturn]] void FailAt(const std::string& fileName, int line, const std::string& what) {
-  throw pc::PlatformError("file \"" + fileName + "\": riga " + std::to_string(line) + ": " + what);
+  throw pc::PlatformError(
+      pc::FileMessage(fileName, texts::Format(texts::Msg::RankingFileLine, {std::to_string(line), what})));
 }
 
 // Reads one entry; the line of the previous entry's points is *lastLine (0 before the first).
 RankingEntry ReadEntry(pc::Files& files, const std::string& fileName, int place, int* lastLine) {
   if (!files.SkipToNextItem()) {
-    FailAt(fileName, files.line(),
-           "il file finisce dopo " + std::to_string(place - 1) + " righe di classifica, ne servono " +
-               std::to_string(kRankingPlaces));
+    FailAt(
+        fileName, files.line(),
+        texts::Format(texts::Msg::RankingFileEndsEarly, {std::to_string(place - 1), std::to_string(kRankingPlaces)}));
   }
   const std::string bytes = files.ReadString();
   const int nameLine = files.line();
-  if (nameLine == *lastLine) FailAt(fileName, nameLine, "testo in più dopo il punteggio");
+  if (nameLine == *lastLine) FailAt(fileName, nameLine, texts::String(texts::Msg::RankingFileTextAfterPoints));
   // What stands on a later line belongs to the next entry: this one has no points.
   if (!files.SkipToNextItem() || files.line() != nameLine)
-    FailAt(fileName, nameLine, "manca il punteggio dopo il nome");
+    FailAt(fileName, nameLine, texts::String(texts::Msg::RankingFileNoPoints));
   RankingEntry entry;
   entry.points = files.ReadNumber();
   // A quote inside a name could not be written back in a readable line.
-  if (bytes.find(kQuote) != std::string::npos) FailAt(fileName, nameLine, "un doppio apice dentro il nome");
+  if (bytes.find(kQuote) != std::string::npos)
+    FailAt(fileName, nameLine, texts::String(texts::Msg::RankingFileQuoteInName));
   entry.name = NameFromFile(bytes);
   if (entry.name.size() > kNameCharacters) {
-    FailAt(fileName, nameLine, "il nome è più lungo di " + std::to_string(kNameCharacters) + " caratteri");
+    FailAt(fileName, nameLine, texts::Format(texts::Msg::RankingFileNameTooLong, {std::to_string(kNameCharacters)}));
   }
   *lastLine = nameLine;
   return entry;

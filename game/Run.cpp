@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Run.h"
+#include "game/Pages.h"
 #include "game/Scene.h"
 #include "platform/NumberFormat.h"
 
@@ -28,15 +29,13 @@ constexpr int kForceRow = 3;
 constexpr int kFieldFirstColumn = 14;
 constexpr int kFieldEndColumn = 20;  // six characters typed: no more
 
-constexpr const char* kCongratulation = "Complimenti!";
-constexpr const char* kStabilisedLine = " Sei riuscito a stabilizzare il pendolo";
-
 void Congratulate(pc::Pc& pc) {
   pc.ClearScreen();
-  pc.Locate(11, 15);
-  pc.Print(kCongratulation);
+  const std::string_view congratulation = Text(Msg::RunCongratulation);
+  pc.Locate(11, CentredColumn(congratulation, 40));
+  pc.Print(congratulation);
   pc.Locate(13, 1);
-  pc.Print(kStabilisedLine);
+  pc.Print(Text(Msg::RunStabilised));
   pc.WaitForKey();  // no flush: a key typed ahead answers at once
 }
 

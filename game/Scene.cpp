@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "game/Pages.h"
 #include "platform/Graphics.h"
 
 namespace game {
@@ -26,9 +27,6 @@ constexpr int kSphereRadius = 2;
 constexpr float kDemoScale = 80;
 constexpr float kGameScale = 200;
 constexpr float kLessonScale = 266.6667f;
-
-constexpr const char* kForcePrompt = "Forza (Kgp): ______";
-constexpr const char* kTimePrompt = "Tempo sec. : 0";
 
 // Sphere centres of the drawing kept in the scene.
 struct Spheres {
@@ -120,10 +118,10 @@ void DrawScene(pc::Pc& pc, core::RunMode mode, Scene& scene) {
                                                        : kLessonScale;
   if (mode == core::RunMode::Game) {
     pc.Box(1, 10, 162, 27, kGreen);
-    PrintAt(pc, 3, 2, kForcePrompt);
+    PrintAt(pc, 3, 2, Text(Msg::RunForcePrompt));
   }
   pc.Box(164, 10, 319, 27, kBrown);
-  PrintAt(pc, 3, 22, kTimePrompt);
+  PrintAt(pc, 3, 22, Text(Msg::RunTimePrompt));
   scene.gaugeColumnX = 0;
 }
 
@@ -150,14 +148,17 @@ void ShowGauges(pc::Pc& pc, Scene& scene, float previousX3, float previousX5, co
   const bool cartRight = x[1] > 0;
   const int column = cartRight ? 1 : 32;
   const auto degrees = [](float angle) { return (-angle) * 180.0f / core::kPi; };
+  // Each gauge's letter, then a blank and the angle in degrees with its sign.
+  const std::string before = std::string(Text(Msg::RunGaugeBefore)) + "_ +###.#";
+  const std::string now = std::string(Text(Msg::RunGaugeNow)) + "_ +###.#";
   pc.Locate(8, column);
-  pc.PrintUsing("P_ +###.#", degrees(previousX5));
+  pc.PrintUsing(before, degrees(previousX5));
   pc.Locate(9, column);
-  pc.PrintUsing("A_ +###.#", degrees(x[5]));
+  pc.PrintUsing(now, degrees(x[5]));
   pc.Locate(14, column);
-  pc.PrintUsing("P_ +###.#", degrees(previousX3));
+  pc.PrintUsing(before, degrees(previousX3));
   pc.Locate(15, column);
-  pc.PrintUsing("A_ +###.#", degrees(x[3]));
+  pc.PrintUsing(now, degrees(x[3]));
   scene.gaugeColumnX = cartRight ? 0.0f : 248.0f;
 }
 

@@ -16,9 +16,6 @@ constexpr char kDoubleAcross = '\xCD';
 constexpr char kSingleDown = '\xB3';
 constexpr int kBoxInside = 21;
 
-constexpr std::string_view kTitle = "    IL PALINDRETO    ";
-constexpr std::string_view kSubtitle = "       TEORIA DEI SISTEMI      ";
-
 }  // namespace
 
 void ShowTitleBox(pc::Pc& pc) {
@@ -30,8 +27,10 @@ void ShowTitleBox(pc::Pc& pc) {
   const std::string edge(kBoxInside, kDoubleAcross);
   const std::string blank(kBoxInside, ' ');
   const std::string rows[] = {
-      kCornerTopLeft + edge + kCornerTopRight,         kSingleDown + blank + kSingleDown,
-      kSingleDown + std::string(kTitle) + kSingleDown, kSingleDown + blank + kSingleDown,
+      kCornerTopLeft + edge + kCornerTopRight,
+      kSingleDown + blank + kSingleDown,
+      kSingleDown + std::string(Text(Msg::TitleName)) + kSingleDown,
+      kSingleDown + blank + kSingleDown,
       kCornerBottomLeft + edge + kCornerBottomRight,
   };
   for (int i = 0; i < 5; ++i) {
@@ -40,7 +39,7 @@ void ShowTitleBox(pc::Pc& pc) {
   }
   pc.SetTextColours(colour::kBrightWhite, colour::kBlack, 0);
   pc.Locate(17, 5, pc::Cursor::Hidden);
-  pc.PrintLine(kSubtitle);
+  pc.PrintLine(Text(Msg::TitleSubtitle));
 }
 
 void ShowTitlePicture(pc::Pc& pc) {
@@ -49,7 +48,7 @@ void ShowTitlePicture(pc::Pc& pc) {
   pc.LoadScreenImage(std::string(kTitlePictureName), 0);
   pc.SetTextColours(colour::kBlack, colour::kWhite, 0);
   pc.Locate(24, 53, pc::Cursor::Hidden);
-  pc.Print(kCreditLine);
+  pc.Print(Text(Msg::TitleCredit));
 }
 
 }  // namespace game

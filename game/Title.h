@@ -8,7 +8,6 @@
 namespace game {
 
 // The line printed over the title picture at row 24, column 53: 26 characters at most.
-inline constexpr std::string_view kCreditLine = "Nuova edizione in C++";
 inline constexpr std::string_view kTitlePictureName = "disgioco";
 
 // 40-column text screen: the title in a frame and the subtitle; leaves the colours 15 on 0

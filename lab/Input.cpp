@@ -244,6 +244,27 @@ std::optional<std::complex<double>> AskPole(pc::Pc& pc, std::string_view questio
   }
 }
 
+std::optional<std::complex<double>> AskPoleInZ(pc::Pc& pc, std::string_view questionUtf8,
+                                               std::complex<double> defaultValue) {
+  for (;;) {
+    const Answer answer = Ask(pc, WithDefault(questionUtf8, PoleText(defaultValue)));
+    if (answer.back) return std::nullopt;
+    const PoleReading reading = answer.text.empty() ? PoleReading{defaultValue, {}} : ReadPole(answer.text);
+    if (!reading.value) {
+      SayMessage(pc, reading.problem);
+      continue;
+    }
+    const std::complex<double> pole = *reading.value;
+    if (std::abs(pole) >= 1) {
+      SayMessage(pc, PoleText(pole, 3) + ": |z| = " + Short(std::abs(pole), 3) +
+                         ", fuori dal cerchio: serve |z| < 1, o il pendolo cade");
+      continue;
+    }
+    SayMessage(pc, "");
+    return pole;
+  }
+}
+
 std::string PoleText(std::complex<double> pole, int digits) {
   std::string text = Short(pole.real(), digits);
   const std::string b = Short(std::fabs(pole.imag()), digits);

@@ -57,6 +57,11 @@ std::optional<int> AskChoice(pc::Pc& pc, std::string_view questionUtf8, int firs
 std::optional<std::complex<double>> AskPole(pc::Pc& pc, std::string_view questionUtf8,
                                             std::complex<double> defaultValue);
 
+// A pole in z, of the loop sampled every 0.05 s: inside the unit circle (0 too); Enter keeps the
+// default.
+std::optional<std::complex<double>> AskPoleInZ(pc::Pc& pc, std::string_view questionUtf8,
+                                               std::complex<double> defaultValue);
+
 // A pole for people, each part to `digits` significant digits: "-4.8", "-1+2i", "-1-2.5i".
 std::string PoleText(std::complex<double> pole, int digits = 5);
 

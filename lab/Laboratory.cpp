@@ -80,6 +80,10 @@ void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains) {
   }
 }
 
+PlaneOptions PlaneOfLaw(const LabState& state) {
+  return PlaneOptions{state.lawInZ, state.lawInZ && state.trial.delayOneCheck};
+}
+
 core::lab::LabRunOptions OptionsOf(const LabState& state) {
   core::lab::LabRunOptions options;
   options.model = state.trial.model;
@@ -134,7 +138,7 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
         ReviewRecords(pc, services);
         break;
       case kPlane:
-        ShowPolePlane(pc, state.parameters, state.gains);
+        ShowPolePlane(pc, state.parameters, state.gains, PlaneOfLaw(state));
         break;
       case kMap:
         ShowRecoveryMapOfLaw(pc, state, services);

@@ -11,6 +11,8 @@
 #include "core/LabRun.h"
 #include "core/LinearModel.h"
 #include "core/Lqr.h"
+#include "core/Sampled.h"
+#include "lab/PolePlane.h"
 #include "platform/Pc.h"
 #include "records/Record.h"
 #include "records/RecordKeeper.h"
@@ -36,23 +38,36 @@ struct TrialSettings {
   bool trackLimit = true;  // a cart beyond 0.72 m falls, as in a game
 };
 
+// The lesson's six poles, -4.8 to -5.3.
+core::lab::Poles LessonPoles();
+
+// How the poles of a design are asked: in s (the eigenvalues of A + bk'), in z (those of the
+// loop sampled every 0.05 s, Ad + bd k'), or in s and placed in z as z = e^(sT).
+enum class PolesIn { S = 1, Z = 2, SMappedToZ = 3 };
+
 // What the laboratory keeps from page to page.
 struct LabState {
   core::lab::ModelParameters parameters;                // the game's pendulum
   core::lab::Vector6 gains = core::lab::LessonGains();  // the law designed last
   std::string lawName = "della lezione";                // how the law was made, for the pages
-  core::lab::Poles poles{};                             // the poles typed last
+  core::lab::Poles poles{};                             // the poles typed last in s
+  // The poles typed last in z: at first the lesson's, mapped by z = e^(sT).
+  core::lab::Poles zPoles = core::lab::MapPolesToZ(LessonPoles());
+  PolesIn polesIn = PolesIn::S;  // how the poles were asked last
+  bool lqrInZ = false;           // the last LQR design: on the sampled loop
+  bool lawInZ = false;           // the law was designed on the sampled loop: its poles are drawn in z
   core::lab::LqrWeights weights = core::lab::DefaultLqrWeights();
   TrialSettings trial;
   std::optional<records::RunRecord> lastRun;  // the last run, for the plot page
 };
 
-// The lesson's six poles, -4.8 to -5.3.
-core::lab::Poles LessonPoles();
-
 // The largest gain a law may have: what "Scrivi i guadagni" accepts, and what the pages show in
 // their columns. A design that asks for more is refused.
 inline constexpr double kLargestGain = 1e5;
+
+// The plane the law's poles are drawn on: z for a law designed on the sampled loop (with the
+// delay when the trial has it), s for the others.
+PlaneOptions PlaneOfLaw(const LabState& state);
 
 // The options of a run of the law from the settings.
 core::lab::LabRunOptions OptionsOf(const LabState& state);

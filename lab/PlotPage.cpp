@@ -173,8 +173,8 @@ void DrawTimeAxis(pc::Pc& pc, const records::TimeAxis& axis) {
     const int left = std::min(label.left, 320 - 8 * static_cast<int>(label.text.size()));
     DrawTextAtPixel(pc, left, top, label.text, kFrameColour);
   }
-  const std::string caption = pc::Utf8ToCp437(records::kTimeLabel);
-  Text(pc, kTimeLabelRow, (kLeftX + kWidth / 2) / 8 + 1 - static_cast<int>(caption.size()) / 2, records::kTimeLabel);
+  const std::string caption = pc::Utf8ToCp437(records::TimeLabel());
+  Text(pc, kTimeLabelRow, (kLeftX + kWidth / 2) / 8 + 1 - static_cast<int>(caption.size()) / 2, records::TimeLabel());
 }
 
 // The legend: a sample of each line and its words.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Sampled.h"
 #include "game/Pages.h"
 #include "lab/AxisNumbers.h"
 
@@ -25,14 +26,18 @@ constexpr int kClosedLoopColour = 3;
 constexpr int kLineColour = 3;
 
 constexpr std::string_view kTitle = "I POLI SUL PIANO COMPLESSO";
-constexpr int kTitleColumn = 8;
+constexpr std::string_view kTitleInZ = "I POLI DEL CICLO CAMPIONATO (z)";
 constexpr std::string_view kImaginaryAxis = "Im (1/s)";
 constexpr std::string_view kRealAxis = "Re (1/s)";
+constexpr std::string_view kImaginaryAxisInZ = "Im z";
+constexpr std::string_view kRealAxisInZ = "Re z";
 constexpr std::string_view kStableWord = "stabile";
 constexpr std::string_view kUnstableWord = "instabile";
 constexpr std::string_view kOpenLoopLegend = "anello aperto";
 constexpr std::string_view kClosedLoopLegend = "anello chiuso";
 constexpr std::string_view kStableLegend = "stabile: parte reale negativa";
+constexpr std::string_view kStableLegendInZ = "stabile: nel cerchio, |z| < 1";
+constexpr std::string_view kDelayedLegend = "chiuso, in ritardo";
 constexpr std::string_view kOffScale = "fuori scala:";
 constexpr std::string_view kInvalidParameters = "parametri del modello non validi";
 constexpr std::string_view kInvalidGains = "guadagni non validi: solo anello aperto";
@@ -146,10 +151,38 @@ void LabelImaginaryAxis(pc::Pc& pc, const PlaneScale& scale) {
   }
 }
 
-void DrawPlane(pc::Pc& pc, const PlaneScale& scale) {
-  // The stable half-plane, left of the imaginary axis.
-  const int stableRight = std::min(scale.zeroX - 1, kPlotRight - 1);
-  if (stableRight > kPlotLeft) pc.FilledBox(kPlotLeft + 1, kPlotTop + 1, stableRight, kPlotBottom - 1, kStableColour);
+// The unit circle's disk, inside the frame, and the circle round it.
+void DrawUnitDisk(pc::Pc& pc, const PlaneScale& scale) {
+  const double across = scale.PixelsPerUnitAcross(), down = scale.PixelsPerUnitDown();
+  for (int y = kPlotTop + 1; y < kPlotBottom; ++y) {
+    const double v = (scale.zeroY - y) / down;
+    if (std::fabs(v) >= 1) continue;
+    const double half = std::sqrt(1 - v * v) * across;
+    const int left = std::max(kPlotLeft + 1, static_cast<int>(std::ceil(scale.zeroX - half)));
+    const int right = std::min(kPlotRight - 1, static_cast<int>(std::floor(scale.zeroX + half)));
+    if (left <= right) pc.Line(left, y, right, y, kStableColour);
+  }
+  constexpr int kSteps = 180;
+  int lastX = 0, lastY = 0;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double angle = 2 * M_PI * i / kSteps;
+    const int x = static_cast<int>(std::lround(scale.zeroX + std::cos(angle) * across));
+    const int y = static_cast<int>(std::lround(scale.zeroY - std::sin(angle) * down));
+    const bool inside = x > kPlotLeft && x < kPlotRight && y > kPlotTop && y < kPlotBottom;
+    if (i > 0 && inside) pc.Line(lastX, lastY, x, y, kLineColour);
+    lastX = x;
+    lastY = y;
+  }
+}
+
+void DrawPlane(pc::Pc& pc, const PlaneScale& scale, bool inZ) {
+  if (inZ) {
+    DrawUnitDisk(pc, scale);
+  } else {
+    // The stable half-plane, left of the imaginary axis.
+    const int stableRight = std::min(scale.zeroX - 1, kPlotRight - 1);
+    if (stableRight > kPlotLeft) pc.FilledBox(kPlotLeft + 1, kPlotTop + 1, stableRight, kPlotBottom - 1, kStableColour);
+  }
   pc.Box(kPlotLeft, kPlotTop, kPlotRight, kPlotBottom, kLineColour);
   pc.Line(kPlotLeft, scale.zeroY, kPlotRight, scale.zeroY, kLineColour);
   const bool imaginaryAxisShown = scale.zeroX > kPlotLeft && scale.zeroX < kPlotRight;
@@ -177,8 +210,10 @@ void DrawPlane(pc::Pc& pc, const PlaneScale& scale) {
 
   LabelRealAxis(pc, scale);
   LabelImaginaryAxis(pc, scale);
-  game::PrintAt(pc, 2, 1, kImaginaryAxis);
-  game::PrintAt(pc, kLabelRow + 1, kColumns - static_cast<int>(kRealAxis.size()) + 1, kRealAxis);
+  const std::string_view realAxis = inZ ? kRealAxisInZ : kRealAxis;
+  game::PrintAt(pc, 2, 1, inZ ? kImaginaryAxisInZ : kImaginaryAxis);
+  game::PrintAt(pc, kLabelRow + 1, kColumns - static_cast<int>(realAxis.size()) + 1, realAxis);
+  if (inZ) return;  // the disk and the legend say it
 
   // The halves named where there is room for the word.
   const int stableColumn = kPlotLeft / 8 + 2;
@@ -188,15 +223,15 @@ void DrawPlane(pc::Pc& pc, const PlaneScale& scale) {
   if ((unstableColumn - 1) * 8 > scale.zeroX + 4) game::PrintAt(pc, kStableWordRow, unstableColumn, kUnstableWord);
 }
 
-void DrawLegend(pc::Pc& pc) {
+void DrawLegend(pc::Pc& pc, const PlaneOptions& options) {
   const int y = (kLegendRow - 1) * 8 + 3;
   DrawCross(pc, 12, y, kOpenLoopColour);
   game::PrintAt(pc, kLegendRow, 4, kOpenLoopLegend);
   DrawRing(pc, 164, y, kClosedLoopColour);
-  game::PrintAt(pc, kLegendRow, 23, kClosedLoopLegend);
+  game::PrintAt(pc, kLegendRow, 23, options.delayed ? kDelayedLegend : kClosedLoopLegend);
   const int top = (kStableLegendRow - 1) * 8;
   pc.FilledBox(9, top + 1, 15, top + 6, kStableColour);
-  game::PrintAt(pc, kStableLegendRow, 4, kStableLegend);
+  game::PrintAt(pc, kStableLegendRow, 4, options.inZ ? kStableLegendInZ : kStableLegend);
 }
 
 // A pole off the scale: its symbol inside the frame, on the side where it lies, with an arrow
@@ -268,13 +303,15 @@ int PlaneScale::Y(double imaginary) const {
   return zeroY - static_cast<int>(std::lround(imaginary * PixelsPerUnitDown()));
 }
 
-PlaneScale ChoosePlaneScale(std::span<const std::complex<double>> poles) {
+PlaneScale ChoosePlaneScale(std::span<const std::complex<double>> poles,
+                            std::span<const std::complex<double>> alsoShown) {
   // One pole or two (a pair) more than kOutlierFactor times as far from the origin as any other
   // are left out of the fit, unless the others are all at the origin and crowd nothing.
   std::vector<double> sizes;
   for (const Complex& p : poles) {
     if (IsFinite(p)) sizes.push_back(std::abs(p));
   }
+  for (const Complex& p : alsoShown) sizes.push_back(std::abs(p));
   std::sort(sizes.begin(), sizes.end());
   double outlierSize = INFINITY;
   for (const std::size_t far : {std::size_t{2}, std::size_t{1}}) {
@@ -287,12 +324,15 @@ PlaneScale ChoosePlaneScale(std::span<const std::complex<double>> poles) {
   }
 
   double low = 0, high = 0, tallest = 0;
-  for (const Complex& p : poles) {
-    if (!IsFinite(p) || std::abs(p) > outlierSize) continue;
+  const auto fit = [&](const Complex& p) {
     low = std::min(low, p.real());
     high = std::max(high, p.real());
     tallest = std::max(tallest, std::fabs(p.imag()));
+  };
+  for (const Complex& p : poles) {
+    if (IsFinite(p) && std::abs(p) <= outlierSize) fit(p);
   }
+  for (const Complex& p : alsoShown) fit(p);
 
   PlaneScale scale;
   scale.zeroY = kZeroY;
@@ -329,11 +369,13 @@ PlaneScale ChoosePlaneScale(std::span<const std::complex<double>> poles) {
   return scale;
 }
 
-void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains) {
+void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains,
+                   const PlaneOptions& options) {
   pc.SelectGraphicsScreen();
   pc.SetGraphicsColours(kBackground, kPalette);
   pc.ClearScreen();
-  game::PrintAt(pc, 1, kTitleColumn, kTitle);
+  const std::string_view title = options.inZ ? kTitleInZ : kTitle;
+  game::PrintAt(pc, 1, 1 + (kColumns - static_cast<int>(title.size())) / 2, title);
 
   // Six closed-loop poles first, then six of the open loop, whose x is drawn over an o at the
   // same place; none when they cannot be computed.
@@ -342,15 +384,25 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
   std::string_view message;
   if (core::lab::ParametersAreValid(parameters)) {
     const core::lab::LinearModel model = core::lab::Linearise(parameters);
+    const core::lab::SampledModel sampled = core::lab::SampleModel(model);
     if (gains.allFinite()) {
-      for (const Complex& p : core::lab::ClosedLoopPoles(model, gains)) {
+      std::vector<Complex> closed;
+      if (!options.inZ) {
+        const core::lab::Poles s = core::lab::ClosedLoopPoles(model, gains);
+        closed.assign(s.begin(), s.end());
+      } else {
+        closed = (options.delayed ? core::lab::DelayedLoop(sampled, gains) : core::lab::SampledLoop(sampled, gains))
+                     .eigenvalues;
+      }
+      for (const Complex& p : closed) {
         poles.push_back(p);
         closedLoop.push_back(true);
       }
     } else {
       message = kInvalidGains;
     }
-    for (const Complex& p : core::lab::OpenLoopPoles(model)) {
+    const core::lab::Poles open = options.inZ ? core::lab::Eigenvalues(sampled.Ad) : core::lab::OpenLoopPoles(model);
+    for (const Complex& p : open) {
       poles.push_back(p);
       closedLoop.push_back(false);
     }
@@ -358,9 +410,11 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
     message = kInvalidParameters;
   }
 
-  const PlaneScale scale = ChoosePlaneScale(poles);
-  DrawPlane(pc, scale);
-  DrawLegend(pc);
+  const Complex circle[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  const PlaneScale scale =
+      ChoosePlaneScale(poles, options.inZ ? std::span<const Complex>(circle) : std::span<const Complex>());
+  DrawPlane(pc, scale, options.inZ);
+  DrawLegend(pc, options);
 
   std::string offText;
   bool offTextFull = false;
@@ -395,8 +449,9 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
   }
 }
 
-void ShowPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains) {
-  DrawPolePlane(pc, parameters, gains);
+void ShowPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains,
+                   const PlaneOptions& options) {
+  DrawPolePlane(pc, parameters, gains, options);
   game::PageWait(pc);
 }
 

@@ -11,11 +11,21 @@
 
 namespace lab {
 
+// Which plane the page draws: s, with the continuous loops A and A + bk' and the stable half to
+// the left; or z, with the loops sampled every 0.05 s, Ad and Ad + bd k' (or the loop of the
+// force one check late), and the stable disk inside the unit circle.
+struct PlaneOptions {
+  bool inZ = false;
+  bool delayed = false;  // in z only: the closed loop's seven eigenvalues with the force one check late
+};
+
 // The open-loop poles (x) and the closed-loop poles of gains (o) on the complex plane; a page wait.
-void ShowPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains);
+void ShowPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains,
+                   const PlaneOptions& options = {});
 
 // The same page, drawn on the graphics screen without the wait.
-void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains);
+void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains,
+                   const PlaneOptions& options = {});
 
 // Where the page puts the plane: the same length on the screen for a unit of either axis (a tick
 // is 36 pixels across and 30 down, the screen's pixels being 6/5 as tall as wide).
@@ -41,7 +51,9 @@ inline constexpr int kPlotBottom = 159;
 // The scale that shows every pole given, and the origin, at least 8 pixels inside the frame, with
 // the smallest tick that does. Only one pole or two (a pair) more than 20 times as far from the
 // origin as any other, so far that the others would crowd at the origin, are left off, to be
-// drawn at the edge; so are poles beyond a tick of 1000/s, and those that are not finite.
-PlaneScale ChoosePlaneScale(std::span<const std::complex<double>> poles);
+// drawn at the edge; so are poles beyond a tick of 1000/s, and those that are not finite. The
+// points of alsoShown (the unit circle's, in z) are fitted as the poles are, and never left off.
+PlaneScale ChoosePlaneScale(std::span<const std::complex<double>> poles,
+                            std::span<const std::complex<double>> alsoShown = {});
 
 }  // namespace lab

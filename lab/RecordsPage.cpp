@@ -2,6 +2,7 @@
 #include "lab/RecordsPage.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -61,16 +62,28 @@ void ShowFault(pc::Pc& pc, const std::vector<std::string>& aboutUtf8, const std:
   } while (shown < lines.size());
 }
 
-[[gnu::noinline]] void ShowList(pc::Pc& pc, const std::vector<std::string>& names, int page, int pages) {
+// The record of a name read from the folder, for its row in the list; none when it cannot be.
+std::optional<records::RunRecord> ReadForTheList(const LabServices& services, const std::string& name) {
+  std::string error;
+  const auto bytes = services.store->Read(name, &error);
+  if (!bytes) return std::nullopt;
+  return records::ParseRecord(*bytes, name, &error);
+}
+
+// The rows of a page of the list; each record is read once, the first time it is listed.
+[[gnu::noinline]] void ShowList(pc::Pc& pc, const LabServices& services, const std::vector<std::string>& names,
+                                int page, int pages, std::map<std::string, std::string>& rows) {
   ClearRows(pc, kFirstRow, kFirstRow + kRecordsPerPage + 1);
   const int first = page * kRecordsPerPage;
+  pc.SetTextColours(kValueColour, game::colour::kBlack, 0);
   for (int i = 0; i < kRecordsPerPage && first + i < static_cast<int>(names.size()); ++i) {
+    const std::string& name = names[static_cast<std::size_t>(first) + static_cast<std::size_t>(i)];
+    auto row = rows.find(name);
+    if (row == rows.end()) row = rows.emplace(name, ListedRun(name, ReadForTheList(services, name))).first;
     const std::string number = std::to_string(i + 1);
-    Say(pc, kFirstRow + i, 1,
-        std::string(3 - number.size(), ' ') + number + "  " +
-            ListedName(names[static_cast<std::size_t>(first) + static_cast<std::size_t>(i)]),
-        kValueColour);
+    game::PrintAt(pc, kFirstRow + i, 1, std::string(2 - number.size(), ' ') + number + " " + row->second);
   }
+  pc.SetTextColours(kTextColour, game::colour::kBlack, 0);
   Say(pc, kFirstRow + kRecordsPerPage + 1, 2,
       "Pagina " + std::to_string(page + 1) + " di " + std::to_string(pages) + ", " + std::to_string(names.size()) +
           (names.size() == 1 ? " partita" : " partite"));
@@ -112,6 +125,64 @@ std::vector<std::string> NewestFirst(const std::vector<std::string>& names) {
   return kept;
 }
 
+namespace {
+
+// A law's name on the pages, short for the list: "dai poli in z (interi)" is "poli in z".
+std::string ShortLawName(std::string law) {
+  constexpr std::string_view kWhole = " (interi)";
+  if (law.ends_with(kWhole)) law.resize(law.size() - kWhole.size());
+  static constexpr std::pair<std::string_view, std::string_view> kShort[] = {
+      {"della lezione", "lezione"},           {"dai poli", "poli in s"},    {"dai poli in z", "poli in z"},
+      {"dai poli z = e^(sT)", "poli e^(sT)"}, {"ottima (LQR)", "LQR in s"}, {"ottima in z (LQR)", "LQR in z"},
+      {"dai guadagni scritti", "guadagni"},
+  };
+  for (const auto& [name, shortName] : kShort) {
+    if (law == name) return std::string(shortName);
+  }
+  return law;
+}
+
+}  // namespace
+
+std::string RunLabel(const records::RunRecord& record) {
+  switch (record.mode) {
+    case records::Mode::Game:
+      return record.player.empty() ? "partita" : "partita: " + record.player;
+    case records::Mode::Demo:
+      return "dimostrazione";
+    case records::Mode::Lesson:
+      return "lezione";
+    case records::Mode::Lab:
+      break;
+  }
+  const bool typed = std::any_of(record.checks.begin(), record.checks.end(),
+                                 [](const core::CheckEntry& check) { return !check.typedKgp.empty(); });
+  const std::optional<records::LabRunKind> said = record.lab ? record.lab->kind : std::nullopt;
+  if (said ? *said == records::LabRunKind::Training : typed) return "allenamento";
+  const std::string law = record.lab ? ShortLawName(record.lab->law) : "";
+  return law.empty() ? "prova" : "prova: " + law;
+}
+
+std::string ListedRun(const std::string& fileName, const std::optional<records::RunRecord>& record) {
+  constexpr std::size_t kRowCharacters = kColumns - 3;  // after the number and a blank
+  // "2026-12-24_15.04.22" as "24/12/26 15:04:22".
+  const std::string stamp = records::ParseRecordFileName(fileName).stamp;
+  std::string when = stamp;
+  if (stamp.size() == 19) {
+    when = stamp.substr(8, 2) + "/" + stamp.substr(5, 2) + "/" + stamp.substr(2, 2) + " " + stamp.substr(11, 2) + ":" +
+           stamp.substr(14, 2) + ":" + stamp.substr(17, 2);
+  }
+  std::string row = when + " " + pc::Utf8ToCp437(record ? RunLabel(*record) : "non si legge");
+  if (row.size() > kRowCharacters) {
+    // A long name cut at a blank where it has one after what the run was ("partita: ").
+    std::size_t cut = kRowCharacters;
+    const std::size_t blank = row.rfind(' ', cut);
+    if (row[cut] != ' ' && blank != std::string::npos && blank > when.size() + 10) cut = blank;
+    row.resize(cut);
+  }
+  return row;
+}
+
 std::string ListedName(const std::string& fileName) {
   const records::RecordNameParts parts = records::ParseRecordFileName(fileName);
   std::string stamp = parts.stamp;
@@ -123,6 +194,7 @@ std::string ListedName(const std::string& fileName) {
 
 void ReviewRecords(pc::Pc& pc, const LabServices& services) {
   int page = 0;
+  std::map<std::string, std::string> rows;  // the list's row of each record, once read
   for (;;) {
     StartPage(pc, "RIVEDI UNA PARTITA");
     if (services.store == nullptr) {
@@ -146,7 +218,7 @@ void ReviewRecords(pc::Pc& pc, const LabServices& services) {
     page = std::min(page, pages - 1);
     bool shown = false;
     while (!shown) {
-      ShowList(pc, names, page, pages);
+      ShowList(pc, services, names, page, pages, rows);
       const int onPage = std::min(kRecordsPerPage, static_cast<int>(names.size()) - page * kRecordsPerPage);
       const auto choice =
           AskChoice(pc, pages > 1 ? "Partita (0: pagina seguente)" : "Partita (0: il menu)", 0, onPage, 0);

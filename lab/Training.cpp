@@ -145,6 +145,8 @@ void Train(pc::Pc& pc, LabState& state, const LabServices& services) {
   record.model.feedbackGains = log.start.feedbackGains;
   records::LabConditions lab;
   lab.fullModel = options.model == core::lab::ModelKind::Nonlinear;
+  lab.kind = records::LabRunKind::Training;
+  lab.law = state.lawName;
   record.lab = lab;
   KeepRecord(services, record);
   state.lastRun = record;

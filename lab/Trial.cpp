@@ -159,7 +159,9 @@ void ShowOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string
 std::string RunAndShow(pc::Pc& pc, LabState& state, const LabServices& services,
                        const core::lab::LabRunOptions& options, std::string_view plotHintUtf8) {
   const core::lab::LabRun run = core::lab::RunLaw(options);
-  const records::RunRecord record = RecordOfLabRun(run, options, services.now ? services.now() : records::DateTime{});
+  records::RunRecord record = RecordOfLabRun(run, options, services.now ? services.now() : records::DateTime{});
+  record.lab->kind = records::LabRunKind::Trial;
+  record.lab->law = state.lawName;
   KeepRecord(services, record);
   state.lastRun = record;
   records::ReplayPace pace;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "texts/Texts.h"
+
 namespace pc {
 
 // The program's exit statuses.
@@ -39,7 +41,7 @@ inline std::string Quoted(std::string_view name) {
 
 // The message of a fault of a file: file "NAME": what.
 inline std::string FileMessage(std::string_view name, const std::string& what) {
-  return "file " + Quoted(name) + ": " + what;
+  return texts::Format(texts::Msg::FilesMessage, {Quoted(name), what});
 }
 
 // The fault of a file, kept in its parts as well: a caller that knows the file by another name

@@ -7,6 +7,7 @@
 #include "platform/Cp437.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
+#include "texts/Texts.h"
 
 namespace pc {
 namespace {
@@ -24,14 +25,14 @@ void Files::CloseInput() {
 void Files::Fail(const std::string& what) const { FailForFile(name_, what); }
 
 std::string Files::ReadBinary(const std::string& name, std::size_t maxBytes) const {
-  if (!IsPlainFileName(name)) FailForFile(name, "nome di file non valido");
+  if (!IsPlainFileName(name)) FailForFile(name, texts::String(texts::Msg::FilesBadName));
   return store_.Read(name, maxBytes).bytes;
 }
 
 void Files::OpenForInput(const std::string& name, InputLimits limits) {
   CloseAll();
   name_ = name;
-  if (!IsPlainFileName(name)) Fail("nome di file non valido");
+  if (!IsPlainFileName(name)) Fail(texts::String(texts::Msg::FilesBadName));
   // One byte past the cap tells a file that is too long from one that is just long enough.
   const std::size_t cap = limits.fileBytes != 0 ? limits.fileBytes + 1 : kLargestInputBytes;
   input_ = store_.Read(name, cap);
@@ -49,19 +50,19 @@ void Files::OpenForInput(const std::string& name, InputLimits limits) {
 void Files::OpenForOutput(const std::string& name) {
   CloseAll();
   name_ = name;
-  if (!IsPlainFileName(name)) Fail("nome di file non valido");
+  if (!IsPlainFileName(name)) Fail(texts::String(texts::Msg::FilesBadName));
   output_.clear();
   outputOpen_ = true;
 }
 
 FileLock Files::Lock(const std::string& name) const {
-  if (!IsPlainFileName(name)) FailForFile(name, "nome di file non valido");
+  if (!IsPlainFileName(name)) FailForFile(name, texts::String(texts::Msg::FilesBadName));
   return store_.Lock(name, lockWaitMs_);
 }
 
 int Files::Peek() {
   if (position_ == input_.bytes.size()) {
-    if (input_.more) Fail("è troppo lungo (più di " + std::to_string(input_.bytes.size()) + " byte)");
+    if (input_.more) Fail(texts::Format(texts::Msg::FilesTooLong, {std::to_string(input_.bytes.size())}));
     return -1;
   }
   const int c = static_cast<unsigned char>(input_.bytes[position_]);
@@ -72,14 +73,15 @@ int Files::Peek() {
 void Files::Advance() {
   const char c = input_.bytes[position_++];
   if (limits_.fileBytes != 0 && ++bytesTaken_ > limits_.fileBytes) {
-    Fail("è troppo lungo (più di " + std::to_string(limits_.fileBytes) + " byte)");
+    Fail(texts::Format(texts::Msg::FilesTooLong, {std::to_string(limits_.fileBytes)}));
   }
   if (c == '\r' || (c == '\n' && !afterCr_)) ++currentLine_;
   afterCr_ = c == '\r';
   if (c == '\r' || c == '\n') {
     lineBytes_ = 0;
   } else if (limits_.lineBytes != 0 && ++lineBytes_ > limits_.lineBytes) {
-    Fail("riga " + std::to_string(currentLine_) + ": più lunga di " + std::to_string(limits_.lineBytes) + " byte");
+    Fail(
+        texts::Format(texts::Msg::FilesLineTooLong, {std::to_string(currentLine_), std::to_string(limits_.lineBytes)}));
   }
 }
 
@@ -88,7 +90,7 @@ void Files::SkipLeading() {
 }
 
 bool Files::SkipToNextItem() {
-  if (!inputOpen_) Fail("non aperto in lettura");
+  if (!inputOpen_) Fail(texts::String(texts::Msg::FilesNotOpenForInput));
   SkipLeading();
   itemLine_ = currentLine_;
   return Peek() >= 0;
@@ -106,13 +108,13 @@ void Files::SkipSeparator() {
 }
 
 std::string Files::ReadField(bool blankEnds) {
-  if (!SkipToNextItem()) Fail("finisce prima del previsto (riga " + std::to_string(currentLine_) + ")");
+  if (!SkipToNextItem()) Fail(texts::Format(texts::Msg::FilesEndsEarly, {std::to_string(currentLine_)}));
   std::string field;
   for (int c = Peek(); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = Peek()) {
     if (blankEnds && (c == ' ' || c == '\t')) break;
     if (field.size() == kLongestItemBytes) {
-      Fail("riga " + std::to_string(itemLine_) + ": un valore più lungo di " + std::to_string(kLongestItemBytes) +
-           " byte");
+      Fail(
+          texts::Format(texts::Msg::FilesValueTooLong, {std::to_string(itemLine_), std::to_string(kLongestItemBytes)}));
     }
     field += static_cast<char>(c);
     Advance();
@@ -123,14 +125,13 @@ std::string Files::ReadField(bool blankEnds) {
 }
 
 std::string Files::ReadString() {
-  if (!SkipToNextItem()) Fail("finisce prima del previsto (riga " + std::to_string(currentLine_) + ")");
+  if (!SkipToNextItem()) Fail(texts::Format(texts::Msg::FilesEndsEarly, {std::to_string(currentLine_)}));
   if (Peek() != '"') return ReadField(false);
   Advance();
   std::string text;
   for (int c = Peek(); c >= 0 && c != '"' && c != '\r' && c != '\n'; c = Peek()) {
     if (text.size() == kLongestItemBytes) {
-      Fail("riga " + std::to_string(itemLine_) + ": un testo più lungo di " + std::to_string(kLongestItemBytes) +
-           " byte");
+      Fail(texts::Format(texts::Msg::FilesTextTooLong, {std::to_string(itemLine_), std::to_string(kLongestItemBytes)}));
     }
     text += static_cast<char>(c);
     Advance();
@@ -145,8 +146,9 @@ float Files::ReadNumber() {
   float value = 0;
   bool outOfRange = false;
   if (!ParseWholeNumber(field, &value, &outOfRange)) {
-    Fail("riga " + std::to_string(itemLine_) + ": \"" + Cp437ToUtf8(field) + "\" " +
-         (outOfRange ? std::string(kBeyondSinglePrecision) : "non è un numero"));
+    Fail(texts::Format(texts::Msg::FilesBadNumber, {std::to_string(itemLine_), Cp437ToUtf8(field),
+                                                    texts::Text(outOfRange ? texts::Msg::FilesBeyondSinglePrecision
+                                                                           : texts::Msg::FilesNotANumber)}));
   }
   return value;
 }
@@ -162,13 +164,13 @@ std::int16_t Files::ReadInteger() {
   }
   if (field[0] == '-') value = -value;
   if (!digits || value < -32768 || value > 32767) {
-    Fail("riga " + std::to_string(itemLine_) + ": \"" + Cp437ToUtf8(field) + "\" non è un intero da -32768 a 32767");
+    Fail(texts::Format(texts::Msg::FilesNotAnInteger, {std::to_string(itemLine_), Cp437ToUtf8(field)}));
   }
   return static_cast<std::int16_t>(value);
 }
 
 void Files::Write(std::string_view bytes) {
-  if (!outputOpen_) Fail("non aperto in scrittura");
+  if (!outputOpen_) Fail(texts::String(texts::Msg::FilesNotOpenForOutput));
   output_ += bytes;
 }
 

@@ -38,6 +38,9 @@ class Frontend {
   virtual void ShowErrorReport(const std::string& message, const Screen& screen) = 0;
   // The program has ended, whatever ended it, on this screen; called once, last.
   virtual void Finish(const Screen& screen) = 0;
+
+  // Whether the machine's screen should count its layout faults (a test of the texts' fit).
+  virtual bool WatchesLayout() const { return false; }
 };
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 #include "platform/Graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,8 +29,6 @@ void CheckPoint(int x, int y) {
   CheckCoordinate(x, "coordinata x");
   CheckCoordinate(y, "coordinata y");
 }
-
-bool OnScreen(int x, int y) { return x >= 0 && x < kGraphicsWidth && y >= 0 && y < kGraphicsHeight; }
 
 void Plot4(Screen& screen, int cx, int cy, std::int64_t x, std::int64_t y, int colour) {
   const int dx = static_cast<int>(x), dy = static_cast<int>(y);
@@ -97,9 +96,8 @@ void DrawFilledBox(Screen& screen, int x1, int y1, int x2, int y2, int colour) {
   CheckColour(colour);
   const int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), kGraphicsWidth - 1);
   const int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), kGraphicsHeight - 1);
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) screen.SetPixel(x, y, colour);
-  }
+  if (left > right || top > bottom) return;  // wholly off the screen
+  for (int y = top; y <= bottom; ++y) screen.FillRow(y, left, right, colour);
 }
 
 int CircleHeightRadius(int radius) { return (radius * 5 + 3) / 6; }
@@ -149,14 +147,30 @@ void PaintArea(Screen& screen, int x, int y, int fillColour, int borderColour) {
   CheckPoint(x, y);
   CheckColour(fillColour);
   CheckColour(borderColour);
-  if (!OnScreen(x, y) || screen.Pixel(x, y) == borderColour) return;
+  if (!Screen::OnScreen(x, y) || screen.Pixel(x, y) == borderColour) return;
   // Scan-line fill: a seed fills its whole run on its row, then seeds each run of open pixels
-  // on the rows above and below. "Done" marks make every pixel count once, whatever colours
-  // the area already holds.
-  std::vector<std::uint8_t> done(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight, 0);
-  const auto open = [&](int px, int py) {
-    return done[static_cast<std::size_t>(py) * kGraphicsWidth + px] == 0 && screen.Pixel(px, py) != borderColour;
+  // on the rows above and below. "Done" marks, a bit a pixel, make every pixel count once,
+  // whatever colours the area already holds; a row's marks are cleared when the fill first
+  // reaches it, so that a small area costs little.
+  constexpr int kWordsPerRow = kGraphicsWidth / 64;
+  static_assert(kGraphicsWidth % 64 == 0);
+  std::array<std::uint64_t, static_cast<std::size_t>(kGraphicsHeight * kWordsPerRow)> done;  // valid rows only
+  std::array<bool, kGraphicsHeight> rowMarked{};
+  const auto word = [&](int px, int py) -> std::uint64_t& {
+    const int index = py * kWordsPerRow + (px >> 6);
+    return done[static_cast<std::size_t>(index)];
   };
+  const auto isDone = [&](int px, int py) {
+    return rowMarked[static_cast<std::size_t>(py)] && ((word(px, py) >> (px & 63)) & 1) != 0;
+  };
+  const auto markDone = [&](int px, int py) {
+    if (!rowMarked[static_cast<std::size_t>(py)]) {
+      std::fill_n(&word(0, py), kWordsPerRow, 0);
+      rowMarked[static_cast<std::size_t>(py)] = true;
+    }
+    word(px, py) |= std::uint64_t{1} << (px & 63);
+  };
+  const auto open = [&](int px, int py) { return !isDone(px, py) && screen.PixelOnScreen(px, py) != borderColour; };
   struct Seed {
     std::int16_t x, y;
   };
@@ -168,10 +182,8 @@ void PaintArea(Screen& screen, int x, int y, int fillColour, int borderColour) {
     int left = seed.x, right = seed.x;
     while (left > 0 && open(left - 1, seed.y)) --left;
     while (right < kGraphicsWidth - 1 && open(right + 1, seed.y)) ++right;
-    for (int px = left; px <= right; ++px) {
-      screen.SetPixel(px, seed.y, fillColour);
-      done[static_cast<std::size_t>(seed.y) * kGraphicsWidth + px] = 1;
-    }
+    screen.FillRow(seed.y, left, right, fillColour);
+    for (int px = left; px <= right; ++px) markDone(px, seed.y);
     for (const int row : {seed.y - 1, seed.y + 1}) {
       if (row < 0 || row >= kGraphicsHeight) continue;
       bool inRun = false;
@@ -192,7 +204,7 @@ std::size_t SpriteImageElements(int widthPixels, int heightPixels) {
 void CaptureImage(const Screen& screen, int x1, int y1, int x2, int y2, SpriteImage& image) {
   const int left = std::min(x1, x2), right = std::max(x1, x2);
   const int top = std::min(y1, y2), bottom = std::max(y1, y2);
-  if (!OnScreen(left, top) || !OnScreen(right, bottom)) {
+  if (!Screen::OnScreen(left, top) || !Screen::OnScreen(right, bottom)) {
     throw PlatformError("rettangolo da catturare fuori dallo schermo: (" + std::to_string(x1) + "," +
                         std::to_string(y1) + ")-(" + std::to_string(x2) + "," + std::to_string(y2) + ")");
   }
@@ -236,13 +248,29 @@ void PutImage(Screen& screen, int x, int y, const SpriteImage& image, PutAction 
     throw PlatformError("immagine troppo corta: servono " + std::to_string(needed) + " elementi, ce ne sono " +
                         std::to_string(image.size()));
   }
+  // Row by row, a byte of the image at a time: its four pixels land in one byte of the screen
+  // or, when x is not a multiple of 4, across two; the pixels past the image's width in its last
+  // byte are left out.
   const int rowBytes = RowBytes(width);
+  const int shift = 2 * (x & 3);
+  const auto lastMask = static_cast<std::uint8_t>(0xFF << (8 - 2 * (width - 4 * (rowBytes - 1))));
+  const auto put = [action](std::uint8_t& target, std::uint8_t bits, std::uint8_t covered) {
+    target = action == PutAction::Xor ? static_cast<std::uint8_t>(target ^ (bits & covered))
+                                      : static_cast<std::uint8_t>((target & ~covered) | (bits & covered));
+  };
   for (int row = 0; row < height; ++row) {
-    for (int column = 0; column < width; ++column) {
-      const std::size_t k = kImageHeaderBytes + static_cast<std::size_t>(row) * rowBytes + column / 4;
-      const int value = (ImageByte(image, k) >> (6 - 2 * (column % 4))) & 3;
-      const int px = x + column, py = y + row;
-      screen.SetPixel(px, py, action == PutAction::Xor ? screen.Pixel(px, py) ^ value : value);
+    std::uint8_t* to = &screen.memory()[static_cast<std::size_t>(Screen::PixelByteOffset(x, y + row))];
+    const std::size_t from = kImageHeaderBytes + static_cast<std::size_t>(row) * rowBytes;
+    for (int b = 0; b < rowBytes; ++b) {
+      const std::uint8_t value = ImageByte(image, from + b);
+      const std::uint8_t mask = b + 1 < rowBytes ? 0xFF : lastMask;
+      if (shift == 0) {
+        put(to[b], value, mask);
+        continue;
+      }
+      put(to[b], static_cast<std::uint8_t>(value >> shift), static_cast<std::uint8_t>(mask >> shift));
+      const auto spill = static_cast<std::uint8_t>(mask << (8 - shift));
+      if (spill != 0) put(to[b + 1], static_cast<std::uint8_t>(value << (8 - shift)), spill);
     }
   }
 }

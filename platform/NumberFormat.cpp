@@ -2,6 +2,7 @@
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +22,14 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // The magnitude rounded to seven significant digits: the digits, and in *exponent the power of
 // ten of the first one.
 std::string SignificantDigits(float value, int* exponent) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, std::fabs(static_cast<double>(value)));
+  char buffer[32] = {};
+  const double magnitude = std::fabs(static_cast<double>(value));
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  // What printf's %.6e writes, without printf's cost.
+  std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude, std::chars_format::scientific, kSignificantDigits - 1);
+#else
+  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, magnitude);
+#endif
   std::string digits;
   const char* p = buffer;
   for (; *p != 'e' && *p != '\0'; ++p) {

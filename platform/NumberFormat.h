@@ -33,8 +33,4 @@ float TextToNumber(std::string_view text);
 // A number beyond single precision's range is none, and sets *outOfRange when asked.
 bool ParseWholeNumber(std::string_view text, float* value, bool* outOfRange = nullptr);
 
-// What the readers of files say of a number too big for single precision.
-inline constexpr std::string_view kBeyondSinglePrecision =
-    "è fuori dall'intervallo dei numeri (al più 3.4e+38 in valore assoluto)";
-
 }  // namespace pc

@@ -7,6 +7,7 @@
 #include "platform/Cp437.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
+#include "texts/Texts.h"
 
 namespace pc {
 namespace {
@@ -17,7 +18,9 @@ constexpr int kSecondsPerDay = 24 * 60 * 60;
 
 }  // namespace
 
-Pc::Pc(Frontend& frontend, FileStore& files) : frontend_(frontend), files_(files) {}
+Pc::Pc(Frontend& frontend, FileStore& files) : frontend_(frontend), files_(files) {
+  if (frontend_.WatchesLayout()) screen_.WatchLayout();
+}
 
 void Pc::SelectTextScreen() {
   Touch();
@@ -154,7 +157,7 @@ void Pc::ShowErrorReport(const std::string& message) {
   // The report goes below whatever is on the screen, in colours that always show.
   if (screen_.mode() == ScreenMode::Text) screen_.SetTextColours(15, 4, screen_.border());
   if (screen_.cursorColumn() != 1) screen_.NewLine();
-  screen_.PutText(Utf8ToCp437("Errore: " + message));
+  screen_.PutText(Utf8ToCp437(texts::Format(texts::Msg::ErrorReport, {message})));
   screen_.NewLine();
   frontend_.ShowErrorReport(message, screen_);
 }

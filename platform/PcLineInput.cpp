@@ -50,10 +50,15 @@ std::string Pc::LineInput(std::string_view prompt, LineRoom* room) {
     if (at < screenCells) locate(at);
   };
 
+  const int promptStart = cell;
   for (const char c : prompt) {
     if (cell >= screenCells) break;
+    // A prompt that goes on at the next row, or leaves its answer no room on its own, is laid
+    // out wrong for the layout watch; the input itself goes on as it always does.
+    if (cell > promptStart && cell % columns == 0) screen_.NoteLayoutWrap(cell / columns, columns + 1);
     put(cell++, c);
   }
+  if (!prompt.empty() && cell > promptStart && cell % columns == 0) screen_.NoteLayoutWrap(cell / columns, columns + 1);
   const int lineStart = cell;
   const std::size_t cellsLeft = static_cast<std::size_t>(std::max(0, screenCells - lineStart));
   const std::size_t maxBytes = std::min(kMaxLineBytes, cellsLeft);

@@ -33,6 +33,15 @@ struct BlinkPhase {
 // 640 x 200 for 80 columns.
 Image RenderScreen(const Screen& screen, BlinkPhase phase = {});
 
+// The same picture as the colours' numbers in the text palette (0-15, see PaletteColour), a
+// byte a pixel: what a picture file of a palette is made from.
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> colours;
+};
+IndexedImage RenderScreenColours(const Screen& screen, BlinkPhase phase = {});
+
 // The colour around the picture: the border colour on the text screen, black on the graphics screen.
 Rgb BorderColour(const Screen& screen);
 

@@ -2,6 +2,7 @@
 #include "platform/Screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -19,6 +20,18 @@ void CheckRange(int value, int low, int high, const char* what) {
 }
 
 constexpr std::uint8_t kBlank = 0x20;
+
+// Four pixels of a glyph's row, the leftmost in the top bit of the index, as a byte of screen
+// memory: colour 3 where the glyph has a dot, 0 elsewhere.
+constexpr std::array<std::uint8_t, 16> kGlyphQuarterBytes = [] {
+  std::array<std::uint8_t, 16> bytes{};
+  for (int dots = 0; dots < 16; ++dots) {
+    for (int p = 0; p < 4; ++p) {
+      if (dots & (8 >> p)) bytes[dots] = static_cast<std::uint8_t>(bytes[dots] | (3 << (6 - 2 * p)));
+    }
+  }
+  return bytes;
+}();
 constexpr int kTextCellBytes = 2;
 
 }  // namespace
@@ -92,6 +105,7 @@ void Screen::Clear() {
   cursorRow_ = 1;
   cursorColumn_ = 1;
   SetLastPoint(kGraphicsWidth / 2, kGraphicsHeight / 2);
+  std::fill(layoutCells_.begin(), layoutCells_.end(), 0);
 }
 
 std::uint8_t Screen::CharAt(int row, int column) const {
@@ -112,37 +126,65 @@ void Screen::SetCell(int row, int column, std::uint8_t character, std::uint8_t a
     memory_[offset + 1] = attribute;
     return;
   }
-  // On the graphics screen a character is drawn in colour 3 on colour 0, filling its 8x8 cell.
+  // On the graphics screen a character is drawn in colour 3 on colour 0, filling its 8x8 cell:
+  // the cell starts a byte, so each row of the glyph is two bytes, four pixels each.
   const Glyph& glyph = GlyphOf(character);
   const int x0 = (column - 1) * 8;
   const int y0 = (row - 1) * 8;
   for (int dy = 0; dy < 8; ++dy) {
-    for (int dx = 0; dx < 8; ++dx) SetPixel(x0 + dx, y0 + dy, (glyph[dy] & (0x80 >> dx)) ? 3 : 0);
+    const int offset = PixelByteOffset(x0, y0 + dy);
+    memory_[offset] = kGlyphQuarterBytes[(glyph[dy] >> 4) & 15];
+    memory_[offset + 1] = kGlyphQuarterBytes[glyph[dy] & 15];
   }
 }
 
-int Screen::Pixel(int x, int y) const {
-  if (x < 0 || x >= kGraphicsWidth || y < 0 || y >= kGraphicsHeight) return 0;
-  const int shift = 6 - 2 * (x & 3);
-  return (memory_[PixelByteOffset(x, y)] >> shift) & 3;
-}
-
-void Screen::SetPixel(int x, int y, int value) {
-  if (x < 0 || x >= kGraphicsWidth || y < 0 || y >= kGraphicsHeight) return;
-  const int shift = 6 - 2 * (x & 3);
-  std::uint8_t& byte = memory_[PixelByteOffset(x, y)];
-  byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | ((value & 3) << shift));
+void Screen::FillRow(int y, int left, int right, int value) {
+  assert(OnScreen(left, y) && OnScreen(right, y) && left <= right);
+  std::uint8_t* row = memory_.data() + PixelByteOffset(0, y);
+  const auto pattern = static_cast<std::uint8_t>((value & 3) * 0x55);
+  const int first = left >> 2, last = right >> 2;
+  // The bits of the first and the last byte that the span covers.
+  const auto firstMask = static_cast<std::uint8_t>(0xFF >> (2 * (left & 3)));
+  const auto lastMask = static_cast<std::uint8_t>(0xFF << (6 - 2 * (right & 3)));
+  const auto blend = [&](int i, std::uint8_t mask) {
+    row[i] = static_cast<std::uint8_t>((row[i] & ~mask) | (pattern & mask));
+  };
+  if (first == last) {
+    blend(first, static_cast<std::uint8_t>(firstMask & lastMask));
+    return;
+  }
+  blend(first, firstMask);
+  std::memset(row + first + 1, pattern, static_cast<std::size_t>(last - first - 1));
+  blend(last, lastMask);
 }
 
 void Screen::PutText(std::string_view bytes) {
+  ++printNumber_;
   for (char c : bytes) PutCharacter(static_cast<std::uint8_t>(c));
 }
 
 void Screen::PutCharacter(std::uint8_t code) {
   // The cursor may stand just past the last column after a print; the next character wraps.
-  if (cursorColumn_ > columns_) NewLine();
+  if (cursorColumn_ > columns_) {
+    if (!layoutCells_.empty()) NoteLayoutFault(LayoutFaultKind::Wrap, cursorRow_, cursorColumn_);
+    NewLine();
+  }
+  if (!layoutCells_.empty()) {
+    std::uint32_t& cell = layoutCells_[static_cast<std::size_t>((cursorRow_ - 1) * 80 + (cursorColumn_ - 1))];
+    const auto blank = [](std::uint32_t c) { return c == ' ' || c == 0 || c == '_' || c == 0xFF; };
+    const std::uint32_t old = cell & 0xFF;
+    if (!blank(old) && !blank(code) && old != code && (cell >> 8) != (printNumber_ & 0xFFFFFF)) {
+      NoteLayoutFault(LayoutFaultKind::Overwrite, cursorRow_, cursorColumn_);
+    }
+    cell = code | ((printNumber_ & 0xFFFFFF) << 8);
+  }
   SetCell(cursorRow_, cursorColumn_, code, TextAttribute());
   ++cursorColumn_;
+}
+
+void Screen::NoteLayoutFault(LayoutFaultKind kind, int row, int column) {
+  ++layoutFaults_;
+  lastLayoutFault_ = {kind, row, column};
 }
 
 void Screen::NewLine() {
@@ -151,6 +193,7 @@ void Screen::NewLine() {
   if (cursorRow_ < bottom) {
     ++cursorRow_;
   } else if (cursorRow_ == bottom) {
+    if (!layoutCells_.empty()) NoteLayoutFault(LayoutFaultKind::Scroll, cursorRow_, 1);
     ScrollUp();
   }
   // Below the scrolling window (row 25 with the key line on) the cursor stays on its row.
@@ -166,8 +209,15 @@ void Screen::ScrollUp() {
     for (int column = 1; column <= columns_; ++column) SetCell(bottom, column, kBlank, attribute);
     return;
   }
-  for (int y = 0; y < bottom * 8; ++y) {
-    for (int x = 0; x < kGraphicsWidth; ++x) SetPixel(x, y, y + 8 < bottom * 8 ? Pixel(x, y + 8) : 0);
+  // Each pixel row of the scrolling window takes the row 8 below it, the last 8 rows blank.
+  const int rows = bottom * 8;
+  for (int y = 0; y < rows; ++y) {
+    std::uint8_t* to = memory_.data() + PixelByteOffset(0, y);
+    if (y + 8 < rows) {
+      std::memcpy(to, memory_.data() + PixelByteOffset(0, y + 8), kGraphicsBytesPerRow);
+    } else {
+      std::memset(to, 0, kGraphicsBytesPerRow);
+    }
   }
 }
 

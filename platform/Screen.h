@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -62,8 +63,26 @@ class Screen {
   void SetCell(int row, int column, std::uint8_t character, std::uint8_t attribute);
 
   // Graphics pixels 0-3; outside the screen a read gives 0 and a write does nothing.
-  int Pixel(int x, int y) const;
-  void SetPixel(int x, int y, int value);
+  int Pixel(int x, int y) const {
+    if (!OnScreen(x, y)) return 0;
+    return (memory_[PixelByteOffset(x, y)] >> PixelShift(x)) & 3;
+  }
+  void SetPixel(int x, int y, int value) {
+    if (OnScreen(x, y)) SetPixelOnScreen(x, y, value);
+  }
+  // The same for a pixel known to lie on the screen.
+  int PixelOnScreen(int x, int y) const { return (memory_[PixelByteOffset(x, y)] >> PixelShift(x)) & 3; }
+  void SetPixelOnScreen(int x, int y, int value) {
+    std::uint8_t& byte = memory_[PixelByteOffset(x, y)];
+    const int shift = PixelShift(x);
+    byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | ((value & 3) << shift));
+  }
+  // Pixels left to right (both included, left <= right) of row y, all on the screen, set to
+  // value: whole bytes at once.
+  void FillRow(int y, int left, int right, int value);
+  static bool OnScreen(int x, int y) { return x >= 0 && x < kGraphicsWidth && y >= 0 && y < kGraphicsHeight; }
+  // The bit of its byte where a pixel's two bits start: the leftmost pixel in the top bits.
+  static int PixelShift(int x) { return 6 - 2 * (x & 3); }
   // The last point a graphics operation used: a line from the last point starts there.
   // Clearing the screen puts it at the centre.
   int lastPointX() const { return lastPointX_; }
@@ -76,6 +95,25 @@ class Screen {
     return (y & 1) * kOddRowsOffset + (y >> 1) * kGraphicsBytesPerRow + (x >> 2);
   }
 
+  // The layout watch, for the tests of a screen's texts in each language: once turned on, it
+  // counts every character printed past the last column (it goes on at the next row), every
+  // scroll, and every character printed over another print's different character (a blank, a
+  // field's "_" aside), since the program started, and keeps the last of them.
+  enum class LayoutFaultKind { Wrap, Scroll, Overwrite };
+  struct LayoutFault {
+    LayoutFaultKind kind = LayoutFaultKind::Wrap;
+    int row = 0;
+    int column = 0;
+  };
+  void WatchLayout() { layoutCells_.assign(static_cast<std::size_t>(kTextRows) * 80, 0); }
+  int layoutFaults() const { return layoutFaults_; }
+  // A text that a routine of its own lays out cell by cell (a line input's prompt) went on past
+  // the row's last column.
+  void NoteLayoutWrap(int row, int column) {
+    if (!layoutCells_.empty()) NoteLayoutFault(LayoutFaultKind::Wrap, row, column);
+  }
+  const LayoutFault& lastLayoutFault() const { return lastLayoutFault_; }
+
   int foreground() const { return foreground_; }
   int background() const { return background_; }
   int border() const { return border_; }
@@ -86,6 +124,7 @@ class Screen {
 
  private:
   void PutCharacter(std::uint8_t code);
+  void NoteLayoutFault(LayoutFaultKind kind, int row, int column);
   void ScrollUp();
   int lastRow() const { return kTextRows; }
 
@@ -103,6 +142,12 @@ class Screen {
   bool functionKeyLine_ = true;          // row 25 shows the key labels until switched off
   int lastPointX_ = kGraphicsWidth / 2;  // graphics pixels
   int lastPointY_ = kGraphicsHeight / 2;
+  // The layout watch: for each cell, the character printed there and the print it came from
+  // (its number above the low byte); empty while the watch is off.
+  std::vector<std::uint32_t> layoutCells_;
+  std::uint32_t printNumber_ = 0;
+  int layoutFaults_ = 0;
+  LayoutFault lastLayoutFault_;
 };
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/Errors.h"
+#include "texts/Texts.h"
 
 namespace pc {
 namespace {
@@ -17,23 +18,22 @@ void CopyScreenImage(std::span<const std::uint8_t> file, const std::string& name
                      std::span<std::uint8_t> memory) {
   const auto fail = [&name](const std::string& what) { FailForFile(name, what); };
   if (file.size() < kScreenImageHeaderBytes) {
-    fail("non è un'immagine dello schermo (" + std::to_string(file.size()) + " byte, manca l'intestazione)");
+    fail(texts::Format(texts::Msg::FilesNoImageHeader, {std::to_string(file.size())}));
   }
   if (file[0] != kScreenImageMarker) {
     char marker[8];
     std::snprintf(marker, sizeof marker, "%02X", file[0]);
-    fail(std::string("non è un'immagine dello schermo (primo byte ") + marker + " invece di FD)");
+    fail(texts::Format(texts::Msg::FilesNotAnImage, {marker}));
   }
   const int length = Word(file, 5);
   const int start = offset >= 0 ? offset : Word(file, 3);
   const std::size_t available = file.size() - kScreenImageHeaderBytes;
   if (available < static_cast<std::size_t>(length)) {
-    fail("finisce prima del previsto (" + std::to_string(available) + " byte dell'immagine invece di " +
-         std::to_string(length) + ")");
+    fail(texts::Format(texts::Msg::FilesImageShort, {std::to_string(available), std::to_string(length)}));
   }
   if (static_cast<std::size_t>(start) + static_cast<std::size_t>(length) > memory.size()) {
-    fail("l'immagine (" + std::to_string(length) + " byte dalla posizione " + std::to_string(start) +
-         ") non sta nella memoria dello schermo di " + std::to_string(memory.size()) + " byte");
+    fail(texts::Format(texts::Msg::FilesImageTooBig,
+                       {std::to_string(length), std::to_string(start), std::to_string(memory.size())}));
   }
   std::copy_n(file.begin() + kScreenImageHeaderBytes, length, memory.begin() + start);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/Cp437.h"
 #include "records/RecordFile.h"
+#include "texts/Texts.h"
 
 namespace records {
 namespace {
@@ -147,14 +148,16 @@ std::string PathOf(const std::vector<Point>& points, const std::function<double(
 }  // namespace
 
 std::string_view StripLabel(int strip) {
-  constexpr std::string_view kLabels[kPlotStrips] = {
-      "Posizione del carrello, m",
-      "Asta 1, gradi (+ verso destra)",
-      "Asta 2, gradi (+ verso destra)",
-      "Forza sul carrello, kgp",
+  constexpr texts::Msg kLabels[kPlotStrips] = {
+      texts::Msg::PlotCartPosition,
+      texts::Msg::PlotRod1,
+      texts::Msg::PlotRod2,
+      texts::Msg::PlotForce,
   };
-  return kLabels[std::clamp(strip, 0, kPlotStrips - 1)];
+  return texts::Text(kLabels[std::clamp(strip, 0, kPlotStrips - 1)]);
 }
+
+std::string_view TimeLabel() { return texts::Text(texts::Msg::PlotTime); }
 
 double StripValue(int strip, const core::CheckEntry& check) {
   switch (strip) {
@@ -186,9 +189,9 @@ std::optional<PlottedLaw> PlottedLawOf(const RunRecord& record) {
   if (record.hasGains) {
     const core::Vector6& g = record.model.feedbackGains;
     if (std::all_of(g.begin() + 1, g.end(), [](float k) { return k == 0; })) return std::nullopt;
-    return PlottedLaw{g, "forza della legge"};
+    return PlottedLaw{g, texts::Text(texts::Msg::PlotLawForce)};
   }
-  if (record.mode == Mode::Game) return PlottedLaw{core::kLessonGains, "legge della lezione"};
+  if (record.mode == Mode::Game) return PlottedLaw{core::kLessonGains, texts::Text(texts::Msg::PlotLessonLaw)};
   return std::nullopt;
 }
 
@@ -198,7 +201,7 @@ double LawKgp(const PlottedLaw& law, const core::CheckEntry& check) {
 
 std::string_view AppliedForceLegend(const RunRecord& record) {
   const bool typed = record.mode == Mode::Game || (!record.checks.empty() && !record.checks.front().typedKgp.empty());
-  return typed ? "forza battuta" : "forza applicata";
+  return texts::Text(typed ? texts::Msg::PlotTypedForce : texts::Msg::PlotAppliedForce);
 }
 
 std::string PlotSvg(const RunRecord& record) {
@@ -255,10 +258,10 @@ std::string PlotSvg(const RunRecord& record) {
   std::snprintf(when, sizeof when, ", %04d-%02d-%02d %02d:%02d:%02d", record.when.year, record.when.month,
                 record.when.day, record.when.hour, record.when.minute, record.when.second);
   svg.Text(kLeft, 24, title + when, "font-size=\"17\" font-weight=\"bold\"");
-  std::string outcome = "Esito: " + DescribeOutcome(record.end, record.fall) + " dopo " + Number(endT, 2) + " s (" +
-                        std::to_string(record.hundredthsCount) + " centesimi, " + std::to_string(checks.size()) +
-                        " controlli)";
-  if (record.points) outcome += ", " + FormatFloat(*record.points) + " punti";
+  std::string outcome =
+      texts::Format(texts::Msg::PlotOutcome, {DescribeOutcome(record.end, record.fall), Number(endT, 2),
+                                              std::to_string(record.hundredthsCount), std::to_string(checks.size())});
+  if (record.points) outcome += texts::Format(texts::Msg::PlotPoints, {FormatFloat(*record.points)});
   svg.Text(kLeft, 46, outcome);
 
   for (int s = 0; s < kStrips; ++s) {
@@ -310,11 +313,11 @@ std::string PlotSvg(const RunRecord& record) {
   for (int k = 0; k <= kMaxTicks && k * time.step <= spanT + time.step / 2; ++k) {
     svg.Text(xOf(k * time.step, spanT), axisY + 20, TimeTickText(time, k), "text-anchor=\"middle\"");
   }
-  svg.Text(kLeft + plotWidth / 2, axisY + 42, kTimeLabel, "text-anchor=\"middle\" font-weight=\"bold\"");
+  svg.Text(kLeft + plotWidth / 2, axisY + 42, TimeLabel(), "text-anchor=\"middle\" font-weight=\"bold\"");
   // The end of the run across every strip, with its reason.
   const double endX = xOf(endT, spanT);
   svg.Line(endX, kTop, endX, axisY, "stroke=\"#000000\" stroke-width=\"1.4\" stroke-dasharray=\"2,3\"");
-  svg.Text(endX - 4, kTop + 14, "fine: " + DescribeOutcome(record.end, record.fall),
+  svg.Text(endX - 4, kTop + 14, texts::Format(texts::Msg::PlotEnd, {DescribeOutcome(record.end, record.fall)}),
            "text-anchor=\"end\" font-style=\"italic\"");
   // The legend of the force strip.
   const double legendY = kTop + 3 * (kStripHeight + kStripGap) - 8;

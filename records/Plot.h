@@ -23,7 +23,7 @@ inline constexpr int kPlotStrips = 4;
 // What a strip shows, in words with its unit: "Posizione del carrello, m".
 std::string_view StripLabel(int strip);
 // The time axis's words with its unit.
-inline constexpr std::string_view kTimeLabel = "Tempo, s";
+std::string_view TimeLabel();
 // The value a strip shows at a check: x1 in m, x3 and x5 in degrees, the force in kgp.
 double StripValue(int strip, const core::CheckEntry& check);
 

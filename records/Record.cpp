@@ -3,6 +3,7 @@
 
 #include "core/Run.h"
 #include "platform/Cp437.h"
+#include "texts/Texts.h"
 
 namespace records {
 namespace {
@@ -21,6 +22,15 @@ std::string_view ModeWord(Mode mode) {
     if (name.mode == mode) return name.word;
   }
   return "partita";
+}
+
+std::string_view LabRunWord(LabRunKind kind) { return kind == LabRunKind::Training ? "allenamento" : "prova"; }
+
+std::optional<LabRunKind> LabRunFromWord(std::string_view word) {
+  for (const LabRunKind kind : {LabRunKind::Trial, LabRunKind::Training}) {
+    if (LabRunWord(kind) == word) return kind;
+  }
+  return std::nullopt;
 }
 
 std::optional<Mode> ModeFromWord(std::string_view word) {
@@ -46,27 +56,28 @@ core::RunMode RunModeOf(Mode mode) {
 std::string DescribeOutcome(core::RunEnd end, core::FallTest fall) {
   switch (end) {
     case core::RunEnd::Stabilised:
-      return "stabilizzato";
+      return texts::String(texts::Msg::RecordsStabilised);
     case core::RunEnd::TimeLimit:
-      return "tempo limite (160 s)";
+      return texts::String(texts::Msg::RecordsTimeLimit);
     case core::RunEnd::Fallen:
-      return fall == core::FallTest::None ? "caduto" : "caduto: " + std::string(FallReason(fall));
+      return fall == core::FallTest::None ? texts::String(texts::Msg::RecordsFallen)
+                                          : texts::Format(texts::Msg::RecordsFallenBecause, {FallReason(fall)});
     case core::RunEnd::None:
       break;
   }
-  return "in corso";
+  return texts::String(texts::Msg::RecordsGoingOn);
 }
 
 std::string_view FallReason(core::FallTest fall) {
   switch (fall) {
     case core::FallTest::Rod1:
-      return "l'asta 1 oltre l'orizzontale";
+      return texts::Text(texts::Msg::RecordsFallRod1);
     case core::FallTest::Track:
-      return "il carrello fuori dal binario";
+      return texts::Text(texts::Msg::RecordsFallTrack);
     case core::FallTest::Rod2:
-      return "l'asta 2 rivolta in basso";
+      return texts::Text(texts::Msg::RecordsFallRod2);
     case core::FallTest::Ground:
-      return "la sfera 2 a terra";
+      return texts::Text(texts::Msg::RecordsFallGround);
     case core::FallTest::None:
       break;
   }
@@ -84,9 +95,23 @@ core::lab::NoiseSettings SensingConditions::Noise() const {
 }
 
 std::string RunTitle(const RunRecord& record) {
-  std::string title(ModeWord(record.mode));
-  if (!record.player.empty()) title += " di " + record.player;
-  return title;
+  // The mode's name in the player's language; the record's file keeps its own word for it.
+  texts::Msg name = texts::Msg::RecordsModeGame;
+  switch (record.mode) {
+    case Mode::Demo:
+      name = texts::Msg::RecordsModeDemo;
+      break;
+    case Mode::Lesson:
+      name = texts::Msg::RecordsModeLesson;
+      break;
+    case Mode::Lab:
+      name = texts::Msg::RecordsModeLab;
+      break;
+    case Mode::Game:
+      break;
+  }
+  if (record.player.empty()) return texts::String(name);
+  return texts::Format(texts::Msg::RecordsTitleOf, {texts::Text(name), record.player});
 }
 
 float EndTime(const RunRecord& record) { return record.checks.empty() ? 0 : record.checks.back().t; }

@@ -32,14 +32,25 @@ struct DateTime {
   int hour = 0, minute = 0, second = 0;
 };
 
+// What a laboratory run was: the trial of a law (a start of the map run again too), or the
+// training game, whose forces the player types beside the law's advice.
+enum class LabRunKind { Trial, Training };
+
+// "prova", "allenamento".
+std::string_view LabRunWord(LabRunKind kind);
+std::optional<LabRunKind> LabRunFromWord(std::string_view word);
+
 // What a laboratory run had that the game's run does not: the model, and how the law's force was
-// limited, rounded or delayed on its way to the cart.
+// limited, rounded or delayed on its way to the cart; and what the run was, with which law.
 struct LabConditions {
   bool fullModel = false;              // the full equations of motion, in double
   std::optional<float> forceLimitKgp;  // the force held within +-this; none: no limit
   bool roundAsTyped = false;           // the force rounded as a player types it
   bool delayOneCheck = false;          // the force of a check applied at the next
   bool trackLimit = true;              // a cart beyond 0.72 m falls, as in a game
+  std::optional<LabRunKind> kind;      // none: a record written before the run's kind was said
+  std::string law;                     // UTF-8, how the law was made as the pages name it
+                                       // ("dai poli in z (interi)"); empty: not said
   bool operator==(const LabConditions&) const = default;
   // Whether the law's force reached the cart as the law gave it.
   bool LawAsIs() const { return !forceLimitKgp && !roundAsTyped && !delayOneCheck; }

@@ -2,14 +2,19 @@
 #include "records/RecordFile.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <system_error>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/NumberFormat.h"
+#include "texts/Texts.h"
 
 namespace records {
 namespace {
@@ -140,9 +145,8 @@ class Reader {
     return true;
   }
   bool Fail(int line, const std::string& what) {
-    *error_ = "file \"" + std::string(fileName_) + "\": ";
-    if (line > 0) *error_ += "riga " + std::to_string(line) + ": ";
-    *error_ += what;
+    *error_ = pc::FileMessage(fileName_,
+                              line > 0 ? texts::Format(texts::Msg::FilesAtLine, {std::to_string(line), what}) : what);
     return false;
   }
   bool ReadHeader(RunRecord& record);
@@ -153,8 +157,9 @@ class Reader {
     bool outOfRange = false;
     const auto parsed = ParseFloat(text, &outOfRange);
     if (!parsed) {
-      return Fail(line, what + ": \"" + text + "\" " +
-                            (outOfRange ? std::string(pc::kBeyondSinglePrecision) : "non è un numero"));
+      return Fail(line,
+                  what + ": \"" + text + "\" " +
+                      texts::String(outOfRange ? texts::Msg::FilesBeyondSinglePrecision : texts::Msg::FilesNotANumber));
     }
     *value = *parsed;
     return true;
@@ -177,37 +182,38 @@ class Reader {
 
 bool Reader::ReadHeader(RunRecord& record) {
   std::string_view line;
-  if (!NextLine(&line)) return Fail(0, "è vuoto: non è una registrazione di Il Palindreto");
+  if (!NextLine(&line)) return Fail(0, texts::String(texts::Msg::RecordFileEmpty));
   const std::string_view signature = "# Il Palindreto,";
   if (line.substr(0, signature.size()) != signature) {
-    return Fail(1, "non è una registrazione di Il Palindreto (la prima riga non è \"# Il Palindreto,versione\")");
+    return Fail(1, texts::String(texts::Msg::RecordFileNotRecord));
   }
   record.version = std::string(line.substr(signature.size()));
   for (;;) {
-    if (!NextLine(&line)) return Fail(lineNumber_, "finisce prima della riga delle colonne");
+    if (!NextLine(&line)) return Fail(lineNumber_, texts::String(texts::Msg::RecordFileNoColumns));
     if (line.empty()) continue;
     if (line.front() != '#') break;
     line.remove_prefix(1);
     if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     auto fields = SplitFields(line);
-    if (!fields) return Fail(lineNumber_, "virgolette aperte e mai chiuse");
+    if (!fields) return Fail(lineNumber_, texts::String(texts::Msg::RecordFileOpenQuote));
     std::string key = (*fields)[0];
     fields->erase(fields->begin());
-    if (items_.count(key) != 0) return Fail(lineNumber_, "la voce \"" + key + "\" compare due volte");
+    if (items_.count(key) != 0) return Fail(lineNumber_, texts::Format(texts::Msg::RecordFileTwice, {key}));
     items_[key] = Item{std::move(*fields), lineNumber_};
   }
   headerEndLine_ = lineNumber_;
   sensingColumns_ = line == kSensingColumnsRow;
   if (line != kColumnsRow && !sensingColumns_) {
-    return Fail(lineNumber_, "qui ci vuole la riga delle colonne \"" + std::string(kColumnsRow) + "\"");
+    return Fail(lineNumber_, texts::Format(texts::Msg::RecordFileColumnsHere, {kColumnsRow}));
   }
   // The items, each with the number of values it takes.
   const auto item = [this](const char* key, std::size_t count, const Item** found) {
     const auto at = items_.find(key);
-    if (at == items_.end()) return Fail(headerEndLine_, std::string("manca la voce \"# ") + key + "\"");
+    if (at == items_.end()) return Fail(headerEndLine_, texts::Format(texts::Msg::RecordFileMissingItem, {key}));
     if (at->second.values.size() != count) {
-      return Fail(at->second.line, std::string("la voce \"") + key + "\" vuole " + std::to_string(count) +
-                                       (count == 1 ? " valore" : " valori"));
+      return Fail(at->second.line,
+                  texts::Format(count == 1 ? texts::Msg::RecordFileOneValue : texts::Msg::RecordFileValues,
+                                {key, std::to_string(count)}));
     }
     *found = &at->second;
     return true;
@@ -215,7 +221,7 @@ bool Reader::ReadHeader(RunRecord& record) {
   const Item* found = nullptr;
   if (!item("data", 2, &found)) return false;
   const auto when = ParseDateTime(found->values[0], found->values[1]);
-  if (!when) return Fail(found->line, "la data non è nella forma AAAA-MM-GG,hh:mm:ss");
+  if (!when) return Fail(found->line, texts::String(texts::Msg::RecordFileDate));
   record.when = *when;
   if (!item("modo", 1, &found)) return false;
   const auto mode = ModeFromWord(found->values[0]);
@@ -241,7 +247,7 @@ bool Reader::ReadHeader(RunRecord& record) {
     record.hasGains = true;
   }
   const auto outcome = items_.find("esito");
-  if (outcome == items_.end()) return Fail(headerEndLine_, "manca la voce \"# esito\"");
+  if (outcome == items_.end()) return Fail(headerEndLine_, texts::Format(texts::Msg::RecordFileMissingItem, {"esito"}));
   const std::vector<std::string>& words = outcome->second.values;
   if (words.size() == 1 && words[0] == "stabilizzato") {
     record.end = core::RunEnd::Stabilised;
@@ -252,30 +258,30 @@ bool Reader::ReadHeader(RunRecord& record) {
       if (words[1] == name.word) record.fall = name.test;
     }
     if (record.fall == core::FallTest::None) {
-      return Fail(outcome->second.line, "caduto come? (asta1, binario, asta2, sfera2), non \"" + words[1] + "\"");
+      return Fail(outcome->second.line, texts::Format(texts::Msg::RecordFileFallHow, {words[1]}));
     }
     record.end = core::RunEnd::Fallen;
   } else {
-    return Fail(outcome->second.line, "esito sconosciuto (stabilizzato, caduto,..., tempo limite)");
+    return Fail(outcome->second.line, texts::String(texts::Msg::RecordFileOutcome));
   }
   if (record.mode == Mode::Lab && items_.count("modello") != 0) {
     LabConditions lab;
     if (!item("modello", 1, &found)) return false;
     if (found->values[0] != "lineare" && found->values[0] != "completo") {
-      return Fail(found->line, "modello \"" + found->values[0] + "\" sconosciuto (lineare, completo)");
+      return Fail(found->line, texts::Format(texts::Msg::RecordFileModel, {found->values[0]}));
     }
     lab.fullModel = found->values[0] == "completo";
     if (!item("limiteForza", 1, &found)) return false;
     if (found->values[0] != "nessuno") {
       float limit = 0;
       if (!Number(found->values[0], found->line, "limiteForza", &limit)) return false;
-      if (!(limit >= 0)) return Fail(found->line, "limiteForza negativo");
+      if (!(limit >= 0)) return Fail(found->line, texts::String(texts::Msg::RecordFileNegativeLimit));
       lab.forceLimitKgp = limit;
     }
     const auto yesNo = [&](const char* key, bool* value) {
       if (!item(key, 1, &found)) return false;
       if (found->values[0] != "si" && found->values[0] != "no") {
-        return Fail(found->line, std::string(key) + ": si o no, non \"" + found->values[0] + "\"");
+        return Fail(found->line, texts::Format(texts::Msg::RecordFileYesNo, {key, found->values[0]}));
       }
       *value = found->values[0] == "si";
       return true;
@@ -283,6 +289,16 @@ bool Reader::ReadHeader(RunRecord& record) {
     if (!yesNo("arrotondamento", &lab.roundAsTyped) || !yesNo("ritardo", &lab.delayOneCheck)) return false;
     // Records written before the track's limit could be lifted have no line for it: it applied.
     if (items_.count("binario") != 0 && !yesNo("binario", &lab.trackLimit)) return false;
+    // Records written before the run's kind and its law were said have neither line.
+    if (items_.count("corsa") != 0) {
+      if (!item("corsa", 1, &found)) return false;
+      lab.kind = LabRunFromWord(found->values[0]);
+      if (!lab.kind) return Fail(found->line, "corsa \"" + found->values[0] + "\" sconosciuta (prova, allenamento)");
+    }
+    if (items_.count("legge") != 0) {
+      if (!item("legge", 1, &found)) return false;
+      lab.law = found->values[0];
+    }
     record.lab = lab;
   }
   if (!ReadSensing(record)) return false;
@@ -291,8 +307,9 @@ bool Reader::ReadHeader(RunRecord& record) {
   if (!hundredths) {
     const std::string& text = found->values[0];
     const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    return Fail(found->line, "centesimi: \"" + text + "\" " +
-                                 (digits ? "è fuori dall'intervallo (al più 999999999)" : "non è un numero intero"));
+    return Fail(
+        found->line,
+        texts::Format(digits ? texts::Msg::RecordFileHundredthsRange : texts::Msg::RecordFileHundredthsWhole, {text}));
   }
   record.hundredthsCount = *hundredths;
   if (items_.count("punti") != 0 || record.mode == Mode::Game) {
@@ -433,17 +450,18 @@ bool Reader::ReadChecks(RunRecord& record) {
   while (NextLine(&line)) {
     if (line.empty()) continue;
     const auto fields = SplitFields(line);
-    if (!fields) return Fail(lineNumber_, "virgolette aperte e mai chiuse");
+    if (!fields) return Fail(lineNumber_, texts::String(texts::Msg::RecordFileOpenQuote));
     const std::size_t columns = sensingColumns_ ? kSensingColumns : kColumns;
     if (fields->size() != columns) {
-      return Fail(lineNumber_, std::to_string(fields->size()) + " colonne invece di " + std::to_string(columns));
+      return Fail(lineNumber_, texts::Format(texts::Msg::RecordFileColumnCount,
+                                             {std::to_string(fields->size()), std::to_string(columns)}));
     }
     core::CheckEntry check;
     const auto number = ParseWhole((*fields)[0]);
     const int expected = static_cast<int>(record.checks.size()) + 1;
     if (!number || *number != expected) {
       return Fail(lineNumber_,
-                  "qui ci vuole il controllo " + std::to_string(expected) + ", non \"" + (*fields)[0] + "\"");
+                  texts::Format(texts::Msg::RecordFileCheckHere, {std::to_string(expected), (*fields)[0]}));
     }
     check.number = *number;
     if (!Number((*fields)[1], lineNumber_, "t", &check.t)) return false;
@@ -456,33 +474,34 @@ bool Reader::ReadChecks(RunRecord& record) {
       if (!Number((*fields)[8], lineNumber_, "forza", &check.forceN)) return false;
       check.hasForce = true;
       check.typedKgp = (*fields)[9];
-      if (typed && check.typedKgp.empty()) return Fail(lineNumber_, "la forza senza il testo battuto");
+      if (typed && check.typedKgp.empty()) return Fail(lineNumber_, texts::String(texts::Msg::RecordFileForceNoText));
     } else if (!(*fields)[9].empty()) {
-      return Fail(lineNumber_, "il testo battuto senza la forza");
+      return Fail(lineNumber_, texts::String(texts::Msg::RecordFileTextNoForce));
     }
     if (sensingColumns_ && !ReadSensingFields(*fields, check)) return false;
     if (!record.checks.empty() && !record.checks.back().hasForce) {
-      return Fail(lineNumber_, "un controllo dopo quello senza forza, che chiude la corsa");
+      return Fail(lineNumber_, texts::String(texts::Msg::RecordFileAfterLast));
     }
     record.checks.push_back(std::move(check));
   }
-  if (record.checks.empty()) return Fail(lineNumber_, "nessun controllo dopo la riga delle colonne");
+  if (record.checks.empty()) return Fail(lineNumber_, texts::String(texts::Msg::RecordFileNoChecks));
   const bool lastHasForce = record.checks.back().hasForce;
   if (lastHasForce != (record.end == core::RunEnd::TimeLimit)) {
-    return Fail(lineNumber_, lastHasForce ? "finisce con una forza da applicare: il file è troncato?"
-                                          : "l'ultimo controllo non ha forza, ma l'esito è il tempo limite");
+    return Fail(lineNumber_,
+                texts::String(lastHasForce ? texts::Msg::RecordFileTruncated : texts::Msg::RecordFileLastNoForce));
   }
   const std::size_t counted = static_cast<std::size_t>(record.hundredthsCount) / 5;
   if (record.hundredthsCount % 5 != 0 || counted != record.checks.size()) {
-    return Fail(lineNumber_, "i centesimi (" + std::to_string(record.hundredthsCount) + ") non sono 5 per ognuno dei " +
-                                 std::to_string(record.checks.size()) + " controlli");
+    return Fail(lineNumber_,
+                texts::Format(texts::Msg::RecordFileHundredthsChecks,
+                              {std::to_string(record.hundredthsCount), std::to_string(record.checks.size())}));
   }
   return true;
 }
 
 std::optional<RunRecord> Reader::Read() {
   if (bytes_.size() > kMaxRecordBytes) {
-    Fail(0, "è troppo grande per una registrazione (più di " + std::to_string(kMaxRecordBytes >> 20) + " MiB)");
+    Fail(0, texts::Format(texts::Msg::RecordFileTooBig, {std::to_string(kMaxRecordBytes >> 20)}));
     return std::nullopt;
   }
   // A UTF-8 byte-order mark at the start, as an editor may save the file, is skipped.
@@ -495,12 +514,35 @@ std::optional<RunRecord> Reader::Read() {
 }  // namespace
 
 std::string FormatFloat(float value) {
+  // The fewest significant digits from six to nine, as printf's %.*g writes them, that read back
+  // as the value: nine always do.
+  constexpr int kFewest = 6, kMost = 9;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  // std::to_chars with a precision writes what printf does, and fewer digits than the shortest
+  // text that reads back (the first to_chars) never read back, so the search starts there.
+  std::array<char, 32> text{};
+  char* end = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific).ptr;
+  const int shortest = static_cast<int>(
+      std::count_if(text.data(), std::find(text.data(), end, 'e'), [](char c) { return c >= '0' && c <= '9'; }));
+  for (int digits = std::max(kFewest, shortest); digits <= kMost; ++digits) {
+    end = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, digits).ptr;
+    if (std::isnan(value) || digits == kMost) break;
+    float back = 0;
+    const std::from_chars_result read = std::from_chars(text.data(), end, back);
+    // (A number past single precision's range is not read: strtof says whether it reads back.)
+    if (read.ec != std::errc{}) back = std::strtof(std::string(text.data(), end).c_str(), nullptr);
+    if (back == value) break;
+  }
+  return std::string(text.data(), end);
+#else
+  // A library without std::to_chars for floats (the browser's): printf itself.
   char text[32];
-  for (int digits = 6; digits <= 9; ++digits) {
+  for (int digits = kFewest; digits <= kMost; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
     if (std::strtof(text, nullptr) == value || std::isnan(value)) break;
   }
   return text;
+#endif
 }
 
 std::optional<float> ParseFloat(std::string_view text, bool* outOfRange) {
@@ -621,6 +663,12 @@ std::string FormatRecord(const RunRecord& record) {
     item("arrotondamento", record.lab->roundAsTyped ? "si" : "no");
     item("ritardo", record.lab->delayOneCheck ? "si" : "no");
     item("binario", record.lab->trackLimit ? "si" : "no");
+    if (record.lab->kind) item("corsa", LabRunWord(*record.lab->kind));
+    if (!record.lab->law.empty()) {
+      std::string law;
+      AppendField(law, record.lab->law);
+      item("legge", law);
+    }
   }
   if (record.design) {
     std::string design;

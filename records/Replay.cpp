@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
 #include "records/Verify.h"
+#include "texts/Texts.h"
 
 namespace records {
 namespace {
@@ -32,13 +33,7 @@ constexpr int kCartLeftOffset = 152;
 constexpr float kMaxAngle = 100;  // rad: far beyond any fall, well inside what the gauges print
 
 constexpr const char* kPaceNames[] = {"x1/8", "x1/4", "x1/2", "x1", "x2", "x4", "x8"};
-constexpr const char* kPaused = "PAUSA";
-
-// The end screen's texts, in UTF-8: PrintCentred puts them on the screen in code page 437.
-constexpr const char* kEndTitle = "Fine della registrazione";
-constexpr const char* kEndAgain = "R la rivede, un altro tasto esce";
 // A laboratory run without the track's limit whose cart leaves the screen is drawn up to there.
-constexpr const char* kCartGone = "Il carrello esce dallo schermo";
 constexpr double kCartGoneMs = 1500;
 constexpr int kKeysRow = 22;
 // The points of a run that agrees, or why it does not: from row 17, in rows of 38 characters.
@@ -51,15 +46,15 @@ enum class Action { Next, Restart, Quit };
 using Pace = ReplayPace;
 
 void ShowStatus(pc::Pc& pc, const Pace& pace) {
-  std::string text = pace.paused ? std::string(kPaused) + " " : std::string();
+  std::string text = pace.paused ? std::string(texts::Text(texts::Msg::ReplayPaused)) + " " : std::string();
   text += kPaceNames[pace.level];
   text.resize(10, ' ');
   game::PrintAt(pc, kStatusRow, kPaceColumn, text);
 }
 
 void ShowKeys(pc::Pc& pc, const Pace& pace) {
-  game::PrintAt(pc, kHelpRow, 1, kReplayHelp);
-  game::PrintAt(pc, kStatusRow, kQuitColumn, kReplayQuit);
+  game::PrintAt(pc, kHelpRow, 1, texts::Text(texts::Msg::ReplayHelp));
+  game::PrintAt(pc, kStatusRow, kQuitColumn, texts::Text(texts::Msg::ReplayQuit));
   ShowStatus(pc, pace);
 }
 
@@ -120,9 +115,9 @@ std::size_t CheckDrawable(const game::Scene& scene, const RunRecord& record, con
     const bool anglesInRange = std::fabs(check.x[3]) <= kMaxAngle && std::fabs(check.x[5]) <= kMaxAngle;
     if (!cartOnScreen && anglesInRange && mayLeave) return drawn;
     if (!cartOnScreen || !anglesInRange) {
-      throw pc::PlatformError("file \"" + fileName + "\": controllo " + std::to_string(check.number) + ": " +
-                              (cartOnScreen ? "un angolo fuori misura" : "il carrello fuori dallo schermo") +
-                              ", la corsa non si può mostrare");
+      throw pc::PlatformError(pc::FileMessage(
+          fileName, texts::Format(cartOnScreen ? texts::Msg::ReplayAngleOutOfRange : texts::Msg::ReplayCartOffScreen,
+                                  {std::to_string(check.number)})));
     }
     ++drawn;
   }
@@ -214,34 +209,34 @@ void ShowRefusal(pc::Pc& pc, const Verdict& verdict) {
 // why instead of the points. True to see it again.
 bool ShowEnd(pc::Pc& pc, const RunRecord& record, const Verdict& verdict) {
   game::StartTextPage(pc, game::colour::kLightCyan);
-  PrintCentred(pc, 4, kEndTitle);
+  PrintCentred(pc, 4, texts::Text(texts::Msg::ReplayEndTitle));
   PrintCentred(pc, 7, RunTitle(record));
-  char when[48];
-  std::snprintf(when, sizeof when, "del %04d-%02d-%02d alle %02d:%02d:%02d", record.when.year, record.when.month,
-                record.when.day, record.when.hour, record.when.minute, record.when.second);
-  PrintCentred(pc, 8, when);
+  char date[16], time[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", record.when.year, record.when.month, record.when.day);
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", record.when.hour, record.when.minute, record.when.second);
+  PrintCentred(pc, 8, texts::Format(texts::Msg::ReplayWhen, {date, time}));
   pc.SetTextColours(game::colour::kYellow, game::colour::kBlack, 0);
   if (record.end == core::RunEnd::Fallen && record.fall != core::FallTest::None) {
-    PrintCentred(pc, 11, "Il pendolo è caduto:");
+    PrintCentred(pc, 11, texts::Text(texts::Msg::ReplayFell));
     PrintCentred(pc, 12, FallReason(record.fall));
   } else if (record.end == core::RunEnd::Stabilised) {
-    PrintCentred(pc, 11, "Il pendolo è stabilizzato!");
+    PrintCentred(pc, 11, texts::Text(texts::Msg::ReplayStabilised));
   } else {
-    PrintCentred(pc, 11, "Tempo scaduto: 160 secondi");
+    PrintCentred(pc, 11, texts::Text(texts::Msg::ReplayTimeUp));
   }
   const float t = EndTime(record);
-  PrintCentred(
-      pc, 15,
-      "Tempo: " + Plain(std::round(t * 100) / 100) + " s (" + std::to_string(record.hundredthsCount) + " centesimi)");
+  PrintCentred(pc, 15,
+               texts::Format(texts::Msg::ReplayTime,
+                             {Plain(std::round(t * 100) / 100), std::to_string(record.hundredthsCount)}));
   if (!verdict.agrees) {
     ShowRefusal(pc, verdict);
   } else if (record.points) {
-    PrintCentred(pc, kRefusalRow, "Punti: " + Plain(*record.points));
+    PrintCentred(pc, kRefusalRow, texts::Format(texts::Msg::ReplayPoints, {Plain(*record.points)}));
   }
   // Below the reason, a row apart, when there is one.
   const int keysRow = verdict.agrees ? kKeysRow : kKeysRow + 1;
   pc.SetTextColours(game::colour::kLightCyan, game::colour::kBlack, 0);
-  PrintCentred(pc, keysRow, kEndAgain);
+  PrintCentred(pc, keysRow, texts::Text(texts::Msg::ReplayEndAgain));
   pc.Locate(keysRow, 1, pc::Cursor::Hidden);
   pc.FlushKeyboard();
   const std::string key = pc.WaitForKey();
@@ -271,7 +266,7 @@ Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pa
     if (!check.hasForce) break;
     if (i == drawable) {
       game::PrintAt(pc, kHelpRow, 1, std::string(40, ' '));
-      PrintCentred(pc, kHelpRow, kCartGone);
+      PrintCentred(pc, kHelpRow, texts::Text(texts::Msg::ReplayCartGone));
       pc.CountedPause(static_cast<int>(kCartGoneMs / pc::Pc::kCountStepMs));
       return Action::Next;
     }
@@ -294,7 +289,8 @@ double ReplayPace::intervalMs() const { return kCheckMs / kPaceFactors[level]; }
 
 ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileName, ReplayPace& pace,
                    std::size_t* drawnChecks) {
-  if (record.checks.empty()) throw pc::PlatformError("file \"" + fileName + "\": nessun controllo da mostrare");
+  if (record.checks.empty())
+    throw pc::PlatformError(pc::FileMessage(fileName, texts::String(texts::Msg::ReplayNoChecks)));
   pace.paused = false;
   switch (Play(pc, record, fileName, pace, true, drawnChecks)) {
     case Action::Quit:
@@ -308,7 +304,8 @@ ShowingEnd ShowRun(pc::Pc& pc, const RunRecord& record, const std::string& fileN
 }
 
 void Replay(pc::Pc& pc, const RunRecord& record, const std::string& fileName) {
-  if (record.checks.empty()) throw pc::PlatformError("file \"" + fileName + "\": nessun controllo da mostrare");
+  if (record.checks.empty())
+    throw pc::PlatformError(pc::FileMessage(fileName, texts::String(texts::Msg::ReplayNoChecks)));
   const Verdict verdict = VerifyRecord(record);
   Pace pace;
   for (;;) {

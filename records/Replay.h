@@ -9,10 +9,8 @@
 
 namespace records {
 
-// The keys, on the screen's free top row: the run screen leaves row 1 empty.
-inline constexpr const char* kReplayHelp = "Spazio pausa -/+ ritmo P passo R da capo";
-// Between the track labels of row 25: how to quit, and the pace.
-inline constexpr const char* kReplayQuit = "Esc fine";
+// The keys are said on the screen's free top row (the run screen leaves row 1 empty), and how
+// to quit between the track labels of row 25, beside the pace.
 
 // The paces, as factors of real time.
 inline constexpr double kPaceFactors[] = {0.125, 0.25, 0.5, 1, 2, 4, 8};

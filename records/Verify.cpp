@@ -12,48 +12,53 @@
 #include "core/Sensing.h"
 #include "platform/NumberFormat.h"
 #include "records/RecordFile.h"
+#include "texts/Texts.h"
 
 namespace records {
 namespace {
 
 constexpr std::size_t kFieldCharacters = 6;
-constexpr std::string_view kDisagrees = "la registrazione non torna";
-constexpr std::string_view kCannotCompute = "la registrazione non si può ricalcolare";
 
-std::string AtCheck(int number) { return "controllo " + std::to_string(number) + ": "; }
+std::string AtCheck(int number) { return texts::Format(texts::Msg::VerifyAtCheck, {std::to_string(number)}); }
 
 // A number for a message; a calculation that diverged has none to show.
-std::string Shown(float value) { return std::isfinite(value) ? FormatFloat(value) : "un numero fuori misura"; }
+std::string Shown(float value) {
+  return std::isfinite(value) ? FormatFloat(value) : texts::String(texts::Msg::VerifyNoNumber);
+}
 
-Verdict Refused(std::string_view opening, int check, int line, std::string reason) {
+Verdict Refused(texts::Msg opening, int check, int line, std::string reason) {
   Verdict verdict;
   verdict.firstBadCheck = check;
   verdict.line = line;
-  verdict.message = std::string(opening) + ": " + reason;
+  verdict.message = texts::Format(texts::Msg::VerifyRefused, {texts::Text(opening), reason});
   verdict.reason = std::move(reason);
   return verdict;
 }
 
-Verdict Disagree(int check, std::string what) { return Refused(kDisagrees, check, 0, std::move(what)); }
+Verdict Disagree(int check, std::string what) {
+  return Refused(texts::Msg::VerifyDisagrees, check, 0, std::move(what));
+}
 
 std::string Summary(core::RunEnd end, core::FallTest fall, int hundredths, const std::optional<float>& points) {
-  std::string text = DescribeOutcome(end, fall) + ", " + std::to_string(hundredths) + " centesimi";
-  if (points) text += ", " + FormatFloat(*points) + " punti";
-  return text;
+  if (points) {
+    return texts::Format(texts::Msg::VerifySummaryPoints,
+                         {DescribeOutcome(end, fall), std::to_string(hundredths), FormatFloat(*points)});
+  }
+  return texts::Format(texts::Msg::VerifySummary, {DescribeOutcome(end, fall), std::to_string(hundredths)});
 }
 
 std::string InMode(Mode mode) {
   switch (mode) {
     case Mode::Demo:
-      return "in una dimostrazione";
+      return texts::String(texts::Msg::VerifyInDemo);
     case Mode::Game:
-      return "in una partita";
+      return texts::String(texts::Msg::VerifyInGame);
     case Mode::Lesson:
-      return "in una lezione";
+      return texts::String(texts::Msg::VerifyInLesson);
     case Mode::Lab:
       break;
   }
-  return "nel laboratorio";
+  return texts::String(texts::Msg::VerifyInLab);
 }
 
 bool SameGains(const core::Vector6& a, const core::Vector6& b) {
@@ -89,38 +94,44 @@ std::vector<Breach> Breaches(const RunRecord& record) {
   const auto breach = [&](std::string_view key, std::string what) { found.push_back({at(key), std::move(what)}); };
   // An item left out is missing where the header ends, as the reader names it.
   const auto missing = [&](std::string_view key, const std::string& why) {
-    found.push_back({record.lines.columns, "manca la voce \"# " + std::string(key) + "\": " + why});
+    found.push_back({record.lines.columns, texts::Format(texts::Msg::VerifyMissingItem, {key, why})});
   };
   const Mode mode = record.mode;
-  if (record.points && mode != Mode::Game) breach("punti", "punti " + InMode(mode) + ": solo una partita ha punti");
+  if (record.points && mode != Mode::Game)
+    breach("punti", texts::Format(texts::Msg::VerifyPointsNotGame, {InMode(mode)}));
   switch (mode) {
     case Mode::Game:
-      if (record.hasGains) breach("guadagni", "guadagni in una partita, dove le forze le batte il giocatore");
+      if (record.hasGains) breach("guadagni", texts::String(texts::Msg::VerifyGainsInGame));
       break;
     case Mode::Demo:
       if (record.hasGains && !SameGains(record.model.feedbackGains, core::Vector6{})) {
-        breach("guadagni", "guadagni in una dimostrazione, che non ha legge");
+        breach("guadagni", texts::String(texts::Msg::VerifyGainsInDemo));
       }
       break;
     case Mode::Lesson:
       if (!record.hasGains) {
-        missing("guadagni", "una lezione ha la legge della lezione");
+        missing("guadagni", texts::String(texts::Msg::VerifyLessonLaw));
       } else if (!SameGains(record.model.feedbackGains, core::kLessonGains)) {
-        breach("guadagni", "i guadagni non sono quelli della lezione (" + GainsText(core::kLessonGains) + ")");
+        breach("guadagni", texts::Format(texts::Msg::VerifyNotLessonGains, {GainsText(core::kLessonGains)}));
       }
       break;
     case Mode::Lab: {
       const bool typed = HasTypedTexts(record);
-      if (!typed && !record.hasGains) missing("guadagni", "senza la legge le sue forze non si possono ricalcolare");
+      if (!typed && !record.hasGains) missing("guadagni", texts::String(texts::Msg::VerifyNoLaw));
       if (typed && record.lab && !record.lab->LawAsIs()) {
         const char* key = record.lab->forceLimitKgp  ? "limiteForza"
                           : record.lab->roundAsTyped ? "arrotondamento"
                                                      : "ritardo";
-        breach(key,
-               std::string(key) + " in un allenamento: le forze battute non hanno limite, arrotondamento né ritardo");
+        breach(key, texts::Format(texts::Msg::VerifyShapedTraining, {key}));
       }
       if (typed && record.lab && !record.lab->trackLimit) {
-        breach("binario", "binario no in un allenamento: una partita ha sempre il limite del binario");
+        breach("binario", texts::String(texts::Msg::VerifyTrainingTrack));
+      }
+      if (record.lab && record.lab->kind == LabRunKind::Training && !typed) {
+        breach("corsa", "corsa allenamento senza i testi battuti: in un allenamento le forze le batte il giocatore");
+      }
+      if (record.lab && record.lab->kind == LabRunKind::Trial && typed) {
+        breach("corsa", "corsa prova con i testi battuti: in una prova le forze le dà la legge");
       }
       break;
     }
@@ -130,8 +141,7 @@ std::vector<Breach> Breaches(const RunRecord& record) {
       const ModelField& field = kModelFields[i];
       const float value = record.model.*field.field;
       if (!(std::isfinite(value) && value > 0)) {
-        breach(field.key, std::string(field.key) + " è " + Shown(value) +
-                              ": nel laboratorio ogni parametro del modello è un numero positivo");
+        breach(field.key, texts::Format(texts::Msg::VerifyLabParameter, {field.key, Shown(value)}));
       }
     }
     if (record.design) {
@@ -154,8 +164,8 @@ std::vector<Breach> Breaches(const RunRecord& record) {
     for (const ModelField& field : kModelFields) {
       const float value = record.model.*field.field;
       if (value != own.*field.field) {
-        breach(field.key, std::string(field.key) + " è " + Shown(value) + ", ma " + InMode(mode) + " è sempre " +
-                              FormatFloat(own.*field.field));
+        breach(field.key, texts::Format(texts::Msg::VerifyOwnModel,
+                                        {field.key, Shown(value), InMode(mode), FormatFloat(own.*field.field)}));
       }
     }
   }
@@ -168,8 +178,8 @@ std::optional<Verdict> RefusedByItsLines(const RunRecord& record) {
   if (breaches.empty()) return std::nullopt;
   const Breach& first = *std::min_element(breaches.begin(), breaches.end(),
                                           [](const Breach& a, const Breach& b) { return a.line < b.line; });
-  const std::string where = first.line > 0 ? "riga " + std::to_string(first.line) + ": " : "";
-  return Refused(kDisagrees, 0, first.line, where + first.what);
+  const std::string where = first.line > 0 ? texts::Format(texts::Msg::VerifyAtLine, {std::to_string(first.line)}) : "";
+  return Refused(texts::Msg::VerifyDisagrees, 0, first.line, where + first.what);
 }
 
 // The forces of a run as its mode gives them, check by check, held against the record's.
@@ -183,11 +193,12 @@ class Forces {
         applied_(options_) {
     asked_ = options_;
     asked_.roundAsTyped = false;
-    const char* words[] = {std::isfinite(options_.forceLimitKgp) ? "limitata" : nullptr,
-                           options_.roundAsTyped ? "arrotondata" : nullptr,
-                           options_.delayOneCheck ? "in ritardo" : nullptr};
-    for (const char* word : words) {
-      if (word != nullptr) lawWords_ += std::string(", ") + word;
+    const std::optional<texts::Msg> words[] = {
+        std::isfinite(options_.forceLimitKgp) ? std::optional(texts::Msg::VerifyLawLimited) : std::nullopt,
+        options_.roundAsTyped ? std::optional(texts::Msg::VerifyLawRounded) : std::nullopt,
+        options_.delayOneCheck ? std::optional(texts::Msg::VerifyLawDelayed) : std::nullopt};
+    for (const auto& word : words) {
+      if (word) lawWords_ += ", " + texts::String(*word);
     }
   }
 
@@ -197,30 +208,28 @@ class Forces {
     const std::string& text = entry.typedKgp;
     if (typed_) {
       if (text.empty()) {
-        *wrong = "una forza senza il testo battuto, in un allenamento";
+        *wrong = texts::String(texts::Msg::VerifyNoTypedText);
         return std::nullopt;
       }
       if (!IsTypeableForce(text)) {
-        *wrong = "il testo \"" + text + "\" non si può battere nel campo della forza";
+        *wrong = texts::Format(texts::Msg::VerifyNotTypeable, {text});
         return std::nullopt;
       }
       const float u = core::KilogramsForceToNewtons(pc::TextToNumber(text));
       if (u != entry.forceN) {
-        *wrong = "il testo \"" + text + "\" dà una forza di " + FormatFloat(u) + " N, nel file " +
-                 FormatFloat(entry.forceN) + " N";
+        *wrong = texts::Format(texts::Msg::VerifyTextForce, {text, FormatFloat(u), FormatFloat(entry.forceN)});
         return std::nullopt;
       }
       return u;
     }
     if (!text.empty()) {
-      *wrong = "il testo \"" + text + "\" " +
-               (mode_ == Mode::Demo ? "in una dimostrazione, dove nessuno batte la forza"
-                                    : InMode(mode_) + ", dove la forza la dà la legge");
+      *wrong = mode_ == Mode::Demo ? texts::Format(texts::Msg::VerifyTextInDemo, {text})
+                                   : texts::Format(texts::Msg::VerifyTextWithLaw, {text, InMode(mode_)});
       return std::nullopt;
     }
     if (mode_ == Mode::Demo) {
       if (entry.forceN != 0) {
-        *wrong = "una forza di " + FormatFloat(entry.forceN) + " N in una dimostrazione, che non ne ha";
+        *wrong = texts::Format(texts::Msg::VerifyForceInDemo, {FormatFloat(entry.forceN)});
         return std::nullopt;
       }
       return 0.0f;
@@ -233,8 +242,8 @@ class Forces {
       u = timeLimit ? core::lab::ShapeForce(asked_, law) : applied;
     }
     if (u != entry.forceN) {
-      *wrong = "la legge" + lawWords_ + (lawWords_.empty() ? "" : ",") + " dà una forza di " + Shown(u) +
-               " N, nel file " + FormatFloat(entry.forceN) + " N";
+      *wrong = texts::Format(texts::Msg::VerifyLawForce, {lawWords_.empty() ? std::string() : lawWords_ + ",", Shown(u),
+                                                          FormatFloat(entry.forceN)});
       return std::nullopt;
     }
     return u;
@@ -257,7 +266,7 @@ class Forces {
   core::lab::LabRunOptions options_;  // how the laboratory's options shape the law's force
   core::lab::LabRunOptions asked_;    // the same without the rounding: the force asked for
   core::lab::AppliedForce<float> applied_;
-  std::string lawWords_;  // ", limitata, arrotondata, in ritardo" as the options say
+  std::string lawWords_;  // ", limitata, arrotondata, in ritardo" as the options say, in the language
 };
 
 // The measurements and the estimate of a check as the record has them and as the seed and the
@@ -301,7 +310,7 @@ Verdict VerifyRecord(const RunRecord& record) {
   if (auto refused = RefusedByItsLines(record)) return *refused;
   // The full model is the laboratory's, in double: the game's core cannot compute it again.
   if (record.lab && record.lab->fullModel) {
-    Verdict verdict = Refused(kCannotCompute, 0, 0, "è del modello completo, non di quello del gioco");
+    Verdict verdict = Refused(texts::Msg::VerifyCannotCompute, 0, 0, texts::String(texts::Msg::VerifyFullModel));
     verdict.computed = false;
     return verdict;
   }
@@ -325,19 +334,19 @@ Verdict VerifyRecord(const RunRecord& record) {
   for (;; ++i) {
     const core::RunEnd check = core::Check(model, run, trackLimit);
     if (i >= record.checks.size()) {
-      return Disagree(static_cast<int>(i) + 1,
-                      "il file finisce al controllo " + std::to_string(i) + ", ma la corsa va avanti");
+      return Disagree(static_cast<int>(i) + 1, texts::Format(texts::Msg::VerifyFileEnds, {std::to_string(i)}));
     }
     const core::CheckEntry& entry = record.checks[i];
     const int number = entry.number;
     if (entry.t != run.t) {
-      return Disagree(number, AtCheck(number) + "t è " + FormatFloat(entry.t) + " s nel file, il calcolo dà " +
-                                  Shown(run.t) + " s");
+      return Disagree(number,
+                      AtCheck(number) + texts::Format(texts::Msg::VerifyTime, {FormatFloat(entry.t), Shown(run.t)}));
     }
     for (int k = 1; k <= 6; ++k) {
       if (entry.x[k] != run.x[k]) {
-        return Disagree(number, AtCheck(number) + "x" + std::to_string(k) + " è " + FormatFloat(entry.x[k]) +
-                                    " nel file, il calcolo dà " + Shown(run.x[k]));
+        return Disagree(number,
+                        AtCheck(number) + texts::Format(texts::Msg::VerifyState,
+                                                        {std::to_string(k), FormatFloat(entry.x[k]), Shown(run.x[k])}));
       }
     }
     if (check != core::RunEnd::None) {
@@ -345,7 +354,7 @@ Verdict VerifyRecord(const RunRecord& record) {
       break;
     }
     if (!entry.hasForce) {
-      return Disagree(number, AtCheck(number) + "il file chiude qui la corsa, che invece va avanti");
+      return Disagree(number, AtCheck(number) + texts::String(texts::Msg::VerifyClosesEarly));
     }
     const bool timeLimit = run.t - core::kTimeLimitSeconds >= 0;
     std::string wrong;
@@ -375,8 +384,8 @@ Verdict VerifyRecord(const RunRecord& record) {
   }
   const int lastNumber = static_cast<int>(i) + 1;
   if (i + 1 != record.checks.size()) {
-    return Disagree(lastNumber, AtCheck(lastNumber) + "la corsa finisce qui (" + DescribeOutcome(end, run.fall) +
-                                    "), ma il file ha altri controlli");
+    return Disagree(lastNumber, AtCheck(lastNumber) +
+                                    texts::Format(texts::Msg::VerifyRunEndsHere, {DescribeOutcome(end, run.fall)}));
   }
   const core::FallTest fall = end == core::RunEnd::Fallen ? run.fall : core::FallTest::None;
   const std::optional<float> points =
@@ -384,13 +393,14 @@ Verdict VerifyRecord(const RunRecord& record) {
   const core::FallTest claimedFall = record.end == core::RunEnd::Fallen ? record.fall : core::FallTest::None;
   if (end != record.end || fall != claimedFall || run.hundredthsCount != record.hundredthsCount ||
       (points.has_value() && (!record.points || *record.points != *points))) {
-    return Disagree(0, "il file dice " + Summary(record.end, claimedFall, record.hundredthsCount, record.points) +
-                           ", il calcolo dà " + Summary(end, fall, run.hundredthsCount, points));
+    return Disagree(0, texts::Format(texts::Msg::VerifyFileSays,
+                                     {Summary(record.end, claimedFall, record.hundredthsCount, record.points),
+                                      Summary(end, fall, run.hundredthsCount, points)}));
   }
   Verdict verdict;
   verdict.agrees = true;
   verdict.reason = Summary(end, fall, run.hundredthsCount, points);
-  verdict.message = "la registrazione torna: " + verdict.reason;
+  verdict.message = texts::Format(texts::Msg::VerifyAgrees, {verdict.reason});
   return verdict;
 }
 

@@ -421,7 +421,8 @@ void HttpServer::Routes() {
     const std::string key = TextField(*body, "chiave").value_or("");
     const std::optional<std::string> stored = classroom_.store().Setting("chiave");
     if (!stored || !KeyMatches(key, *stored)) {
-      wrongKeys_.Failed(req.remote_addr, now);
+      // The wait counts from the answer: the key's hash may take a while on a busy machine.
+      wrongKeys_.Failed(req.remote_addr, Clock::now());
       Error(res, 403, "chiave sbagliata");
       return;
     }

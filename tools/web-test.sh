@@ -12,6 +12,6 @@ bash "$top/tools/web.sh" --build-only
 cd "$top/tests/web"
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 # One file after the other: each plays whole games against the clock of the screens.
-for suite in page touch offline records lab lab-touch classe; do
+for suite in page touch offline records lab lab-touch classe lingua; do
   node --test "$suite.test.mjs"
 done

@@ -14,6 +14,9 @@
   const MAX_LOGGED_TONES = 20000;
 
   const $ = (id) => document.getElementById(id);
+  // The page's texts in its language (lingua.js).
+  const lingua = window.palindretoLingua;
+  const text = lingua.text;
   const canvas = $('screen');
   const frame = $('frame');
   const stage = $('stage');
@@ -75,7 +78,7 @@
       FS.syncfs(false, (error) => {
         if (error) {
           stats.saveErrors++;
-          say('Attenzione: il browser non ha conservato la classifica (' + error + ').');
+          say(text('Page.RankingNotKept', error));
         } else {
           stats.saves++;
         }
@@ -161,14 +164,14 @@
     errorReport(message) {
       // A ranking file the program cannot read stays in the browser until another replaces it.
       const remedy = message.includes('"' + RANKING + '"')
-        ? ' «Carica classifica» rimette una classifica buona.' : '';
-      say('Errore: ' + message + remedy);
+        ? text('Page.UploadRemedy') : '';
+      say(text('Page.Error', message, remedy));
       if (remedy) showRanking();
     },
 
     finished() {
       stats.state = 'ended';
-      if (!statusLine.textContent) say('Il programma è terminato.');
+      if (!statusLine.textContent) say(text('Page.Ended'));
       $('restart').hidden = false;
     },
   };
@@ -185,7 +188,7 @@
       suspendTimer = setTimeout(suspendWhenSilent, SUSPEND_AFTER_MS);
     } catch (error) {
       audio = null;
-      say('Il browser non può suonare: il programma va avanti in silenzio.');
+      say(text('Page.NoSound'));
     }
   }
 
@@ -207,7 +210,7 @@
   }
 
   function showSound() {
-    muteButton.textContent = sound.muted ? 'Audio: no' : 'Audio: sì';
+    muteButton.textContent = text(sound.muted ? 'Page.SoundOff' : 'Page.SoundOn');
     muteButton.setAttribute('aria-pressed', String(!sound.muted));
     volumeSlider.value = String(sound.level);
     $('volume-level').textContent = sound.level + '\u00a0%';
@@ -218,7 +221,7 @@
     try {
       localStorage.setItem(SOUND_CHOICE, JSON.stringify(sound));
     } catch (error) {
-      say('Attenzione: il browser non conserva la scelta dell\'audio.');
+      say(text('Page.SoundNotKept'));
     }
   }
 
@@ -248,7 +251,8 @@
     stats.state = 'running';
     stats.startMs = performance.now();
     stats.program = wantsBoard() ? 'lavagna' : wantsLab() ? 'laboratorio' : 'gioco';
-    Module.callMain(wantsBoard() ? ['--lavagna'] : wantsLab() ? ['--lab'] : []);
+    // The program speaks the page's language; the page's button changes it from its next page.
+    Module.callMain((wantsBoard() ? ['--lavagna'] : wantsLab() ? ['--lab'] : []).concat(['--lingua', lingua.code]));
   }
 
   // The first click or key press passes the start button: browsers let a page sound only after
@@ -261,7 +265,7 @@
     event.preventDefault();
     event.stopPropagation();
     unlockAudio();
-    startButton.textContent = 'Avvio…';
+    startButton.textContent = text('Page.Starting');
     if (stats.state === 'ready') setTimeout(startProgram, 0);
   }
   // Alt+Enter switches full screen, as in the desktop window, and never reaches the program.
@@ -287,14 +291,29 @@
     if (stats.state !== 'running' && stats.state !== 'ended') location.reload();
   });
 
+  function showStartButton() {
+    const touch = matchMedia('(pointer: coarse)').matches;
+    startButton.textContent = text(wantsLab() ? (touch ? 'Page.TapToStartLab' : 'Page.KeyToStartLab')
+      : (touch ? 'Page.TapToStart' : 'Page.KeyToStart'));
+  }
+
+  // The page's button changes the language: the page's texts at once (lingua.js), the program's
+  // from its next page.
+  lingua.onChange((code) => {
+    showSound();
+    if (stats.state === 'ready') showStartButton();
+    if (stats.state !== 'loading') callProgram('palindreto_set_language', code);
+  });
+
   function whenReady() {
     stats.state = 'ready';
     stats.readyMs = performance.now();
-    startButton.textContent = (matchMedia('(pointer: coarse)').matches
-      ? 'Tocca lo schermo per iniziare' : 'Premi un tasto o fai clic per iniziare') + (wantsLab() ? ' il laboratorio' : '');
+    showStartButton();
     startButton.disabled = false;
     labButton.disabled = false;
     labButton.hidden = wantsLab();
+    // The ranking's messages come from the program, in the page's language.
+    callProgram('palindreto_set_language', lingua.code);
     showRanking();
     keepOffline();
     if (startAsked) setTimeout(startProgram, 0);
@@ -331,12 +350,12 @@
     note.textContent = '';
     const folder = [FOLDER, PACKAGE].find((path) => FS.analyzePath(path + '/' + RANKING).exists);
     if (folder === undefined) {
-      note.textContent = 'Non c\'è ancora una classifica.';
+      note.textContent = text('Page.NoRanking');
       return;
     }
     const read = JSON.parse(callProgram('palindreto_ranking_table', folder, RANKING));
     if (read.problem !== undefined) {
-      note.textContent = 'La classifica non si legge: ' + read.problem;
+      note.textContent = text('Page.RankingUnreadable', read.problem);
       return;
     }
     read.entries.forEach(([name, points], index) => {
@@ -358,7 +377,7 @@
     stats.offline = 'installing';
     const hadWorker = navigator.serviceWorker.controller !== null;
     navigator.serviceWorker.addEventListener('controllerchange', () => {
-      if (hadWorker && !statusLine.textContent) say('È pronta una nuova versione del gioco: ricarica la pagina per usarla.');
+      if (hadWorker && !statusLine.textContent) say(text('Page.NewVersion'));
     });
     navigator.serviceWorker.register('service-worker.js')
       .then(() => navigator.serviceWorker.ready)
@@ -378,7 +397,7 @@
     if (document.fullscreenElement) {
       document.exitFullscreen();
     } else if (shown.requestFullscreen) {
-      shown.requestFullscreen().catch(() => say('Il browser non concede lo schermo intero.'));
+      shown.requestFullscreen().catch(() => say(text('Page.NoFullScreen')));
     }
   }
   $('fullscreen').addEventListener('click', (event) => {
@@ -402,7 +421,7 @@
       }
     }
     if (bytes === null) {
-      say('Non c\'è ancora una classifica da scaricare.');
+      say(text('Page.NothingToDownload'));
       return;
     }
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
@@ -430,7 +449,7 @@
     input.value = '';
     if (!file) return;
     if (file.size > 64 * 1024) {
-      say('«' + file.name + '» non è una classifica: è troppo grande.');
+      say(text('Page.UploadTooBig', file.name));
       return;
     }
     const bytes = new Uint8Array(await file.arrayBuffer());
@@ -441,11 +460,11 @@
     const problem = callProgram('palindreto_check_ranking', check, RANKING);
     FS.unlink(check + '/' + RANKING);
     if (problem) {
-      say('«' + file.name + '» non è una classifica: ' + problem);
+      say(text('Page.UploadNotRanking', file.name, problem));
       return;
     }
     if (stats.state === 'running' &&
-        !confirm('Il programma ricomincia con la classifica caricata. Continuare?')) {
+        !confirm(text('Page.UploadConfirm'))) {
       return;
     }
     // Whole or not at all, as the program itself replaces it.
@@ -457,7 +476,7 @@
     if (stats.state === 'running') {
       location.reload();
     } else {
-      say('Classifica «' + file.name + '» caricata.');
+      say(text('Page.Uploaded', file.name));
     }
   });
 
@@ -470,14 +489,14 @@
       FS.mount(IDBFS, {}, FOLDER);
       addRunDependency('palindreto-folder');
       FS.syncfs(true, (error) => {
-        if (error) say('Attenzione: il browser non ha restituito la classifica salvata (' + error + ').');
+        if (error) say(text('Page.RankingNotReturned', error));
         removeRunDependency('palindreto-folder');
       });
     }],
     onRuntimeInitialized: whenReady,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-    onAbort: (what) => say('Il programma si è fermato per un errore interno: ' + what),
+    onAbort: (what) => say(text('Page.Aborted', what)),
   };
   const program = document.createElement('script');
   program.src = wantsLab() ? 'palindreto-lab.js' : 'palindreto.js';

@@ -26,7 +26,8 @@
   // The laboratory's keys in place of the game's, and its field for what they lack.
   if (document.body.classList.contains('lab')) {
     keys.replaceChildren($('lab-keypad-keys').content.cloneNode(true));
-    typing.placeholder = 'Tocca e scrivi';
+    typing.setAttribute('data-t-placeholder', 'Page.TypingLabPlaceholder');
+    window.palindretoLingua.apply(keypad);
     typing.removeAttribute('maxlength');
     typing.setAttribute('autocapitalize', 'off');
   }

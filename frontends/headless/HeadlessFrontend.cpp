@@ -2,16 +2,21 @@
 #include "frontends/headless/HeadlessFrontend.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <utility>
 
 #include "frontends/headless/Png.h"
 #include "platform/Errors.h"
 #include "platform/Renderer.h"
 #include "platform/Screen.h"
+#include "texts/Texts.h"
 
 namespace pc::headless {
 namespace {
@@ -20,7 +25,7 @@ namespace {
 // leaves no part of that file (libpng removes its own).
 bool WriteScreenFiles(const Screen& screen, const std::string& base, std::string* failedFile, std::string* problem) {
   *failedFile = base + ".png";
-  if (!WritePng(*failedFile, RenderScreen(screen), problem)) return false;
+  if (!WritePng(*failedFile, RenderScreenColours(screen), problem)) return false;
   *failedFile = base + ".bin";
   std::FILE* bin = std::fopen(failedFile->c_str(), "wb");
   if (bin == nullptr) {
@@ -47,14 +52,14 @@ bool HeadlessFrontend::Open(Options options, std::string* error) {
     std::error_code code;
     std::filesystem::create_directories(options_.screensFolder, code);
     if (code || !std::filesystem::is_directory(options_.screensFolder)) {
-      *error = "impossibile creare la cartella delle schermate " + options_.screensFolder;
+      *error = texts::Format(texts::Msg::KeysCannotMakeScreens, {options_.screensFolder});
       return false;
     }
   }
   if (!options_.soundLogPath.empty()) {
     soundLog_ = std::fopen(options_.soundLogPath.c_str(), "w");
     if (soundLog_ == nullptr) {
-      *error = "impossibile scrivere il registro dei suoni " + options_.soundLogPath + ": " + std::strerror(errno);
+      *error = texts::Format(texts::Msg::KeysCannotWriteSoundLog, {options_.soundLogPath, std::strerror(errno)});
       return false;
     }
   }
@@ -119,14 +124,41 @@ void HeadlessFrontend::WaitUntil(double untilMs, const Screen& screen, Keyboard&
 
 void HeadlessFrontend::StartTone(double startMs, int freqHz, double durationMs, bool background) {
   if (soundLog_ == nullptr) return;
-  if (std::fprintf(soundLog_, "%.3f %d %.3f %s\n", startMs, freqHz, durationMs, background ? "bg" : "fg") < 0) {
-    SoundLogFailed(errno);
+  const char* const kind = background ? "bg" : "fg";
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  // The line "%.3f %d %.3f %s" as printf writes it, through std::to_chars, which writes the same
+  // digits at a fraction of the cost; printf itself for a number too long for the line.
+  std::array<char, 96> line{};
+  char* const end = line.data() + line.size();
+  std::to_chars_result at = std::to_chars(line.data(), end, startMs, std::chars_format::fixed, 3);
+  const auto put = [&](char c) {
+    if (at.ec == std::errc{} && at.ptr != end) {
+      *at.ptr++ = c;
+    } else {
+      at.ec = std::errc::value_too_large;
+    }
+  };
+  put(' ');
+  if (at.ec == std::errc{}) at = std::to_chars(at.ptr, end, freqHz);
+  put(' ');
+  if (at.ec == std::errc{}) at = std::to_chars(at.ptr, end, durationMs, std::chars_format::fixed, 3);
+  put(' ');
+  put(kind[0]);
+  put(kind[1]);
+  put('\n');
+  if (at.ec == std::errc{}) {
+    const auto length = static_cast<std::size_t>(at.ptr - line.data());
+    if (std::fwrite(line.data(), 1, length, soundLog_) != length) SoundLogFailed(errno);
+    return;
   }
+#endif
+  if (std::fprintf(soundLog_, "%.3f %d %.3f %s\n", startMs, freqHz, durationMs, kind) < 0) SoundLogFailed(errno);
 }
 
 void HeadlessFrontend::SoundLogFailed(int errorNumber) {
-  std::cerr << "palindreto: " << options_.soundLogPath << ": impossibile scrivere il registro dei suoni ("
-            << std::strerror(errorNumber) << ")\n";
+  std::cerr << "palindreto: "
+            << texts::Format(texts::Msg::KeysSoundLogFailed, {options_.soundLogPath, std::strerror(errorNumber)})
+            << "\n";
   if (soundLog_ != nullptr) std::fclose(soundLog_);
   soundLog_ = nullptr;
   soundLogFailed_ = true;
@@ -151,8 +183,7 @@ void HeadlessFrontend::WriteScreen(const Screen& screen) {
   const std::string base = (std::filesystem::path(options_.screensFolder) / name).string();
   std::string failedFile, problem;
   if (!WriteScreenFiles(screen, base, &failedFile, &problem)) {
-    std::cerr << "palindreto: " << failedFile << ": impossibile scrivere la schermata (" << problem
-              << "); le schermate seguenti non vengono scritte\n";
+    std::cerr << "palindreto: " << texts::Format(texts::Msg::KeysScreenFailed, {failedFile, problem}) << "\n";
     screensFailed_ = true;
   }
 }

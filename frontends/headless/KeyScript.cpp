@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/Cp437.h"
+#include "texts/Texts.h"
 
 namespace pc::headless {
 namespace {
@@ -40,8 +41,7 @@ bool ParseKeys(std::u32string_view text, int lineNumber, std::vector<Key>* keys,
       }
       const std::optional<Key> key = close == std::u32string_view::npos ? std::nullopt : NamedKey(name);
       if (!key) {
-        *error =
-            "riga " + std::to_string(lineNumber) + ": nome di tasto sconosciuto dopo '{' (il tasto '{' si scrive {{})";
+        *error = texts::Format(texts::Msg::KeysUnknownName, {std::to_string(lineNumber)});
         return false;
       }
       keys->push_back(*key);
@@ -50,7 +50,7 @@ bool ParseKeys(std::u32string_view text, int lineNumber, std::vector<Key>* keys,
     }
     const std::optional<std::uint8_t> code = Cp437FromCodePoint(text[i]);
     if (!code || *code == 0) {
-      *error = "riga " + std::to_string(lineNumber) + ": un carattere che nessun tasto batte";
+      *error = texts::Format(texts::Msg::KeysNoSuchKey, {std::to_string(lineNumber)});
       return false;
     }
     keys->push_back(Key::Character(*code));
@@ -95,7 +95,7 @@ std::optional<std::vector<ScriptLine>> ParseKeyScript(std::string_view text, std
         ++digits;
       }
       if (digits == 0 || (digits < rest.size() && rest[digits] != U' ')) {
-        *error = "riga " + std::to_string(lineNumber) + ": dopo '@' ci vuole un tempo in millisecondi";
+        *error = texts::Format(texts::Msg::KeysPauseNeedsTime, {std::to_string(lineNumber)});
         return std::nullopt;
       }
       line.timeMs = ms;

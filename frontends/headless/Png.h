@@ -11,5 +11,8 @@ namespace pc {
 // colours (every screen) as a palette of the colours it uses, 4 bits a pixel up to 16 colours,
 // any other in RGB. Returns false with a message in *error on failure, and then leaves no file.
 bool WritePng(const std::string& path, const Image& image, std::string* error);
+// The same picture from the numbers of its colours in the text palette: the same file, made
+// without a look at every pixel's RGB.
+bool WritePng(const std::string& path, const IndexedImage& image, std::string* error);
 
 }  // namespace pc

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include "texts/Texts.h"
+
 namespace pc::headless {
 namespace {
 
@@ -25,10 +27,10 @@ std::optional<std::vector<ScriptLine>> ReadKeyScriptFile(const std::string& path
     return std::nullopt;
   };
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return fail(std::string("impossibile aprire lo script dei tasti (") + std::strerror(errno) + ")");
+  if (!file) return fail(texts::Format(texts::Msg::KeysCannotOpen, {std::strerror(errno)}));
   struct stat status {};
   if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
-    return fail("è una cartella, non uno script dei tasti");
+    return fail(texts::String(texts::Msg::KeysIsFolder));
   }
   // Read by pieces, so that an endless input (a device, a pipe) stops at the bound.
   std::string text;
@@ -38,18 +40,18 @@ std::optional<std::vector<ScriptLine>> ReadKeyScriptFile(const std::string& path
     const std::size_t got = std::fread(piece.data(), 1, wanted, file.get());
     const int readErrno = errno;
     if (got < wanted && std::ferror(file.get())) {
-      return fail(std::string("errore di lettura dello script dei tasti (") + std::strerror(readErrno) + ")");
+      return fail(texts::Format(texts::Msg::KeysReadError, {std::strerror(readErrno)}));
     }
     text.append(piece.data(), got);
     if (text.size() > kMaxScriptBytes) {
-      return fail("lo script dei tasti supera il limite di 16 MiB (" + std::to_string(kMaxScriptBytes) + " byte)");
+      return fail(texts::Format(texts::Msg::KeysTooBig, {std::to_string(kMaxScriptBytes)}));
     }
     if (got < wanted) break;
   }
   const std::size_t lines =
       static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + (!text.empty() && text.back() != '\n');
   if (lines > kMaxScriptLines) {
-    return fail("lo script dei tasti supera il limite di " + std::to_string(kMaxScriptLines) + " righe");
+    return fail(texts::Format(texts::Msg::KeysTooManyLines, {std::to_string(kMaxScriptLines)}));
   }
   std::string parseError;
   auto script = ParseKeyScript(text, &parseError);

@@ -14,6 +14,7 @@
 
 #include "frontends/posix/NewName.h"
 #include "platform/Errors.h"
+#include "texts/Texts.h"
 
 namespace pc::posix {
 namespace {
@@ -26,38 +27,38 @@ constexpr int kLockPollMs = 10;
 constexpr mode_t kNewFileMode = 0644;   // less the umask, as any new file
 constexpr mode_t kLockFileMode = 0666;  // less the umask: other users of the folder lock it too
 
-// What the system says of a failure, in Italian for the ones a player may meet.
+// What the system says of a failure, in the player's language for the ones a player may meet.
 std::string Reason(int error) {
   switch (error) {
     case ENOENT:
-      return "file o cartella inesistente";
+      return texts::String(texts::Msg::FilesNoSuchEntry);
     case EACCES:
-      return "permesso negato";
+      return texts::String(texts::Msg::FilesPermissionDenied);
     case EPERM:
-      return "operazione non permessa";
+      return texts::String(texts::Msg::FilesNotPermitted);
     case EISDIR:
-      return "è una cartella";
+      return texts::String(texts::Msg::FilesIsAFolder);
     case ENOTDIR:
-      return "una parte del percorso non è una cartella";
+      return texts::String(texts::Msg::FilesPathNotFolder);
     case EIO:
-      return "errore di ingresso/uscita";
+      return texts::String(texts::Msg::FilesInputOutput);
     case ENOSPC:
-      return "disco pieno";
+      return texts::String(texts::Msg::FilesDiskFull);
     case EDQUOT:
-      return "spazio concesso esaurito";
+      return texts::String(texts::Msg::FilesQuotaExceeded);
     case EFBIG:
-      return "file troppo grande";
+      return texts::String(texts::Msg::FilesFileTooLarge);
     case EROFS:
-      return "disco di sola lettura";
+      return texts::String(texts::Msg::FilesReadOnlyDisk);
     case ELOOP:
-      return "troppi collegamenti simbolici";
+      return texts::String(texts::Msg::FilesTooManyLinks);
     case ENAMETOOLONG:
-      return "nome troppo lungo";
+      return texts::String(texts::Msg::FilesNameTooLong);
     case EMFILE:
     case ENFILE:
-      return "troppi file aperti";
+      return texts::String(texts::Msg::FilesTooManyOpen);
     case ENOMEM:
-      return "memoria esaurita";
+      return texts::String(texts::Msg::FilesOutOfMemory);
     default:
       return std::strerror(error);
   }
@@ -83,15 +84,15 @@ std::filesystem::path FinalTarget(const std::filesystem::path& path, const std::
   for (int links = 0;; ++links) {
     struct stat status {};
     if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
-    if (links == kMostLinks) FailForFile(name, WithReason("impossibile seguire il collegamento", ELOOP));
+    if (links == kMostLinks) FailForFile(name, WithReason(texts::String(texts::Msg::FilesCannotFollowLink), ELOOP));
     char text[PATH_MAX];
     const ssize_t length = readlink(target.c_str(), text, sizeof text);
     if (length < 0) {
       const int error = errno;
-      FailForFile(name, WithReason("impossibile seguire il collegamento", error));
+      FailForFile(name, WithReason(texts::String(texts::Msg::FilesCannotFollowLink), error));
     }
     if (static_cast<std::size_t>(length) == sizeof text) {
-      FailForFile(name, WithReason("impossibile seguire il collegamento", ENAMETOOLONG));
+      FailForFile(name, WithReason(texts::String(texts::Msg::FilesCannotFollowLink), ENAMETOOLONG));
     }
     const std::filesystem::path next(std::string(text, static_cast<std::size_t>(length)));
     target = next.is_absolute() ? next : target.parent_path() / next;
@@ -107,18 +108,19 @@ int OpenToRead(const std::filesystem::path& path, const std::string& name) {
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) {
     const int error = errno;
-    if (error == ENOENT) FailForFile(name, "non esiste");
-    FailForFile(name, WithReason("impossibile leggerlo", error));
+    if (error == ENOENT) FailForFile(name, texts::String(texts::Msg::FilesNotExist));
+    FailForFile(name, WithReason(texts::String(texts::Msg::FilesCannotRead), error));
   }
   struct stat status {};
   if (fstat(descriptor, &status) != 0) {
     const int error = errno;
     close(descriptor);
-    FailForFile(name, WithReason("impossibile leggerlo", error));
+    FailForFile(name, WithReason(texts::String(texts::Msg::FilesCannotRead), error));
   }
   if (!S_ISREG(status.st_mode)) {
     close(descriptor);
-    FailForFile(name, S_ISDIR(status.st_mode) ? "è una cartella, non un file" : "non è un file ordinario");
+    FailForFile(name, S_ISDIR(status.st_mode) ? texts::String(texts::Msg::FilesIsFolder)
+                                              : texts::String(texts::Msg::FilesNotRegular));
   }
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   return descriptor;
@@ -181,7 +183,7 @@ int CreateTemporary(const std::filesystem::path& target, const struct stat* old,
     descriptor = open(temporaryPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
     const int error = errno;
     if (descriptor < 0 && error != EINTR && (error != EEXIST || tries == kTemporaryNameTries)) {
-      FailForFile(name, WithReason("impossibile scriverlo", error));
+      FailForFile(name, WithReason(texts::String(texts::Msg::FilesCannotWrite), error));
     }
   }
   if (old != nullptr) {
@@ -206,7 +208,7 @@ void MakeFolderOf(const std::filesystem::path& programFolder, const std::string&
   const std::filesystem::path folder = programFolder / name.substr(0, slash);
   if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
     const int error = errno;
-    FailForFile(name, WithReason("impossibile creare la cartella", error));
+    FailForFile(name, WithReason(texts::String(texts::Msg::FilesCannotMakeFolder), error));
   }
 }
 
@@ -222,7 +224,7 @@ std::filesystem::path WriteTemporary(const std::filesystem::path& target, const 
   if (close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error != 0) {
     unlink(temporary.c_str());
-    FailForFile(name, WithReason("errore di scrittura", error));
+    FailForFile(name, WithReason(texts::String(texts::Msg::FilesWriteError), error));
   }
   return temporary;
 }
@@ -253,7 +255,7 @@ std::filesystem::path PosixFileStore::PathToRead(const std::string& name) const 
 }
 
 FileStart PosixFileStore::Read(const std::string& name, std::size_t maxBytes) {
-  if (!IsFolderFileName(name)) FailForFile(name, "nome di file non valido");
+  if (!IsFolderFileName(name)) FailForFile(name, texts::String(texts::Msg::FilesBadName));
   const int descriptor = OpenToRead(PathToRead(name), name);
   FileStart start;
   char chunk[16384];
@@ -262,7 +264,7 @@ FileStart PosixFileStore::Read(const std::string& name, std::size_t maxBytes) {
     const long count = ReadSome(descriptor, chunk, std::min(sizeof chunk, maxBytes + 1 - start.bytes.size()));
     if (count < 0) {
       close(descriptor);
-      FailForFile(name, WithReason("errore di lettura", static_cast<int>(-count)));
+      FailForFile(name, WithReason(texts::String(texts::Msg::FilesReadError), static_cast<int>(-count)));
     }
     if (count == 0) break;
     start.bytes.append(chunk, static_cast<std::size_t>(count));
@@ -276,27 +278,27 @@ FileStart PosixFileStore::Read(const std::string& name, std::size_t maxBytes) {
 }
 
 void PosixFileStore::Replace(const std::string& name, std::string_view bytes) {
-  if (!IsFolderFileName(name)) FailForFile(name, "nome di file non valido");
+  if (!IsFolderFileName(name)) FailForFile(name, texts::String(texts::Msg::FilesBadName));
   MakeFolderOf(folder_, name);
   const std::filesystem::path target = FinalTarget(folder_ / name, name);
   struct stat old {};
   const bool replacing = stat(target.c_str(), &old) == 0;
   if (replacing) {
-    if (S_ISDIR(old.st_mode)) FailForFile(name, "è una cartella, non un file");
-    if (!S_ISREG(old.st_mode)) FailForFile(name, "non è un file ordinario");
-    if (IsReadOnly(target, old)) FailForFile(name, "è di sola lettura: non lo sostituisco");
+    if (S_ISDIR(old.st_mode)) FailForFile(name, texts::String(texts::Msg::FilesIsFolder));
+    if (!S_ISREG(old.st_mode)) FailForFile(name, texts::String(texts::Msg::FilesNotRegular));
+    if (IsReadOnly(target, old)) FailForFile(name, texts::String(texts::Msg::FilesReadOnly));
   }
   const std::filesystem::path temporary = WriteTemporary(target, replacing ? &old : nullptr, bytes, name);
   if (rename(temporary.c_str(), target.c_str()) != 0) {
     const int error = errno;
     unlink(temporary.c_str());
-    FailForFile(name, WithReason("impossibile sostituirlo", error));
+    FailForFile(name, WithReason(texts::String(texts::Msg::FilesCannotReplace), error));
   }
   SyncFolder(target.parent_path());
 }
 
 bool PosixFileStore::Create(const std::string& name, std::string_view bytes) {
-  if (!IsFolderFileName(name)) FailForFile(name, "nome di file non valido");
+  if (!IsFolderFileName(name)) FailForFile(name, texts::String(texts::Msg::FilesBadName));
   MakeFolderOf(folder_, name);
   // The name itself, never what a link there leads to.
   const std::filesystem::path target = folder_ / name;
@@ -305,14 +307,14 @@ bool PosixFileStore::Create(const std::string& name, std::string_view bytes) {
   if (error != 0) {
     unlink(temporary.c_str());
     if (error == EEXIST) return false;
-    FailForFile(name, WithReason("impossibile crearlo", error));
+    FailForFile(name, WithReason(texts::String(texts::Msg::FilesCannotCreate), error));
   }
   SyncFolder(target.parent_path());
   return true;
 }
 
 FileLock PosixFileStore::Lock(const std::string& name, int waitMs) {
-  if (!IsPlainFileName(name)) FailForFile(name, "nome di file non valido");
+  if (!IsPlainFileName(name)) FailForFile(name, texts::String(texts::Msg::FilesBadName));
   const std::filesystem::path target = FinalTarget(folder_ / name, name);
   const std::string lockName = target.filename().string() + ".lock";
   const std::filesystem::path lockPath = target.parent_path() / lockName;
@@ -324,12 +326,12 @@ FileLock PosixFileStore::Lock(const std::string& name, int waitMs) {
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) {
     const int error = errno;
-    FailForFile(name, WithReason("impossibile aprire il file di blocco " + Quoted(lockName), error));
+    FailForFile(name, WithReason(texts::Format(texts::Msg::FilesCannotOpenLock, {Quoted(lockName)}), error));
   }
   struct stat status {};
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(descriptor);
-    FailForFile(name, "il file di blocco " + Quoted(lockName) + " non è un file ordinario");
+    FailForFile(name, texts::Format(texts::Msg::FilesLockNotRegular, {Quoted(lockName)}));
   }
   const double startMs = MonotonicMs();
   for (;;) {
@@ -342,25 +344,26 @@ FileLock PosixFileStore::Lock(const std::string& name, int waitMs) {
     }
     if (error != EWOULDBLOCK) {
       close(descriptor);
-      FailForFile(name, WithReason("impossibile bloccarlo", error));
+      FailForFile(name, WithReason(texts::String(texts::Msg::FilesCannotLock), error));
     }
     if (MonotonicMs() - startMs >= waitMs) {
       close(descriptor);
-      const std::string wait =
-          waitMs % 1000 == 0 ? std::to_string(waitMs / 1000) + " secondi" : std::to_string(waitMs) + " millisecondi";
-      FailForFile(name, "bloccato da un altro programma (" + Quoted(lockName) + ") da più di " + wait);
+      const std::string wait = waitMs % 1000 == 0
+                                   ? texts::Format(texts::Msg::FilesSeconds, {std::to_string(waitMs / 1000)})
+                                   : texts::Format(texts::Msg::FilesMilliseconds, {std::to_string(waitMs)});
+      FailForFile(name, texts::Format(texts::Msg::FilesLockedByAnother, {Quoted(lockName), wait}));
     }
     SleepMs(kLockPollMs);
   }
 }
 
 std::vector<std::string> PosixFileStore::List(const std::string& folder) {
-  if (!IsPlainFileName(folder)) FailForFile(folder, "nome di cartella non valido");
+  if (!IsPlainFileName(folder)) FailForFile(folder, texts::String(texts::Msg::FilesBadFolderName));
   std::vector<std::string> names;
   std::error_code error;
   std::filesystem::directory_iterator entries(folder_ / folder, error);
   if (error == std::errc::no_such_file_or_directory) return names;
-  if (error) FailForFile(folder, WithReason("impossibile leggere la cartella", error.value()));
+  if (error) FailForFile(folder, WithReason(texts::String(texts::Msg::FilesCannotReadFolder), error.value()));
   for (const std::filesystem::directory_entry& entry : entries) {
     // A symbolic link is none, whatever it leads to.
     std::error_code kind;
@@ -372,10 +375,10 @@ std::vector<std::string> PosixFileStore::List(const std::string& folder) {
 }
 
 void PosixFileStore::Remove(const std::string& name) {
-  if (!IsFolderFileName(name)) FailForFile(name, "nome di file non valido");
+  if (!IsFolderFileName(name)) FailForFile(name, texts::String(texts::Msg::FilesBadName));
   if (unlink((folder_ / name).c_str()) != 0 && errno != ENOENT) {
     const int error = errno;
-    FailForFile(name, WithReason("impossibile cancellarlo", error));
+    FailForFile(name, WithReason(texts::String(texts::Msg::FilesCannotDelete), error));
   }
 }
 

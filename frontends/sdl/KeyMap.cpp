@@ -89,6 +89,8 @@ KeyDown TranslateKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
   const bool pageDown = sym == SDLK_PAGEDOWN || (sym == SDLK_KP_3 && (mod & KMOD_NUM) == 0);
   if (anyAlt && pageUp) return KeyDown{KeyDown::Action::VolumeUp, Key{}, true};
   if (anyAlt && pageDown) return KeyDown{KeyDown::Action::VolumeDown, Key{}, true};
+  // Left Alt with L: the right one is AltGr on many layouts, which types text.
+  if (alt && sym == SDLK_l) return KeyDown{KeyDown::Action::SwitchLanguage, Key{}, true};
   if (enter) return Type(Key::Character(control ? 10 : 13));
   if (sym == SDLK_BACKSPACE) return Type(Key::Character(control ? 127 : 8));
   if (sym == SDLK_ESCAPE) return Type(Key::Character(27));

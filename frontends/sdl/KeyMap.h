@@ -17,7 +17,7 @@ struct KeyDown {
   // The window's own keys (full screen, sound) never reach the PC: no layout types anything
   // with them, and the PC's keyboard gave nothing for them (it had F1 to F10, and no code for
   // Alt with Page Up or Page Down).
-  enum class Action { None, Type, ToggleFullScreen, ToggleMute, VolumeUp, VolumeDown };
+  enum class Action { None, Type, ToggleFullScreen, ToggleMute, VolumeUp, VolumeDown, SwitchLanguage };
   Action action = Action::None;
   Key key;                    // Action::Type only
   bool swallowsText = false;  // the text the host makes of this press is not typed

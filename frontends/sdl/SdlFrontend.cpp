@@ -17,6 +17,7 @@
 #include "platform/Errors.h"
 #include "platform/Keyboard.h"
 #include "platform/Screen.h"
+#include "texts/Texts.h"
 
 namespace pc::sdl {
 namespace {
@@ -103,7 +104,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    *error = std::string("impossibile aprire la finestra: ") + SDL_GetError();
+    *error = texts::Format(texts::Msg::WindowCannotOpen, {SDL_GetError()});
     return false;
   }
   sdlStarted_ = true;
@@ -111,7 +112,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   if ((driver == "offscreen" || driver == "dummy") && (chosen == nullptr || driver != chosen)) {
-    *error = "impossibile aprire la finestra: nessuno schermo";
+    *error = texts::Format(texts::Msg::WindowCannotOpen, {texts::Text(texts::Msg::WindowNoScreen)});
     Close();
     return false;
   }
@@ -125,6 +126,8 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   std::string settingsProblem;
   settings_ = settingsFile_.Load(&settingsProblem);
   if (!settingsProblem.empty()) std::cerr << "palindreto: " << settingsProblem << "\n";
+  // The language last chosen in the window, unless the command line names one.
+  if (!options_.languageChosen && settings_.language) texts::SetLanguage(*settings_.language);
 
   int width = 0, height = 0;
   WindowedSize(&width, &height);
@@ -133,7 +136,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   shownTitle_ = WindowTitle(settings_.sound, false);
   window_ = SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) {
-    *error = std::string("impossibile aprire la finestra: ") + SDL_GetError();
+    *error = texts::Format(texts::Msg::WindowCannotOpen, {SDL_GetError()});
     Close();
     return false;
   }
@@ -146,7 +149,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) {
-    *error = std::string("impossibile disegnare nella finestra: ") + SDL_GetError();
+    *error = texts::Format(texts::Msg::WindowCannotDraw, {SDL_GetError()});
     Close();
     return false;
   }
@@ -161,14 +164,16 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   } else if (audio_.Open(&audioError)) {
     audioClock_ = true;
   }
-  if (!audioClock_) std::cerr << "palindreto: niente suono (" << audioError << "); il gioco continua in silenzio\n";
+  if (!audioClock_) std::cerr << "palindreto: " << texts::Format(texts::Msg::WindowNoSound, {audioError}) << "\n";
   steadyStart_ = SteadyClock::now();
   lastFrame_ = steadyStart_ - std::chrono::seconds(1);
 
   if (!options_.tracePath.empty()) {
     trace_ = std::fopen(options_.tracePath.c_str(), "w");
     if (trace_ == nullptr) {
-      std::cerr << "palindreto: impossibile scrivere " << options_.tracePath << ": " << std::strerror(errno) << "\n";
+      std::cerr << "palindreto: "
+                << texts::Format(texts::Msg::WindowCannotWriteTrace, {options_.tracePath, std::strerror(errno)})
+                << "\n";
     }
   }
   InstallSignals();
@@ -187,15 +192,15 @@ double SdlFrontend::ClockMs() {
       clockMs_ = std::max(clockMs_, *ms);
       return clockMs_;
     }
-    UseSteadyClock("il dispositivo audio si è fermato");
+    UseSteadyClock(texts::Text(texts::Msg::WindowAudioStopped));
   }
   clockMs_ = std::max(clockMs_, steadyBaseMs_ + MsBetween(steadyStart_, SteadyClock::now()));
   return clockMs_;
 }
 
-void SdlFrontend::UseSteadyClock(const char* why) {
+void SdlFrontend::UseSteadyClock(std::string_view why) {
   if (!audioClock_) return;
-  std::cerr << "palindreto: " << why << "; il gioco continua in silenzio\n";
+  std::cerr << "palindreto: " << texts::Format(texts::Msg::WindowGoesOnSilent, {why}) << "\n";
   audio_.Close();
   audioClock_ = false;
   steadyBaseMs_ = clockMs_;
@@ -233,6 +238,8 @@ void SdlFrontend::HandleEvent(const SDL_Event& event) {
         if (!event.key.repeat) ToggleFullScreen();
       } else if (down.action == KeyDown::Action::ToggleMute) {
         if (!event.key.repeat) ChangeSound(true, 0);
+      } else if (down.action == KeyDown::Action::SwitchLanguage) {
+        if (!event.key.repeat) SwitchLanguage();
       } else if (down.action == KeyDown::Action::VolumeUp || down.action == KeyDown::Action::VolumeDown) {
         // Held down, the volume goes on stepping.
         ChangeSound(false, down.action == KeyDown::Action::VolumeUp ? 1 : -1);
@@ -252,7 +259,7 @@ void SdlFrontend::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_AUDIODEVICEREMOVED:
       if (audioClock_ && !event.adevice.iscapture && event.adevice.which == audio_.device()) {
-        UseSteadyClock("il dispositivo audio è stato tolto");
+        UseSteadyClock(texts::Text(texts::Msg::WindowAudioRemoved));
       }
       break;
     default:
@@ -389,8 +396,21 @@ void SdlFrontend::ChangeSound(bool toggleMute, int volumeSteps) {
   saveDueAt_ = SteadyClock::now() + kSaveAfter;
 }
 
+void SdlFrontend::SwitchLanguage() {
+  const int next = (static_cast<int>(texts::CurrentLanguage()) + 1) % texts::kLanguageCount;
+  texts::SetLanguage(static_cast<texts::Language>(next));
+  settings_.language = texts::CurrentLanguage();
+  // The new language's name is shown in the title for a moment; its texts come from the next page.
+  showingLanguage_ = true;
+  volumeShownUntil_ = SteadyClock::now() + kVolumeShownFor;
+  ShowTitle();
+  settingsDirty_ = true;
+  saveDueAt_ = SteadyClock::now() + kSaveAfter;
+}
+
 void SdlFrontend::ShowTitle() {
-  const std::string title = WindowTitle(settings_.sound, showingVolume_);
+  std::string title = WindowTitle(settings_.sound, showingVolume_);
+  if (showingLanguage_) title += " (" + std::string(texts::Text(texts::Msg::LanguageName)) + ")";
   if (window_ == nullptr || title == shownTitle_) return;
   SDL_SetWindowTitle(window_, title.c_str());
   shownTitle_ = title;
@@ -398,8 +418,9 @@ void SdlFrontend::ShowTitle() {
 
 void SdlFrontend::Housekeeping() {
   const SteadyClock::time_point now = SteadyClock::now();
-  if (showingVolume_ && now >= volumeShownUntil_) {
+  if ((showingVolume_ || showingLanguage_) && now >= volumeShownUntil_) {
     showingVolume_ = false;
+    showingLanguage_ = false;
     ShowTitle();
   }
   if (settingsDirty_ && now >= saveDueAt_) SaveSettings();
@@ -411,7 +432,7 @@ void SdlFrontend::SaveSettings() {
   std::string problem;
   if (!settingsFile_.Save(settings_, &problem) && !saveFailed_) {
     saveFailed_ = true;
-    std::cerr << "palindreto: " << problem << "; il volume e l'audio restano come sono fino alla fine\n";
+    std::cerr << "palindreto: " << texts::Format(texts::Msg::WindowSettingsNotSaved, {problem}) << "\n";
   }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontends/sdl/PictureLayout.h"
@@ -28,7 +29,8 @@ struct Options {
   int startTimeOfDaySeconds = 0;       // what the clock reads at start
   std::string tracePath;               // where the first frame and the first key wait are noted; empty: nowhere
   Scaling scaling = Scaling::Smooth;   // how the picture fills the window
-  std::filesystem::path settingsPath;  // the settings file (the volume, the sound off); empty: none kept
+  std::filesystem::path settingsPath;  // the settings file (the volume, the sound off, the language); empty: none kept
+  bool languageChosen = false;         // the command line named the language: the settings' one is not taken
 };
 
 class SdlFrontend : public Frontend {
@@ -57,7 +59,7 @@ class SdlFrontend : public Frontend {
   void CheckEnd() const;
   bool EndRequested() const;
   double ClockMs();
-  void UseSteadyClock(const char* why);
+  void UseSteadyClock(std::string_view why);
   void PumpEvents();
   void HandleEvent(const SDL_Event& event);
   // Moves the keys typed since the last call into the machine's keyboard, in order; a full
@@ -74,6 +76,8 @@ class SdlFrontend : public Frontend {
   // The sound keys (the sound off or on, or the volume some steps up or down): the new
   // loudness at once, the title, and the file a moment later.
   void ChangeSound(bool toggleMute, int volumeSteps);
+  // Alt+L: the next language, kept in the settings.
+  void SwitchLanguage();
   void ShowTitle();
   // What is due by the steady clock: the title back after showing the volume, the settings
   // file written once the keys have rested.
@@ -107,7 +111,8 @@ class SdlFrontend : public Frontend {
   SettingsFile settingsFile_;
   Settings settings_;
   std::string shownTitle_;
-  bool showingVolume_ = false;  // the title shows the volume until volumeShownUntil_
+  bool showingVolume_ = false;    // the title shows the volume until volumeShownUntil_
+  bool showingLanguage_ = false;  // the title shows the language just chosen, as long
   SteadyClock::time_point volumeShownUntil_{};
   bool settingsDirty_ = false;  // written at saveDueAt_ (or at the close)
   SteadyClock::time_point saveDueAt_{};

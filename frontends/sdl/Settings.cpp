@@ -6,13 +6,17 @@
 
 #include "frontends/posix/PosixFileStore.h"
 #include "platform/Errors.h"
+#include "texts/Texts.h"
 
 namespace pc::sdl {
 namespace {
 
+using texts::Msg;
+
 constexpr std::string_view kHeader = "# Il Palindreto: le impostazioni della finestra, una per riga (chiave=valore)";
 constexpr std::string_view kVolumeKey = "volume";
 constexpr std::string_view kAudioKey = "audio";
+constexpr std::string_view kLanguageKey = "lingua";
 constexpr std::string_view kAudioOn = "acceso";
 constexpr std::string_view kAudioOff = "spento";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -22,6 +26,22 @@ std::string_view Trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const std::size_t last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
+}
+
+// A language named by its catalogue's code ("en").
+std::optional<texts::Language> LanguageOfCode(std::string_view code) {
+  const auto language = texts::LanguageOfLocale(code);
+  if (!language || texts::LanguageCode(*language) != code) return std::nullopt;
+  return language;
+}
+
+std::string LanguageCodes() {
+  std::string codes;
+  for (int l = 0; l < texts::kLanguageCount; ++l) {
+    if (l > 0) codes += ", ";
+    codes += texts::LanguageCode(static_cast<texts::Language>(l));
+  }
+  return codes;
 }
 
 // A whole number from 0 to 100 written in digits.
@@ -69,9 +89,9 @@ SoundSettings StepVolume(SoundSettings sound, int steps) {
 }
 
 std::string WindowTitle(const SoundSettings& sound, bool showingVolume) {
-  std::string title = "Il Palindreto";
-  if (sound.muted) return title + " (audio spento)";
-  if (showingVolume) title += " (volume " + std::to_string(sound.volumePercent) + "%)";
+  const std::string title = "Il Palindreto";
+  if (sound.muted) return texts::Format(Msg::WindowSoundOff, {title});
+  if (showingVolume) return texts::Format(Msg::WindowVolume, {title, std::to_string(sound.volumePercent)});
   return title;
 }
 
@@ -91,21 +111,25 @@ Settings ParseSettings(std::string_view text, std::string* problem) {
     std::string trouble;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      trouble = "non è chiave=valore";
+      trouble = texts::Text(Msg::WindowNotKeyValue);
     } else {
       const std::string_view key = Trimmed(line.substr(0, equals)), value = Trimmed(line.substr(equals + 1));
       if (key == kVolumeKey) {
-        if (!ReadPercent(value, &settings.sound.volumePercent)) trouble = "il volume va da 0 a 100";
+        if (!ReadPercent(value, &settings.sound.volumePercent)) trouble = texts::Text(Msg::WindowVolumeRange);
       } else if (key == kAudioKey) {
         if (value == kAudioOn || value == kAudioOff) {
           settings.sound.muted = value == kAudioOff;
         } else {
-          trouble = "audio vuole acceso o spento";
+          trouble = texts::Text(Msg::WindowAudioValue);
         }
+      } else if (key == kLanguageKey) {
+        settings.language = LanguageOfCode(value);
+        if (!settings.language) trouble = texts::Format(Msg::WindowLanguageValue, {LanguageCodes()});
       } else if (key.empty()) {
-        trouble = "manca la chiave";
+        trouble = texts::Text(Msg::WindowNoKey);
       } else {
-        trouble = "chiave sconosciuta (" + std::string(kVolumeKey) + ", " + std::string(kAudioKey) + ")";
+        trouble = texts::Format(Msg::WindowUnknownKey, {std::string(kVolumeKey) + ", " + std::string(kAudioKey) + ", " +
+                                                        std::string(kLanguageKey)});
       }
     }
     if (trouble.empty()) continue;
@@ -113,13 +137,11 @@ Settings ParseSettings(std::string_view text, std::string* problem) {
       // The line as written, cut short if long, so that the message stays one line.
       std::string shown(line.substr(0, 40));
       if (line.size() > 40) shown += "...";
-      *problem = "riga " + std::to_string(i + 1);
-      *problem += " (\"" + shown + "\"): ";
-      *problem += trouble;
+      *problem = texts::Format(Msg::WindowBadLine, {std::to_string(i + 1), shown, trouble});
     }
   }
-  if (badLines == 2) *problem += " (e un'altra riga che non si legge)";
-  if (badLines > 2) *problem += " (e altre " + std::to_string(badLines - 1) + " righe che non si leggono)";
+  if (badLines == 2) *problem += texts::Text(Msg::WindowOneMoreBadLine);
+  if (badLines > 2) *problem += texts::Format(Msg::WindowMoreBadLines, {std::to_string(badLines - 1)});
   return settings;
 }
 
@@ -129,6 +151,8 @@ std::string FormatSettings(const Settings& settings) {
   const int volume = std::clamp(settings.sound.volumePercent, 0, kFullVolumePercent);
   text += std::string(kVolumeKey) + "=" + std::to_string(volume) + "\n";
   text += std::string(kAudioKey) + "=" + std::string(settings.sound.muted ? kAudioOff : kAudioOn) + "\n";
+  if (settings.language)
+    text += std::string(kLanguageKey) + "=" + std::string(texts::LanguageCode(*settings.language)) + "\n";
   for (const std::string& line : settings.notes) text += line + "\n";
   return text;
 }
@@ -145,22 +169,21 @@ Settings SettingsFile::Load(std::string* problem) const {
   try {
     start = folder.Read(path_.filename().string(), kMostBytes);
   } catch (const FileError& error) {
-    *problem = pc::FileMessage(path_.string(), error.problem() + "; valgono le impostazioni di partenza");
+    *problem = pc::FileMessage(path_.string(), error.problem() + std::string(texts::Text(Msg::WindowStartSettings)));
     return {};
   } catch (const PlatformError& error) {
-    *problem = std::string(error.what()) + "; valgono le impostazioni di partenza";
+    *problem = std::string(error.what()) + std::string(texts::Text(Msg::WindowStartSettings));
     return {};
   }
   if (start.more) {
-    *problem =
-        pc::FileMessage(path_.string(), "più lungo di " + std::to_string(kMostBytes) +
-                                            " byte, non è il file delle impostazioni; valgono quelle di partenza");
+    *problem = pc::FileMessage(path_.string(), texts::Format(Msg::WindowTooLong, {std::to_string(kMostBytes)}));
     return {};
   }
   std::string lineProblem;
   Settings settings = ParseSettings(start.bytes, &lineProblem);
   if (!lineProblem.empty()) {
-    *problem = pc::FileMessage(path_.string(), lineProblem + "; dove non si legge valgono le impostazioni di partenza");
+    *problem =
+        pc::FileMessage(path_.string(), lineProblem + std::string(texts::Text(Msg::WindowStartSettingsWhereBad)));
   }
   return settings;
 }
@@ -172,8 +195,9 @@ bool SettingsFile::Save(const Settings& settings, std::string* problem) const {
   std::error_code code;
   std::filesystem::create_directories(folder, code);
   if (code || !std::filesystem::is_directory(folder, code)) {
-    *problem = "impossibile creare la cartella " + pc::Quoted(folder.string()) +
-               (code ? " (" + code.message() + ")" : std::string(" (c'è un file con quel nome)"));
+    *problem = texts::Format(
+        Msg::AppCannotMakeFolder,
+        {pc::Quoted(folder.string()), code ? code.message() : std::string(texts::Text(Msg::AppFileInTheWay))});
     return false;
   }
   try {

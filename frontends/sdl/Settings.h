@@ -1,11 +1,15 @@
 // What the desktop window remembers from one run to the next: the sound's volume and whether it
-// is off, in a small text file of "chiave=valore" lines in the player's configuration folder.
+// is off, and the language chosen with Alt+L, in a small text file of "chiave=valore" lines in the player's
+// configuration folder.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "texts/Texts.h"
 
 namespace pc::sdl {
 
@@ -34,17 +38,20 @@ struct Settings {
   // The "#" lines someone wrote into the file (notes), kept as they are; the program's own first
   // line is none of them.
   std::vector<std::string> notes;
+  std::optional<texts::Language> language = std::nullopt;  // chosen in the window with Alt+L; none: the locale's
   bool operator==(const Settings&) const = default;
 };
 
 // Reads the text of the file: lines "chiave=valore", blanks around both ignored, "#" lines
 // kept as notes, blank lines skipped, any line end, a UTF-8 byte-order mark at the start (as an
 // editor may save it) skipped. A line it cannot read (no "=", a key it does not know, a volume
-// that is not a whole number from 0 to 100, "audio" neither "acceso" nor "spento") counts for
+// that is not a whole number from 0 to 100, "audio" neither "acceso" nor "spento", "lingua"
+// not the code of a catalogue) counts for
 // nothing, is never written back, and is said in *problem, the first with its line number and
 // the others counted; the rest is read.
 Settings ParseSettings(std::string_view text, std::string* problem);
-// The file's text: a comment line, "volume=N", "audio=acceso|spento", the notes.
+// The file's text: a comment line, "volume=N", "audio=acceso|spento", "lingua=CODE" once one
+// was chosen, the notes.
 std::string FormatSettings(const Settings& settings);
 
 // The settings file on the disk. The file holds at most kMostBytes.

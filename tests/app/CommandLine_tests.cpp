@@ -84,7 +84,32 @@ TEST(CommandLine, SaysInItalianWhatIsWrong) {
     EXPECT_FALSE(ParseCommandLine(c.arguments, &error));
     EXPECT_EQ(error, c.message);
   }
-  EXPECT_EQ(std::string(kUsage).rfind("uso: palindreto", 0), 0u);
+  EXPECT_EQ(std::string(Usage()).rfind("uso: palindreto", 0), 0u);
+}
+
+TEST(CommandLine, TakesTheLanguageByItsCatalogueCodeAndSaysInItWhatIsWrong) {
+  std::string error;
+  const auto english = ParseCommandLine({"--lingua", "en", "--window"}, &error);
+  ASSERT_TRUE(english) << error;
+  EXPECT_EQ(english->language, texts::Language::English);
+  EXPECT_EQ(ParseCommandLine({"--headless", "--lingua", "it"}, &error)->language, texts::Language::Italian);
+  EXPECT_EQ(ParseCommandLine({"--headless"}, &error)->language, std::nullopt);
+  for (const char* bad : {"fr", "en_GB", "EN", ""}) {
+    EXPECT_FALSE(ParseCommandLine({"--lingua", bad}, &error)) << bad;
+    EXPECT_EQ(error, "--lingua vuole una di queste lingue: it, en; non " + std::string(bad));
+  }
+  EXPECT_FALSE(ParseCommandLine({"--lingua"}, &error));
+  EXPECT_EQ(error, "manca il valore di --lingua");
+
+  // The command line's own messages come in the language it names, wherever --lingua stands.
+  EXPECT_EQ(LanguageOfArguments({"--speed", "--lingua", "en"}), texts::Language::English);
+  EXPECT_EQ(LanguageOfArguments({"--lingua", "xx"}), std::nullopt);
+  EXPECT_EQ(LanguageOfArguments({"--lingua"}), std::nullopt);
+  texts::ScopedLanguage language(texts::Language::English);
+  EXPECT_FALSE(ParseCommandLine({"--window", "--headless"}, &error));
+  EXPECT_EQ(error, "--window and --headless exclude each other");
+  EXPECT_EQ(std::string(Usage()).rfind("usage: palindreto", 0), 0u);
+  EXPECT_NE(std::string(OptionsHelp()).find("  --lingua it|en "), std::string::npos);
 }
 
 TEST(CommandLine, TakesTheRecordCommands) {
@@ -168,8 +193,8 @@ TEST(CommandLine, TakesTheLaboratoryWithEitherFrontendAndNotWithTheRecordCommand
     EXPECT_FALSE(ParseCommandLine(bad, &error)) << bad[1];
     EXPECT_EQ(error, "--lab non va con --replay, --verify o --plot");
   }
-  EXPECT_NE(std::string(kUsage).find("palindreto --lab"), std::string::npos);
-  EXPECT_NE(std::string(kOptionsHelp).find("  --lab "), std::string::npos);
+  EXPECT_NE(std::string(Usage()).find("palindreto --lab"), std::string::npos);
+  EXPECT_NE(std::string(OptionsHelp()).find("  --lab "), std::string::npos);
 }
 
 }  // namespace

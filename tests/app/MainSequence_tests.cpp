@@ -12,6 +12,7 @@
 #include "platform/Errors.h"
 #include "tests/support/GameMachine.h"
 #include "tests/support/TempFolder.h"
+#include "texts/Texts.h"
 
 namespace app {
 namespace {
@@ -127,7 +128,7 @@ TEST(Program, ShowsTheTitlePictureWithItsCreditLineUntilTheTune) {
   const std::string picture = folder.Read("disgioco").substr(7);
   ASSERT_EQ(shown.size(), 4000u);
   ASSERT_EQ(picture.size(), 4000u);
-  const std::string credit(game::kCreditLine);
+  const std::string credit(texts::Text(texts::Msg::TitleCredit));
   for (int cell = 0; cell < 2000; ++cell) {
     const int row = cell / 80 + 1;
     const int column = cell % 80 + 1;

@@ -1,11 +1,16 @@
 // The laboratory's runs: the game's linear run bit for bit, its ends and fall tests, the force
 // options (limit, typed rounding, delay), the full model against the linear one.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 #include "core/LabRun.h"
+#include "core/Observer.h"
 
 namespace core::lab {
 namespace {
@@ -380,6 +385,83 @@ TEST(RunLaw, TheFullModelUsesItsSubsteps) {
   EXPECT_EQ(fine.samples[0].x, x);
   AdvanceCheck({}, x, fine.samples[0].force);
   EXPECT_EQ(fine.samples[1].x, x);
+}
+
+TEST(RunOutcomesFrom, EveryOutcomeIsTheRunsAloneWhateverTheOptionsAndTheThreads) {
+  // More starts than lanes, of runs that end early and late, so that lanes take new runs while
+  // others go on: stabilised, fallen by every test, at the time limit (a weak law far out).
+  std::vector<StartState> starts;
+  for (int i = 0; i < 23; ++i) {
+    starts.push_back({0.02 * (i % 5) - 0.04, 0, -20 + 1.7 * i, 0.1 * (i % 3), 14 - 1.3 * i, 0});
+  }
+  starts.push_back({0, 0, 0.5, 0, -0.5, 0});
+  starts.push_back({0.6, 0, 0, 0, 0, 0});   // the cart off the track at once
+  starts.push_back({0, 0.01, 0, 0, 0, 0});  // upright, rolling: to the time limit without force
+  struct Case {
+    const char* name;
+    void (*change)(LabRunOptions&);
+  };
+  const Case cases[] = {
+      {"the lesson's law", [](LabRunOptions&) {}},
+      {"limited to 9 kgp, as typed, a check late",
+       [](LabRunOptions& o) {
+         o.forceLimitKgp = 9;
+         o.roundAsTyped = true;
+         o.delayOneCheck = true;
+       }},
+      {"no track limit, two sub-steps",
+       [](LabRunOptions& o) {
+         o.trackLimit = false;
+         o.substeps = 2;
+       }},
+      {"no force, no track limit",
+       [](LabRunOptions& o) {
+         o.gains.setZero();
+         o.trackLimit = false;
+       }},
+      {"on rod 2 heavier and rod 1 shorter than designed",
+       [](LabRunOptions& o) {
+         o.factors.mass2 = 1.3;
+         o.factors.length1 = 0.8;
+       }},
+      {"on the estimate of an observer, with noise and a random force",
+       [](LabRunOptions& o) {
+         o.observed = true;
+         o.observerGains = ToGameObserverGains(PlaceObserverPolesInS({}, {-9.6, -9.8, -10, -10.2, -10.4, -10.6}).gains);
+         o.noise.disturbanceKgp = 0.1;
+         o.noise.seed = 3;
+       }},
+  };
+  std::vector<RunOutcome> seen;
+  for (ModelKind model : {ModelKind::Linear, ModelKind::Nonlinear}) {
+    for (const Case& c : cases) {
+      LabRunOptions o;
+      o.model = model;
+      c.change(o);
+      std::vector<RunOutcome> alone;
+      for (const StartState& start : starts) {
+        LabRunOptions one = o;
+        one.start = start;
+        alone.push_back(RunOutcomeOf(one));
+      }
+      std::vector<RunOutcome> together(starts.size());
+      RunOutcomesFrom(o, starts, together);
+      EXPECT_EQ(together, alone) << c.name;
+      // Three threads drawing from one counter.
+      std::vector<RunOutcome> shared(starts.size());
+      std::atomic<std::size_t> next{0};
+      std::vector<std::thread> threads;
+      for (int t = 0; t < 3; ++t) threads.emplace_back([&] { RunOutcomesFrom(o, starts, shared, next); });
+      for (std::thread& t : threads) t.join();
+      EXPECT_EQ(shared, alone) << c.name << " on threads";
+      seen.insert(seen.end(), alone.begin(), alone.end());
+    }
+  }
+  // Between them the runs end in every way.
+  for (RunEnd end : {RunEnd::Stabilised, RunEnd::Fallen, RunEnd::TimeLimit}) {
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const RunOutcome& r) { return r.end == end; }))
+        << static_cast<int>(end);
+  }
 }
 
 TEST(OptionsAreValid, AcceptsTheDefaultsAndRefusesWhatNoRunCanMean) {

@@ -1,6 +1,8 @@
 // The full model: its Jacobian at the upright rest is the game's linear model; energy and
-// momentum are conserved without force; the work of the force; the integrator's order.
+// momentum are conserved without force; the work of the force; the integrator's order; lanes side
+// by side, each as alone.
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -183,6 +185,42 @@ TEST(AdvanceCheck, ItsSubstepsMissTheFineStepByLessThanTheThresholdsCanTell) {
   for (int i = 0; i < 6; ++i) EXPECT_LT(worst(i), thresholds[i] / 40) << "x" << i + 1;
   EXPECT_LT(worst(0), 1e-5);
   EXPECT_LT(worst(2), 1e-5);
+}
+
+TEST(Rk4AdvanceLanes, AdvancesEveryLaneAsRk4AdvanceAdvancesItAloneBitForBit) {
+  // Lanes of other starts, rates and forces; one at rest; one whose angle is beyond the range of
+  // the fast sine (the library's then), one of a motion that no fall test stopped.
+  const std::vector<Vector6> states = {
+      State(0, 0, -5 * kPi / 180, 0, 5 * kPi / 180, 0),
+      State(0.3, -0.2, 0.7, 1.1, -1.9, 0.3),
+      State(0, 0, 0, 0, 0, 0),
+      State(-0.1, 0.5, 1.5, -3, 3, 2),
+      State(0, 0, 0.2, 0, 1e6, 0),
+      State(0.5, 1, -2.9, 7, 12, -9),
+      State(0, 0, kPi, 0, kPi / 2, 0),
+      State(1e-3, 0, -1e-3, 0, 2e-3, 0),
+  };
+  ASSERT_EQ(states.size(), static_cast<std::size_t>(kLanes));
+  for (const ModelParameters& p : kParameterSets) {
+    for (int substeps : {1, 3, kCheckSubsteps}) {
+      LaneStates lanes{};
+      Lanes u{};
+      for (int lane = 0; lane < kLanes; ++lane) {
+        for (int i = 0; i < 6; ++i) lanes[i][lane] = states[lane](i);
+        u[lane] = 7.5 * lane - 20;
+      }
+      Rk4AdvanceLanes(p, lanes, u, kCheckSeconds, substeps);
+      for (int lane = 0; lane < kLanes; ++lane) {
+        Vector6 alone = states[lane];
+        Rk4Advance(p, alone, u[lane], kCheckSeconds, substeps);
+        for (int i = 0; i < 6; ++i) {
+          EXPECT_EQ(std::memcmp(&lanes[i][lane], &alone(i), sizeof(double)), 0)
+              << "g " << p.gravity << ", " << substeps << " sub-steps, lane " << lane << ", x" << i + 1 << ": "
+              << lanes[i][lane] << " against " << alone(i);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

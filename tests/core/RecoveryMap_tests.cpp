@@ -1,6 +1,7 @@
-// The map of recovery: the game's start in it, the full model's smaller map, the cells as runs,
-// the same map row by row and across threads.
+// The map of recovery: the game's start in it, the full model's smaller map, the cells as
+// measured for many laws, the cells as runs, the same map row by row and across threads.
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include "core/RecoveryMap.h"
@@ -73,6 +74,97 @@ TEST(RecoveryMap, OfTheFullModelIsSmallerForLargeStarts) {
     }
   }
   EXPECT_GT(linearOnly, 3 * fullOnly);
+}
+
+Vector6 Gains(double k1, double k2, double k3, double k4, double k5, double k6) {
+  Vector6 gains;
+  gains << k1, k2, k3, k4, k5, k6;
+  return gains;
+}
+
+// A digest of every cell's outcome (FNV-1a, row by row): one cell that ends otherwise, or at
+// another check, changes it.
+std::uint64_t Digest(const RecoveryMap& map) {
+  std::uint64_t digest = 14695981039346656037u;
+  const auto mix = [&digest](int value) {
+    for (int byte = 0; byte < 4; ++byte) {
+      digest ^= (static_cast<std::uint32_t>(value) >> (8 * byte)) & 0xFFu;
+      digest *= 1099511628211u;
+    }
+  };
+  for (int row = 0; row < map.Settings().rows; ++row) {
+    for (int column = 0; column < map.Settings().columns; ++column) {
+      const RunOutcome& cell = map.At(column, row);
+      mix(static_cast<int>(cell.end));
+      mix(static_cast<int>(cell.fall));
+      mix(cell.checks);
+    }
+  }
+  return digest;
+}
+
+TEST(RecoveryMap, HasTheCellsMeasuredForManyLawsOptionsAndBothModels) {
+  // Measured on maps of 32 x 24 cells; the gains of an LQR design (the default weights) and of
+  // poles at -2 to -4.5, for the game's pendulum and for one on the moon, as designed then.
+  // The full model with the force rounded as typed is not here: rounding to a hundredth makes
+  // a difference in the last bit of a state another force, so its cells follow every rounding
+  // of the arithmetic (they differed between the desktop's and the browser's sines).
+  const Vector6 lqr = Gains(-28.284271247500214, -48.693424337272617, 412.94609688015208, -17.349194625005993,
+                            -785.64742067101599, -195.56060879029678);
+  const Vector6 poles = Gains(-4.9198250728862938, -9.7966992919634848, 210.13017492711342, 9.7033007080370801,
+                              -268.93079446064104, -62.874505414411217);
+  const Vector6 moonLqr = Gains(-28.284271249054882, -125.71989149396359, 141.45371126926989, -226.02237738594795,
+                                -586.58170294752381, -446.55260835420449);
+  const ModelParameters game{}, moon{1.62, 2, 1, 0.5, 3, 0.25};
+  struct Case {
+    const char* name;
+    ModelKind model;
+    Vector6 gains;
+    double degrees;  // the map spans +-this on both rods
+    ModelParameters parameters;
+    double forceLimitKgp;
+    bool typed, delayed, trackLimit;
+    int substeps;
+    int stabilised;
+    std::uint64_t digest;
+  };
+  const ModelKind linear = ModelKind::Linear, full = ModelKind::Nonlinear;
+  const Case cases[] = {
+      {"the lesson's law", linear, LessonGains(), 15, game, INFINITY, false, false, true, 8, 418, 0x2b6ed209bdde4805},
+      {"the lesson's law", full, LessonGains(), 15, game, INFINITY, false, false, true, 8, 256, 0x190ecbde9e773245},
+      {"+-40 degrees", linear, LessonGains(), 40, game, INFINITY, false, false, true, 8, 74, 0xdd086300e438c6e5},
+      {"+-40 degrees", full, LessonGains(), 40, game, INFINITY, false, false, true, 8, 42, 0x137b0f9c391e7975},
+      {"LQR within 9 kgp", linear, lqr, 15, game, 9, false, false, true, 8, 410, 0x94609169b7aba135},
+      {"LQR within 9 kgp", full, lqr, 15, game, 9, false, false, true, 8, 368, 0x0b4721677ec60aa5},
+      {"slow poles a check late", linear, poles, 15, game, INFINITY, false, true, true, 8, 24, 0x7cf639061ec4d9e5},
+      {"slow poles a check late", full, poles, 15, game, INFINITY, false, true, true, 8, 24, 0x59302198a636f475},
+      {"no track limit, +-90", linear, LessonGains(), 90, game, INFINITY, false, false, false, 8, 242,
+       0x2bc71c4ad1d241a5},
+      {"no track limit, +-90", full, LessonGains(), 90, game, INFINITY, false, false, false, 8, 12, 0x63ee768fec658e05},
+      {"the moon, its LQR", linear, moonLqr, 30, moon, INFINITY, false, false, true, 8, 60, 0x219b9f171627d091},
+      {"the moon, its LQR", full, moonLqr, 30, moon, INFINITY, false, false, true, 8, 42, 0x30f591fe8a4f2525},
+      {"four sub-steps", full, LessonGains(), 15, game, INFINITY, false, false, true, 4, 256, 0xcd5987671e1229c5},
+      {"LQR as typed", linear, lqr, 15, game, INFINITY, true, false, true, 8, 446, 0x0fe7ca7532445085},
+  };
+  for (const Case& c : cases) {
+    RecoveryMapSettings s;
+    s.columns = 32;
+    s.rows = 24;
+    s.angle1From = s.angle2From = -c.degrees;
+    s.angle1To = s.angle2To = c.degrees;
+    s.run.model = c.model;
+    s.run.gains = c.gains;
+    s.run.parameters = c.parameters;
+    s.run.forceLimitKgp = c.forceLimitKgp;
+    s.run.roundAsTyped = c.typed;
+    s.run.delayOneCheck = c.delayed;
+    s.run.trackLimit = c.trackLimit;
+    s.run.substeps = c.substeps;
+    const RecoveryMap map = Computed(s, 0);
+    const char* model = c.model == linear ? "linear" : "full";
+    EXPECT_EQ(map.StabilisedCount(), c.stabilised) << c.name << ", " << model;
+    EXPECT_EQ(Digest(map), c.digest) << c.name << ", " << model << ": 0x" << std::hex << Digest(map);
+  }
 }
 
 TEST(RecoveryMap, EveryCellIsTheRunFromItsCentre) {

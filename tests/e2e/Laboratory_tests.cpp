@@ -29,10 +29,10 @@ std::string Repeat(const std::string& line, int times) {
   return script;
 }
 
-// The menu, the design by the lesson's poles, the trial from there with what it proposes, its
-// outcome and plot; then the end.
+// The menu, the design by the lesson's poles (in s, as proposed), the trial from there with what
+// it proposes, its outcome and plot; then the end.
 const std::string kDesignAndTrial =
-    "1{Enter}\n" + Repeat("{Enter}", 6) + "2{Enter}\n" + Repeat("{Enter}", 7) + "x\nx\n0{Enter}\n";
+    "1{Enter}\n{Enter}\n" + Repeat("{Enter}", 6) + "2{Enter}\n" + Repeat("{Enter}", 7) + "x\nx\n0{Enter}\n";
 
 TEST(Laboratory, DesignsTheDefaultLawRunsItAndKeepsAVerifiedRecord) {
   ProgramRun run;
@@ -53,8 +53,8 @@ TEST(Laboratory, DesignsTheDefaultLawRunsItAndKeepsAVerifiedRecord) {
   // The screens: the menu, the gains designed, the outcome, the plot; the 80-column end.
   const pc::Screen menu = run.ScreenAt(1);
   EXPECT_EQ(TextOf(menu, 1, 15, 11), "LABORATORIO");
-  const pc::Screen designed = run.ScreenAt(8);
-  EXPECT_EQ(TextOf(designed, 8, 18, 9), "k1 -86.05");
+  const pc::Screen designed = run.ScreenAt(9);
+  EXPECT_EQ(TextOf(designed, 16, 2, 9), "k1 -86.05");
   int outcome = 0, plot = 0;
   for (int n = 1; n <= run.ScreenCount(); ++n) {
     const pc::Screen screen = run.ScreenAt(n);

@@ -6,6 +6,7 @@
 #include "game/Game.h"
 #include "game/Title.h"
 #include "tests/support/TempFolder.h"
+#include "texts/Texts.h"
 
 namespace game {
 namespace {
@@ -62,7 +63,7 @@ TEST(ShowTitleBox, FramesTheTitleInLightGreenAboveTheSubtitle) {
 }
 
 TEST(ShowTitlePicture, ShowsThePictureWithTheCreditLineOverRowTwentyFour) {
-  static_assert(kCreditLine.size() <= 26, "the credit line must end by column 78");
+  const std::string_view kCreditLine = texts::Text(texts::Msg::TitleCredit);
   Machine m;
   std::string file = {'\xFD', 0, '\xB8', '\x10', 0, '\xA0', '\x0F'};  // header offset 16, 4000 bytes
   for (int cell = 0; cell < 2000; ++cell) {

@@ -2,8 +2,12 @@
 """The golden corpus: whole-program key scripts with the screens, tones, exit status, messages
 and ranking file that the program gave when they were recorded.
 
-    golden.py record BINARY DATA [CASE...]   runs the cases and writes expected/CASE.txt.gz
-    golden.py check BINARY DATA CASE         runs one case and compares it with its record
+    golden.py record BINARY DATA [--lingua CODE] [CASE...]   runs the cases and writes their records
+    golden.py check BINARY DATA CASE [--lingua CODE]         runs one case and compares it with its record
+
+The Italian corpus, expected/CASE.txt.gz, runs the program in the C locale, which is Italian;
+the corpus of another language, expected/CODE/CASE.txt.gz, runs the same scripts with
+--lingua CODE, each yes ("S{Enter}" alone on its line) answered with that language's letter.
 
 A case is cases/CASE.keys, with cases/CASE.classgio as the ranking to start from when there is
 one. A screen is recorded by the SHA-256 of its screen memory (the .bin dump); on a difference
@@ -11,6 +15,7 @@ the run's folder is kept, with its PNG screens, and its path is printed.
 """
 import gzip
 import hashlib
+import os
 import pathlib
 import shutil
 import subprocess
@@ -25,7 +30,28 @@ TIME = "14:25:37"
 REMOVED = {"missing-ranking": ["classgio"], "missing-podium": ["PODIO"]}
 
 
-def run(binary, data, case, folder):
+# The letter of yes in each language but Italian, for the scripts' answers.
+YES = {"en": "Y"}
+
+
+def script(case, language):
+    text = (CASES / (case + ".keys")).read_text()
+    if language == "it":
+        return text
+    yes = YES[language]
+    lines = []
+    for line in text.split("\n"):
+        if line in ("S{Enter}", "s{Enter}"):
+            line = (yes if line[0] == "S" else yes.lower()) + "{Enter}"
+        lines.append(line)
+    return "\n".join(lines)
+
+
+def expected_path(case, language):
+    return (EXPECTED if language == "it" else EXPECTED / language) / (case + ".txt.gz")
+
+
+def run(binary, data, case, folder, language="it"):
     for f in pathlib.Path(data).iterdir():
         if f.is_file():
             shutil.copy(f, folder / f.name)
@@ -34,10 +60,16 @@ def run(binary, data, case, folder):
         shutil.copy(fixture, folder / "classgio")
     for name in REMOVED.get(case, []):
         (folder / name).unlink()
-    shutil.copy(CASES / (case + ".keys"), folder / "keys.txt")
-    result = subprocess.run([str(pathlib.Path(binary).resolve()), "--headless", "--time", TIME, "--keys", "keys.txt", "--screens", "screens",
-                             "--sound-log", "sound.log"], cwd=folder, capture_output=True, stdin=subprocess.DEVNULL,
-                            timeout=600)
+    (folder / "keys.txt").write_text(script(case, language))
+    command = [str(pathlib.Path(binary).resolve()), "--headless", "--time", TIME, "--keys", "keys.txt", "--screens",
+               "screens", "--sound-log", "sound.log"]
+    if language != "it":
+        command += ["--lingua", language]
+    # The locale of the run is C, whatever the developer's own: Italian unless --lingua says.
+    environment = {k: v for k, v in os.environ.items() if k not in ("LANGUAGE", "LC_MESSAGES", "LANG")}
+    environment["LC_ALL"] = "C.UTF-8"
+    result = subprocess.run(command, cwd=folder, capture_output=True, stdin=subprocess.DEVNULL, timeout=600,
+                            env=environment)
     lines = ["exit %d" % result.returncode]
     lines += ["stdout " + l for l in result.stdout.decode("utf-8", "replace").splitlines()]
     lines += ["stderr " + l for l in result.stderr.decode("utf-8", "replace").splitlines()]
@@ -63,22 +95,22 @@ def cases(names):
     return names or sorted(p.stem for p in CASES.glob("*.keys"))
 
 
-def record(binary, data, names):
-    EXPECTED.mkdir(exist_ok=True)
+def record(binary, data, names, language):
+    expected_path("x", language).parent.mkdir(parents=True, exist_ok=True)
     for case in cases(names):
         with tempfile.TemporaryDirectory() as folder:
-            text = run(binary, data, case, pathlib.Path(folder))
-        with open(EXPECTED / (case + ".txt.gz"), "wb") as out:
+            text = run(binary, data, case, pathlib.Path(folder), language)
+        with open(expected_path(case, language), "wb") as out:
             # mtime 0: the same record gives the same bytes.
             with gzip.GzipFile(fileobj=out, mode="wb", mtime=0, filename="") as z:
                 z.write(text.encode("utf-8"))
         print("recorded %s: %s" % (case, text.splitlines()[0]))
 
 
-def check(binary, data, case):
-    expected = gzip.decompress((EXPECTED / (case + ".txt.gz")).read_bytes()).decode("utf-8").splitlines()
-    folder = pathlib.Path(tempfile.mkdtemp(prefix="golden-%s-" % case))
-    actual = run(binary, data, case, folder).splitlines()
+def check(binary, data, case, language):
+    expected = gzip.decompress(expected_path(case, language).read_bytes()).decode("utf-8").splitlines()
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="golden-%s-%s-" % (language, case)))
+    actual = run(binary, data, case, folder, language).splitlines()
     if actual == expected:
         shutil.rmtree(folder)
         print("%s: %d lines as recorded" % (case, len(expected)))
@@ -94,13 +126,25 @@ def check(binary, data, case):
 
 
 def main():
-    if len(sys.argv) < 4 or sys.argv[1] not in ("record", "check"):
+    arguments = sys.argv[1:]
+    language = "it"
+    if "--lingua" in arguments:
+        at = arguments.index("--lingua")
+        if at + 1 >= len(arguments) or arguments[at + 1] not in YES:
+            print("--lingua takes one of: %s" % ", ".join(YES))
+            return 2
+        language = arguments[at + 1]
+        del arguments[at:at + 2]
+    if len(arguments) < 3 or arguments[0] not in ("record", "check"):
         print(__doc__)
         return 2
-    if sys.argv[1] == "record":
-        record(sys.argv[2], sys.argv[3], sys.argv[4:])
+    if arguments[0] == "record":
+        record(arguments[1], arguments[2], arguments[3:], language)
         return 0
-    return check(sys.argv[2], sys.argv[3], sys.argv[4])
+    if len(arguments) != 4:
+        print(__doc__)
+        return 2
+    return check(arguments[1], arguments[2], arguments[3], language)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PolePlacement.h"
+#include "lab/DesignTable.h"
 #include "lab/Input.h"
 #include "lab/Laboratory.h"
 #include "lab/Page.h"
@@ -197,10 +198,39 @@ TEST(LabQuestions, BoundsAreKeptAndSaidInTheMessage) {
   EXPECT_EQ(machine.RowAt(2, kMessageRow), "-1 fuori misura: oltre 0 a 1e+09");
 }
 
+// The run kept on record, read back from its file.
+records::RunRecord OnlyRecord(const LabMachine& machine) {
+  EXPECT_EQ(machine.store.files.size(), 1u);
+  std::string error;
+  const auto record = records::ParseRecord(machine.Records().front(), "partita", &error);
+  EXPECT_TRUE(record) << error;
+  return record.value_or(records::RunRecord{});
+}
+
 // ---- The design pages ----
 
+// The three columns of a row of a design page's table, each trimmed: what was asked (a pole, a
+// weight, a gain), the continuous loop's eigenvalue and the sampled loop's.
+struct TableRow {
+  std::string asked, continuous, sampled;
+};
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+TableRow RowOfTable(const LabMachine& machine, std::size_t typed, int row) {
+  const std::string text = machine.RowAt(typed, row) + std::string(40, ' ');
+  return {Trimmed(text.substr(1, 16)), Trimmed(text.substr(17, 12)), Trimmed(text.substr(29, 11))};
+}
+
+// The poles page, asked in s (the page's first question proposes it).
+const std::string kInS = "{Enter}\n";
+
 TEST(LabDesign, TheLessonsPolesGiveTheLessonsGainsToTheirRounding) {
-  LabMachine machine(Repeat("{Enter}", 6) + "0{Enter}\n");
+  LabMachine machine(kInS + Repeat("{Enter}", 6) + "0{Enter}\n");
   DesignByPoles(machine.pc, machine.state, machine.services);
   const double lesson[] = {-86.05, -102.36, 355.20, -72.06, -994.96, -263.99};
   const double rounded[] = {-86, -102, 355, -72, -994, -263};
@@ -209,20 +239,34 @@ TEST(LabDesign, TheLessonsPolesGiveTheLessonsGainsToTheirRounding) {
     EXPECT_NEAR(machine.state.gains(i), rounded[i], 1) << "k" << i + 1;
   }
   EXPECT_EQ(machine.state.lawName, "dai poli");
-  // The page: the poles, the gains to two decimals, the eigenvalues computed back, each beside
-  // its pole.
-  const char* rows[] = {"p1 -4.8         k1 -86.05   -4.8", "p2 -4.9         k2 -102.36  -4.9",
-                        "p3 -5           k3 +355.20  -5",   "p4 -5.1         k4 -72.06   -5.1",
-                        "p5 -5.2         k5 -994.96  -5.2", "p6 -5.3         k6 -263.99  -5.3"};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(machine.RowAt(6, 8 + i), std::string(" ") + rows[i]);
-  testing_support::SaveShot(machine.frontend.typed[6].screen, "design-poles");
+  EXPECT_FALSE(machine.state.lawInZ);
+  // The page: the poles, beside each its eigenvalue of A + bk' computed back; the sampled loop's
+  // largest modulus (0.857392682 at 50 digits), the gains to two decimals, and the verdict.
+  const char* poles[] = {"-4.8", "-4.9", "-5", "-5.1", "-5.2", "-5.3"};
+  for (int i = 0; i < 6; ++i) {
+    const TableRow row = RowOfTable(machine, 7, 8 + i);
+    EXPECT_EQ(row.asked, "p" + std::to_string(i + 1) + " " + poles[i]);
+    EXPECT_EQ(row.continuous, poles[i]);
+    EXPECT_FALSE(row.sampled.empty());
+  }
+  EXPECT_EQ(machine.RowAt(7, 7), " poli            continuo    campionato");
+  EXPECT_EQ(RowOfTable(machine, 7, 15).sampled, "|z| \xf3 0.857");
+  EXPECT_EQ(RowOfTable(machine, 7, 15).continuous, "Re \xf3 -4.8");
+  EXPECT_EQ(machine.RowAt(7, 16), " k1 -86.05    k2 -102.36   k3 +355.20");
+  EXPECT_EQ(machine.RowAt(7, 17), " k4 -72.06    k5 -994.96   k6 -263.99");
+  EXPECT_EQ(machine.RowAt(7, 18), " Stabile nel continuo e campionato.");
+  // Why the two loops may differ, where the page said what to type.
+  EXPECT_EQ(machine.RowAt(7, 4), " per istante; nel gioco resta ferma fra");
+  EXPECT_EQ(machine.RowAt(1, 3), " Scegli i sei autovalori di A+bk', in");
+  testing_support::SaveShot(machine.frontend.typed[7].screen, "design-poles");
+  testing_support::SaveShot(machine.frontend.typed[0].screen, "design-poles-in");
 }
 
 TEST(LabDesign, AComplexPoleBringsItsConjugateAndTheLawHasBoth) {
-  LabMachine machine("-2+1i{Enter}\n" + Repeat("{Enter}", 4) + "0{Enter}\n");
+  LabMachine machine(kInS + "-2+1i{Enter}\n" + Repeat("{Enter}", 4) + "0{Enter}\n");
   DesignByPoles(machine.pc, machine.state, machine.services);
-  EXPECT_EQ(machine.RowAt(1, 9), " p2 -2-i");
-  EXPECT_EQ(machine.RowAt(1, kQuestionRow), "Polo 3 [-5]:");
+  EXPECT_EQ(machine.RowAt(2, 9), " p2 -2-i");
+  EXPECT_EQ(machine.RowAt(2, kQuestionRow), "Polo 3 [-5]:");
   const core::lab::Poles poles =
       core::lab::ClosedLoopPoles(core::lab::Linearise(machine.state.parameters), machine.state.gains);
   int found = 0;
@@ -238,13 +282,18 @@ TEST(LabDesign, RefusedPolesGetTheirReasonAndTheQuestionsAgain) {
     const char* message;
   };
   const Case cases[] = {
-      {"0.5{Enter}\nM{Enter}\n", "0.5: la parte reale deve essere"},
-      {"0{Enter}\nM{Enter}\n", "0: la parte reale deve essere"},
-      {"3i{Enter}\nM{Enter}\n", "0+3i: la parte reale deve essere"},
-      {"1+2i{Enter}\nM{Enter}\n", "1+2i: la parte reale deve essere"},
-      {"-50{Enter}\n-60{Enter}\n-70{Enter}\n-80{Enter}\n-90{Enter}\n-100{Enter}\nM{Enter}\n",
+      {kInS + "0.5{Enter}\nM{Enter}\n", "0.5: la parte reale deve essere"},
+      {kInS + "0{Enter}\nM{Enter}\n", "0: la parte reale deve essere"},
+      {kInS + "3i{Enter}\nM{Enter}\n", "0+3i: la parte reale deve essere"},
+      {kInS + "1+2i{Enter}\nM{Enter}\n", "1+2i: la parte reale deve essere"},
+      {kInS + "-50{Enter}\n-60{Enter}\n-70{Enter}\n-80{Enter}\n-90{Enter}\n-100{Enter}\nM{Enter}\n",
        "piazzamento mal condizionato (condizione"},
-      {Repeat("{Enter}", 5) + "-1+i{Enter}\nM{Enter}\n", "una coppia a+bi vuole due posti"},
+      {kInS + Repeat("{Enter}", 5) + "-1+i{Enter}\nM{Enter}\n", "una coppia a+bi vuole due posti"},
+      // In z: inside the unit circle only, its edge refused.
+      {"2{Enter}\n1.5{Enter}\nM{Enter}\n", "1.5: |z| = 1.5, fuori dal cerchio"},
+      {"2{Enter}\n-1{Enter}\nM{Enter}\n", "-1: |z| = 1, fuori dal cerchio"},
+      {"2{Enter}\n0.6+0.8i{Enter}\nM{Enter}\n", "0.6+0.8i: |z| = 1, fuori dal cerchio"},
+      {"3{Enter}\n0.5{Enter}\nM{Enter}\n", "0.5: la parte reale deve essere"},
   };
   for (const Case& c : cases) {
     LabMachine machine(c.script);
@@ -259,51 +308,59 @@ TEST(LabDesign, RefusedPolesGetTheirReasonAndTheQuestionsAgain) {
 }
 
 TEST(LabDesign, TheDefaultLqrWeightsGiveAStableLawWithItsPolesShown) {
-  LabMachine machine(Repeat("{Enter}", 7) + "0{Enter}\n");
+  LabMachine machine("{Enter}\n" + Repeat("{Enter}", 7) + "0{Enter}\n");
   DesignLqr(machine.pc, machine.state, machine.services);
   EXPECT_EQ(machine.state.lawName, "ottima (LQR)");
+  EXPECT_EQ(machine.RowAt(0, kQuestionRow), "Legge: 1 continua, 2 campionata [1]:");
   const core::lab::LqrDesign design = core::lab::DesignLqr(machine.state.parameters, core::lab::DefaultLqrWeights());
   ASSERT_TRUE(design.Ok());
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(machine.state.gains(i), design.gains(i));
-    EXPECT_NE(machine.RowAt(7, 8 + i).find("k" + std::to_string(i + 1) + " " + Signed(design.gains(i))),
+    EXPECT_NE(machine.RowAt(8, 16 + i / 3).find("k" + std::to_string(i + 1) + " " + Signed(design.gains(i))),
               std::string::npos);
     EXPECT_LT(design.closedLoop[static_cast<std::size_t>(i)].real(), 0);
   }
-  EXPECT_EQ(machine.RowAt(7, 14), " r  0.02");
-  testing_support::SaveShot(machine.frontend.typed[7].screen, "design-lqr");
+  EXPECT_EQ(machine.RowAt(8, 7), " pesi            continuo    campionato");
+  EXPECT_EQ(RowOfTable(machine, 8, 8).continuous, "-9.78-2.42i");
+  EXPECT_EQ(machine.RowAt(8, 14), " r  0.02");
+  EXPECT_EQ(machine.RowAt(8, 18), " Stabile nel continuo e campionato.");
+  testing_support::SaveShot(machine.frontend.typed[8].screen, "design-lqr");
 }
 
 TEST(LabDesign, AForceWeightOfZeroIsRefusedAtItsQuestion) {
-  LabMachine machine(Repeat("{Enter}", 6) + "0{Enter}\nM{Enter}\n");
+  LabMachine machine("{Enter}\n" + Repeat("{Enter}", 6) + "0{Enter}\nM{Enter}\n");
   DesignLqr(machine.pc, machine.state, machine.services);
-  EXPECT_EQ(machine.RowAt(7, kMessageRow), "0 fuori misura: oltre 0 a 1e+09");
+  EXPECT_EQ(machine.RowAt(8, kMessageRow), "0 fuori misura: oltre 0 a 1e+09");
   EXPECT_EQ(machine.state.lawName, "della lezione");
 }
 
 TEST(LabDesign, GainsTypedShowTheirClosedLoopAndWhetherItIsStable) {
   struct Case {
     std::string gains;
-    bool stable;
+    const char* verdict;
   };
-  const Case cases[] = {
-      {Repeat("-86{Enter}", 1) + "-102{Enter}\n355{Enter}\n-72{Enter}\n-994{Enter}\n-263{Enter}\n", true},
-      {"86{Enter}\n102{Enter}\n-355{Enter}\n72{Enter}\n994{Enter}\n263{Enter}\n", false}};
+  const Case cases[] = {{"-86{Enter}\n-102{Enter}\n355{Enter}\n-72{Enter}\n-994{Enter}\n-263{Enter}\n",
+                         " Stabile nel continuo e campionato."},
+                        {"86{Enter}\n102{Enter}\n-355{Enter}\n72{Enter}\n994{Enter}\n263{Enter}\n",
+                         " Instabile nel continuo e campionato."}};
   for (const Case& c : cases) {
     LabMachine machine(c.gains + "0{Enter}\n");
     TypeGains(machine.pc, machine.state, machine.services);
     EXPECT_EQ(machine.state.lawName, "dai guadagni scritti");
-    EXPECT_EQ(machine.state.gains(2), c.stable ? 355 : -355);
-    EXPECT_EQ(machine.RowAt(6, 16),
-              c.stable ? " il sistema lineare \x8a stabile." : " il sistema lineare \x8a instabile.");
-    if (c.stable) testing_support::SaveShot(machine.frontend.typed[6].screen, "gains-typed");
+    EXPECT_EQ(std::fabs(machine.state.gains(2)), 355);
+    EXPECT_EQ(machine.RowAt(6, 18), c.verdict);
+    // Each gain's unit where it is asked, and all of them under the table.
+    EXPECT_EQ(machine.RowAt(3, kQuestionRow), "Guadagno k4, N s/rad [-72]:");
+    EXPECT_EQ(machine.RowAt(6, 16), " k1 N/m, k2 N s/m, k3 e k5 N/rad,");
+    if (c.verdict[2] == 't') testing_support::SaveShot(machine.frontend.typed[6].screen, "gains-typed");
   }
 }
 
 // The rows of the table of a design page, at the nth typed line: the three columns apart, each
 // with a blank after it.
+// (Row 14, under the six, has the condition number of a placement across the first two.)
 void ExpectColumnsApart(const LabMachine& machine, std::size_t typed) {
-  for (int row = 8; row <= 13; ++row) {
+  for (const int row : {8, 9, 10, 11, 12, 13, 15}) {
     const std::string text = machine.RowAt(typed, row) + std::string(40, ' ');
     EXPECT_EQ(text[16], ' ') << row << ": " << text;
     EXPECT_EQ(text[28], ' ') << row << ": " << text;
@@ -312,38 +369,45 @@ void ExpectColumnsApart(const LabMachine& machine, std::size_t typed) {
 
 TEST(LabDesign, AfterWholeGainsTheCheckIsTheirEigenvaluesEachBesideItsPole) {
   // The lesson's poles, then their gains cut to whole numbers: the lesson's own gains, whose
-  // closed loop is no longer -4.8 ... -5.3.
-  LabMachine machine(Repeat("{Enter}", 6) + "3{Enter}\n3{Enter}\n0{Enter}\n");
+  // closed loop is no longer -4.8 ... -5.3, and whose sampled loop has a spectral radius of
+  // 0.8691359261 (at 50 digits).
+  LabMachine machine(kInS + Repeat("{Enter}", 6) + "3{Enter}\n3{Enter}\n0{Enter}\n");
   DesignByPoles(machine.pc, machine.state, machine.services);
   EXPECT_EQ(machine.state.gains, core::lab::LessonGains());
   EXPECT_EQ(machine.state.lawName, "dai poli (interi)");  // once, however often they are cut
-  const char* rows[] = {"p1 -4.8         k1 -86.00   -2.74-0.95i", "p2 -4.9         k2 -102.00  -2.74+0.95i",
-                        "p3 -5           k3 +355.00  -3.81-2.78i", "p4 -5.1         k4 -72.00   -3.81+2.78i",
-                        "p5 -5.2         k5 -994.00  -8.45-4.12i", "p6 -5.3         k6 -263.00  -8.45+4.12i"};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(machine.RowAt(7, 8 + i), std::string(" ") + rows[i]);
-  EXPECT_EQ(machine.RowAt(7, 16), " il sistema lineare \x8a stabile.");
-  testing_support::SaveShot(machine.frontend.typed[7].screen, "design-whole-gains");
+  const char* checks[] = {"-2.74-0.95i", "-2.74+0.95i", "-3.81-2.78i", "-3.81+2.78i", "-8.45-4.12i", "-8.45+4.12i"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(RowOfTable(machine, 8, 8 + i).continuous, checks[i]) << i;
+  EXPECT_EQ(machine.RowAt(8, 16), " k1 -86.00    k2 -102.00   k3 +355.00");
+  EXPECT_EQ(RowOfTable(machine, 8, 15).sampled, "|z| \xf3 0.869");
+  EXPECT_EQ(machine.RowAt(8, 18), " Stabile nel continuo e campionato.");
+  ExpectColumnsApart(machine, 8);
+  testing_support::SaveShot(machine.frontend.typed[8].screen, "design-whole-gains");
 }
 
 TEST(LabDesign, TheGainsConditionNumberIsShownAndAPlacementItRefusesSaysIt) {
-  // The lesson's poles: a condition number of 71, shown under the check.
-  LabMachine lesson(Repeat("{Enter}", 6) + "0{Enter}\n");
+  // The lesson's poles: a condition number of 71, shown under the poles.
+  LabMachine lesson(kInS + Repeat("{Enter}", 6) + "0{Enter}\n");
   DesignByPoles(lesson.pc, lesson.state, lesson.services);
-  EXPECT_EQ(lesson.RowAt(6, 17), " numero di condizione dei guadagni: 71");
+  EXPECT_EQ(lesson.RowAt(7, 14), " numero di condizione 71");
   // Poles from -50 to -100: 1.3e6, beyond what gains held in single precision mean.
-  LabMachine fast("-50{Enter}\n-60{Enter}\n-70{Enter}\n-80{Enter}\n-90{Enter}\n-100{Enter}\nM{Enter}\n");
+  LabMachine fast(kInS + "-50{Enter}\n-60{Enter}\n-70{Enter}\n-80{Enter}\n-90{Enter}\n-100{Enter}\nM{Enter}\n");
   DesignByPoles(fast.pc, fast.state, fast.services);
-  EXPECT_EQ(fast.RowAt(6, kMessageRow), "piazzamento mal condizionato (condizione");
-  EXPECT_EQ(fast.RowAt(6, kMessageRow + 1), "1.3e6 > 1e6): cambia i poli e riprova");
+  EXPECT_EQ(fast.RowAt(7, kMessageRow), "piazzamento mal condizionato (condizione");
+  EXPECT_EQ(fast.RowAt(7, kMessageRow + 1), "1.3e6 > 1e6): cambia i poli e riprova");
   EXPECT_EQ(fast.state.lawName, "della lezione");
 }
 
 TEST(LabDesign, EachEigenvalueStandsBesideThePoleItCameFrom) {
   // Typed out of order, with a pair: each computed eigenvalue on the row of its own pole.
-  LabMachine machine("-2{Enter}\n-6{Enter}\n-1+2i{Enter}\n-4{Enter}\n-3{Enter}\n0{Enter}\n");
+  LabMachine machine(kInS + "-2{Enter}\n-6{Enter}\n-1+2i{Enter}\n-4{Enter}\n-3{Enter}\n0{Enter}\n");
   DesignByPoles(machine.pc, machine.state, machine.services);
   const char* checks[] = {"-2", "-6", "-1+2i", "-1-2i", "-4", "-3"};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(machine.RowAt(5, 8 + i).substr(29), checks[i]) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(RowOfTable(machine, 6, 8 + i).continuous, checks[i]) << i;
+  // The sampled loop's beside them: the pair beside the pair, the slowest real pole's beside -2
+  // (the hold makes a pair of the images of -4 and -6, each beside its pole).
+  EXPECT_EQ(RowOfTable(machine, 6, 8).sampled.find('i'), std::string::npos);
+  EXPECT_NE(RowOfTable(machine, 6, 10).sampled.find('+'), std::string::npos);
+  EXPECT_NE(RowOfTable(machine, 6, 11).sampled.find('-'), std::string::npos);
 }
 
 TEST(LabDesign, EveryNumberFitsItsColumnAndAComplexOneKeepsItsI) {
@@ -355,25 +419,35 @@ TEST(LabDesign, EveryNumberFitsItsColumnAndAComplexOneKeepsItsI) {
   };
   const Case cases[] = {
       {"poles with long parts",
-       "-0.25+0.125i{Enter}\n-1234.5678{Enter}\n-0.0001234+5.678i{Enter}\n-7{Enter}\n-8{Enter}\n0{Enter}\n",
-       5,
+       kInS + "-0.25+0.125i{Enter}\n-1234.5678{Enter}\n-0.0001234+5.678i{Enter}\n-7{Enter}\n-8{Enter}\n0{Enter}\n",
+       6,
        {"-0.25+0.125i", "-0.25-0.125i", "-1234.6", "-1e-4+5.678i", "-1e-4-5.678i", "-7"},
+       {}},
+      {"poles in z with long parts",
+       "2{Enter}\n-0.25+0.125i{Enter}\n0.98765{Enter}\n-0.0001234+0.5678i{Enter}\n0{Enter}\n0.5{Enter}\n0{Enter}\n",
+       6,
+       {"-0.25+0.125i", "-0.25-0.125i", "0.98765", "-1e-4+0.568i", "-1e-4-0.568i", "0"},
        {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LabMachine machine(c.script);
     DesignByPoles(machine.pc, machine.state, machine.services);
+    ASSERT_EQ(machine.RowAt(c.at, kQuestionRow), "Scelta [0]:") << machine.RowAt(c.at, kMessageRow);
     ExpectColumnsApart(machine, c.at);
     for (std::size_t i = 0; i < c.firstColumn.size(); ++i) {
       EXPECT_EQ(machine.RowAt(c.at, 8 + static_cast<int>(i)).substr(4, c.firstColumn[i].size()), c.firstColumn[i]);
     }
     for (int row = 8; row <= 13; ++row) {
-      const std::string check = machine.RowAt(c.at, row).substr(29);
+      const TableRow r = RowOfTable(machine, c.at, row);
       // A complex eigenvalue has its i; a real one is a number alone.
-      EXPECT_TRUE(check.find_first_of("+-", 1) == std::string::npos || check.back() == 'i') << check;
+      for (const std::string& value : {r.continuous, r.sampled}) {
+        EXPECT_TRUE(value.find_first_of("+-", 1) == std::string::npos || value.back() == 'i' ||
+                    value.find("e-") != std::string::npos)
+            << value;
+      }
     }
-    testing_support::SaveShot(machine.frontend.typed[c.at].screen, "design-long-numbers");
+    testing_support::SaveShot(machine.frontend.typed[c.at].screen, std::string("design-long-numbers-") + c.name[6]);
   }
 }
 
@@ -413,57 +487,215 @@ TEST(LabPage, NumbersAreWrittenToTheirColumnsWidth) {
 TEST(LabDesign, GainsBeyondWhatMayBeTypedAreRefusedWithTheReason) {
   // Fast poles ask for gains of millions, which no trial could use: the design is refused, the
   // lesson's law stays, and the poles are asked again.
-  LabMachine machine("-10{Enter}\n-20{Enter}\n-30{Enter}\n-40{Enter}\n-50{Enter}\n-60{Enter}\nM{Enter}\n");
+  LabMachine machine(kInS + "-10{Enter}\n-20{Enter}\n-30{Enter}\n-40{Enter}\n-50{Enter}\n-60{Enter}\nM{Enter}\n");
   DesignByPoles(machine.pc, machine.state, machine.services);
-  EXPECT_EQ(machine.RowAt(6, kMessageRow),
+  EXPECT_EQ(machine.RowAt(7, kMessageRow),
             "k5 -4594539 oltre \xf1"
             "100000, il limite dei");
-  EXPECT_EQ(machine.RowAt(6, kMessageRow + 1), "guadagni: scegli poli pi\x97 lenti");
-  EXPECT_EQ(machine.RowAt(6, kQuestionRow), "Polo 1 [-10]:");
+  EXPECT_EQ(machine.RowAt(7, kMessageRow + 1), "guadagni: scegli poli pi\x97 lenti");
+  EXPECT_EQ(machine.RowAt(7, kQuestionRow), "Polo 1 [-10]:");
   EXPECT_EQ(machine.state.lawName, "della lezione");
   EXPECT_EQ(machine.state.gains, core::lab::LessonGains());
-  testing_support::SaveShot(machine.frontend.typed[6].screen, "design-refused-gains");
+  testing_support::SaveShot(machine.frontend.typed[7].screen, "design-refused-gains");
   // The same for weights whose law asks as much: a pendulum 500 times as heavy, a light r.
-  LabMachine heavy(Repeat("{Enter}", 6) + "0.001{Enter}\nM{Enter}\n");
+  LabMachine heavy("{Enter}\n" + Repeat("{Enter}", 6) + "0.001{Enter}\nM{Enter}\n");
   heavy.state.parameters.cartMass = 500;
   heavy.state.parameters.mass1 = 500;
   heavy.state.parameters.mass2 = 500;
   DesignLqr(heavy.pc, heavy.state, heavy.services);
-  EXPECT_NE(heavy.RowAt(7, kMessageRow)
+  EXPECT_NE(heavy.RowAt(8, kMessageRow)
                 .find("oltre \xf1"
                       "100000"),
             std::string::npos)
-      << heavy.RowAt(7, kMessageRow) << heavy.RowAt(7, kMessageRow + 1);
-  EXPECT_EQ(heavy.RowAt(7, kMessageRow + 1), "guadagni: scegli un peso r pi\x97 grande");
+      << heavy.RowAt(8, kMessageRow) << heavy.RowAt(8, kMessageRow + 1);
+  EXPECT_EQ(heavy.RowAt(8, kMessageRow + 1), "guadagni: scegli un peso r pi\x97 grande");
   EXPECT_EQ(heavy.state.lawName, "della lezione");
+  // Six poles at the centre of the circle bring the sampled loop to rest in six checks, with
+  // gains of 3e5: refused as well.
+  LabMachine deadbeat("2{Enter}\n" + Repeat("0{Enter}", 6) + "M{Enter}\n");
+  DesignByPoles(deadbeat.pc, deadbeat.state, deadbeat.services);
+  EXPECT_EQ(deadbeat.RowAt(7, kMessageRow).rfind("k5 -377999 oltre", 0), 0u) << deadbeat.RowAt(7, kMessageRow);
 }
 
 TEST(LabDesign, EnterOnTheGainsKeepsThemAsComputed) {
   // The default LQR law, then its gains kept by Enter: the very same law, not its rounding.
-  LabMachine machine(Repeat("{Enter}", 7) + "0{Enter}\n" + Repeat("{Enter}", 6) + "0{Enter}\n");
+  LabMachine machine("{Enter}\n" + Repeat("{Enter}", 7) + "0{Enter}\n" + Repeat("{Enter}", 6) + "0{Enter}\n");
   DesignLqr(machine.pc, machine.state, machine.services);
   const core::lab::Vector6 designed = machine.state.gains;
   TypeGains(machine.pc, machine.state, machine.services);
   EXPECT_EQ(machine.state.gains, designed);
   EXPECT_EQ(machine.state.lawName, "dai guadagni scritti");
   // Its closed loop, as the LQR page showed it: -9.78+-2.42i.
-  EXPECT_EQ(machine.RowAt(14, 8).substr(29), "-9.78-2.42i");
-  EXPECT_EQ(machine.RowAt(14, 9).substr(29), "-9.78+2.42i");
+  EXPECT_EQ(RowOfTable(machine, 15, 8).continuous, "-9.78-2.42i");
+  EXPECT_EQ(RowOfTable(machine, 15, 9).continuous, "-9.78+2.42i");
   // The page shows each gain rounded, and proposes it so.
-  EXPECT_EQ(machine.RowAt(8, 8), " k1 -28.28 N/m");
-  EXPECT_EQ(machine.RowAt(8, kQuestionRow).rfind("Guadagno k1 [-28.28", 0), 0u) << machine.RowAt(8, kQuestionRow);
+  EXPECT_EQ(machine.RowAt(9, 8), " k1 -28.28");
+  EXPECT_EQ(machine.RowAt(9, kQuestionRow).rfind("Guadagno k1, N/m [-28.28", 0), 0u) << machine.RowAt(9, kQuestionRow);
+}
+
+// ---- The loop as the game runs it ----
+
+TEST(LabDesign, ALawOnlyTheContinuousLoopBalancesIsWarnedOfAndFalls) {
+  // -1000 and -2 to -6: stable in s, but the force held 0.05 s makes the sampled loop's
+  // spectral radius 79.2017363 (at 50 digits): the page says so, and the trial falls.
+  const std::string poles = "-1000{Enter}\n-2{Enter}\n-3{Enter}\n-4{Enter}\n-5{Enter}\n-6{Enter}\n";
+  LabMachine machine(kInS + poles + "2{Enter}\n" + kTrialWithDefaults);
+  DesignByPoles(machine.pc, machine.state, machine.services);
+  EXPECT_EQ(RowOfTable(machine, 7, 8).continuous, "-1000");
+  EXPECT_EQ(RowOfTable(machine, 7, 15).continuous, "Re \xf3 -2");
+  EXPECT_EQ(RowOfTable(machine, 7, 15).sampled, "|z| \xf3 79.2");
+  EXPECT_EQ(RowOfTable(machine, 7, 8).sampled, "-79.2");  // beside the pole the hold moved out
+  EXPECT_EQ(machine.RowAt(7, 18), " Stabile nel continuo, NON campionato!");
+  EXPECT_EQ(machine.frontend.typed[7].screen.AttributeAt(18, 2) & 0x0F, kMessageColour);  // in red
+  testing_support::SaveShot(machine.frontend.typed[7].screen, "design-sampled-warning");
+  ASSERT_TRUE(machine.state.lastRun);
+  EXPECT_EQ(machine.state.lastRun->end, core::RunEnd::Fallen);
+}
+
+TEST(LabDesign, PolesInSPlacedInZKeepTheirImagesAndBalance) {
+  // The same poles placed on the sampled loop as z = e^(sT): its eigenvalues are those images
+  // (e^(-0.1) = 0.905, ..., e^(-50) = 2e-22, found as a rounding of 1e-12), the page says it is
+  // stable, and the trial stabilises.
+  const std::string poles = "-1000{Enter}\n-2{Enter}\n-3{Enter}\n-4{Enter}\n-5{Enter}\n-6{Enter}\n";
+  LabMachine machine("3{Enter}\n" + poles + "2{Enter}\n" + kTrialWithDefaults);
+  DesignByPoles(machine.pc, machine.state, machine.services);
+  EXPECT_EQ(machine.state.lawName, "dai poli z = e^(sT)");
+  EXPECT_TRUE(machine.state.lawInZ);
+  EXPECT_EQ(machine.state.polesIn, PolesIn::SMappedToZ);
+  const double s[] = {-1000, -2, -3, -4, -5, -6};
+  for (int i = 1; i < 6; ++i) {
+    const TableRow row = RowOfTable(machine, 7, 8 + i);
+    EXPECT_EQ(row.asked, "p" + std::to_string(i + 1) + " " + Short(s[i]));
+    EXPECT_EQ(row.sampled, Fitted(std::exp(s[i] * 0.05), 11, 3)) << i;
+  }
+  EXPECT_EQ(RowOfTable(machine, 7, 15).sampled, "|z| \xf3 0.905");
+  EXPECT_EQ(machine.RowAt(7, 18).rfind(" Stabile", 0), 0u) << machine.RowAt(7, 18);
+  EXPECT_NE(machine.RowAt(7, 18).find("campionato"), std::string::npos);
+  testing_support::SaveShot(machine.frontend.typed[7].screen, "design-mapped-to-z");
+  ASSERT_TRUE(machine.state.lastRun);
+  EXPECT_EQ(machine.state.lastRun->end, core::RunEnd::Stabilised);
+  EXPECT_TRUE(records::VerifyRecord(OnlyRecord(machine)).agrees);
+}
+
+TEST(LabDesign, PolesTypedInZArePlacedOnTheSampledLoop) {
+  // Proposed at first: the lesson's poles mapped, e^(-4.8 * 0.05) = 0.78663 ...; their gains
+  // as an independent solver gives them, the sampled loop's eigenvalues the poles asked.
+  LabMachine machine("2{Enter}\n" + Repeat("{Enter}", 6) + "0{Enter}\n");
+  DesignByPoles(machine.pc, machine.state, machine.services);
+  EXPECT_EQ(machine.RowAt(1, kQuestionRow), "Polo 1 [0.78663]:");
+  EXPECT_EQ(machine.RowAt(1, 3), " Scegli i sei autovalori di Ad+bd k',");
+  const double reference[] = {-40.4955394054643, -49.4363922065453, 237.862418515044,
+                              -27.8629800265007, -538.28804943531,  -139.710523063998};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(machine.state.gains(i), reference[i], 1e-9 * std::fabs(reference[i]));
+  EXPECT_EQ(machine.state.lawName, "dai poli in z");
+  EXPECT_TRUE(machine.state.lawInZ);
+  const char* z[] = {"0.787", "0.783", "0.779", "0.775", "0.771", "0.767"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(RowOfTable(machine, 7, 8 + i).sampled, z[i]) << i;
+  EXPECT_EQ(machine.RowAt(7, 18), " Stabile nel continuo e campionato.");
+  // The next design proposes them again, in z.
+  LabMachine again("{Enter}\nM{Enter}\n");
+  again.state = machine.state;
+  DesignByPoles(again.pc, again.state, again.services);
+  EXPECT_EQ(again.RowAt(0, kQuestionRow), "Poli [2]:");
+  EXPECT_EQ(again.RowAt(1, kQuestionRow), "Polo 1 [0.78663]:");
+  testing_support::SaveShot(machine.frontend.typed[7].screen, "design-poles-in-z");
+}
+
+TEST(LabDesign, TheSampledLqrKnowsTheHoldWhereTheContinuousOneFalls) {
+  // Bryson's force weight, r = 1/98^2: the continuous law's sampled loop has a spectral radius
+  // of 10.7 and falls; the sampled design of the same weights balances.
+  const std::string weights = Repeat("{Enter}", 6) + "0.00010412{Enter}\n";
+  for (const bool inZ : {false, true}) {
+    SCOPED_TRACE(inZ ? "in z" : "in s");
+    LabMachine machine(std::string(inZ ? "2" : "1") + "{Enter}\n" + weights + "2{Enter}\n" + kTrialWithDefaults);
+    DesignLqr(machine.pc, machine.state, machine.services);
+    core::lab::LqrWeights w = core::lab::DefaultLqrWeights();
+    w.force = 0.00010412;
+    const core::lab::Vector6 expected =
+        inZ ? core::lab::DesignDiscreteLqr({}, w).gains : core::lab::DesignLqr({}, w).gains;
+    EXPECT_EQ(machine.state.lastRun->model.feedbackGains, core::lab::ToGameGains(expected));
+    EXPECT_EQ(machine.state.lawName, inZ ? "ottima in z (LQR)" : "ottima (LQR)");
+    EXPECT_EQ(machine.state.lawInZ, inZ);
+    EXPECT_EQ(machine.RowAt(8, 18),
+              inZ ? " Stabile nel continuo e campionato." : " Stabile nel continuo, NON campionato!");
+    if (!inZ) {
+      EXPECT_EQ(RowOfTable(machine, 8, 15).sampled, "|z| \xf3 10.7");
+    }
+    EXPECT_EQ(machine.state.lastRun->end, inZ ? core::RunEnd::Stabilised : core::RunEnd::Fallen);
+    if (inZ) {
+      EXPECT_EQ(machine.RowAt(1, 3), " La legge rende minima la somma, a ogni");
+    }
+  }
+}
+
+TEST(LabDesign, WithTheDelayThePagesShowTheLoopOfTheForceOneCheckLate) {
+  // The lesson's gains one check late: the seven eigenvalues of that loop, its spectral radius
+  // 1.591022329 (at 50 digits); stable in s, it falls in the trial with the delay.
+  LabMachine machine("-86{Enter}\n-102{Enter}\n355{Enter}\n-72{Enter}\n-994{Enter}\n-263{Enter}\n0{Enter}\n");
+  machine.state.trial.delayOneCheck = true;
+  TypeGains(machine.pc, machine.state, machine.services);
+  EXPECT_EQ(machine.RowAt(6, 7), " guadagni        continuo    col ritardo");
+  for (int row = 8; row <= 14; ++row) EXPECT_FALSE(RowOfTable(machine, 6, row).sampled.empty()) << row;
+  EXPECT_EQ(RowOfTable(machine, 6, 14).sampled.find('i'), std::string::npos);  // the seventh: real
+  EXPECT_EQ(RowOfTable(machine, 6, 15).sampled, "|z| \xf3 1.59");
+  EXPECT_EQ(machine.RowAt(6, 18), " Stabile nel continuo, NON col ritardo!");
+  ExpectColumnsApart(machine, 6);
+  testing_support::SaveShot(machine.frontend.typed[6].screen, "design-delayed");
+}
+
+TEST(LabDesignTable, EachValueFoundGoesBesideTheOneAskedItIsNearest) {
+  using C = std::complex<double>;
+  struct Case {
+    const char* name;
+    std::vector<C> asked, found;
+    std::vector<std::size_t> order;
+  };
+  const Case cases[] = {
+      {"in another order", {-2, -6, -4}, {-4.01, -2.02, -6.0}, {1, 2, 0}},
+      {"a pair kept apart by its sign", {{-1, 2}, {-1, -2}, -3}, {-3, {-1, -2.1}, {-1, 2.1}}, {2, 1, 0}},
+      // Seven found for six asked: the one left over is real, and a pair is never split.
+      {"seven for six",
+       {0.8, 0.7, 0.6, 0.5, 0.4, 0.3},
+       {0.8, 0.7, {0.55, 0.3}, {0.55, -0.3}, 0.4, 0.3, 0.05},
+       {0, 1, 2, 3, 4, 5, 6}},
+      {"the one left over real, though it is nearer a member of a pair",
+       {{0.3, 0.05}, {0.3, -0.05}, 0.8, 0.7, 0.6, 0.5},
+       {0.3, {0.3, 0.3}, {0.3, -0.3}, 0.8, 0.7, 0.6, 0.5},
+       {1, 2, 3, 4, 5, 6, 0}},
+      {"nothing asked", {}, {-1, -2}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::size_t> order = PairedOrder(c.asked, c.found);
+    EXPECT_EQ(order, c.order) << c.name;
+  }
+}
+
+TEST(LabDesignTable, TheVerdictSaysWhichLoopIsStable) {
+  struct Case {
+    double largestReal, radius;
+    bool delayed;
+    const char* verdict;
+    bool warning;
+  };
+  const Case cases[] = {
+      {-1, 0.9, false, "Stabile nel continuo e campionato.", false},
+      {-1, 48, false, "Stabile nel continuo, NON campionato!", true},
+      {0.1, 0.9, false, "Stabile campionato, non nel continuo.", false},
+      {0, 1, false, "Instabile nel continuo e campionato.", false},
+      {-1, 1.59, true, "Stabile nel continuo, NON col ritardo!", true},
+      {-1, 0.99, true, "Stabile nel continuo e col ritardo.", false},
+  };
+  for (const Case& c : cases) {
+    LoopColumns columns;
+    columns.largestReal = c.largestReal;
+    columns.spectralRadius = c.radius;
+    columns.delayed = c.delayed;
+    EXPECT_EQ(VerdictText(columns), c.verdict);
+    EXPECT_EQ(columns.Warning(), c.warning) << c.verdict;
+  }
 }
 
 // ---- The trial ----
-
-// The run kept on record, read back from its file.
-records::RunRecord OnlyRecord(const LabMachine& machine) {
-  EXPECT_EQ(machine.store.files.size(), 1u);
-  std::string error;
-  const auto record = records::ParseRecord(machine.Records().front(), "partita", &error);
-  EXPECT_TRUE(record) << error;
-  return record.value_or(records::RunRecord{});
-}
 
 TEST(LabTrial, TheLessonsLawStabilisesAtTheFiftyNinthCheckAsInTheLesson) {
   LabMachine machine(kTrialWithDefaults);
@@ -496,8 +728,8 @@ TEST(LabTrial, TheDesignedLawStabilisesAndItsWholeGainsAsTheLessonsDo) {
     std::string script;
     std::size_t checks;
   };
-  const Case cases[] = {{Repeat("{Enter}", 6) + "2{Enter}\n" + kTrialWithDefaults, 58},
-                        {Repeat("{Enter}", 6) + "3{Enter}\n2{Enter}\n" + kTrialWithDefaults, 59}};
+  const Case cases[] = {{kInS + Repeat("{Enter}", 6) + "2{Enter}\n" + kTrialWithDefaults, 58},
+                        {kInS + Repeat("{Enter}", 6) + "3{Enter}\n2{Enter}\n" + kTrialWithDefaults, 59}};
   for (const Case& c : cases) {
     LabMachine machine(c.script);
     DesignByPoles(machine.pc, machine.state, machine.services);
@@ -950,8 +1182,8 @@ TEST(LabRecords, AListOfTheRecordsAPlotOfOneItsReplayAndAFileThatIsNoRecord) {
   machine.store.files["appunti.txt"] = "";
   ReviewRecords(machine.pc, machine.services);
   ASSERT_EQ(machine.frontend.typed.size(), 6u);
-  EXPECT_EQ(machine.RowAt(0, 3), "  1  2026-12-25 10.00.00 Ada");
-  EXPECT_EQ(machine.RowAt(0, 4), "  2  2026-12-24 15.04.22 senza-nome");
+  EXPECT_EQ(machine.RowAt(0, 3), " 1 25/12/26 10:00:00 non si legge");
+  EXPECT_EQ(machine.RowAt(0, 4), " 2 24/12/26 15:04:22 prova");
   EXPECT_EQ(machine.RowAt(0, 19), " Pagina 1 di 1, 2 partite");
   testing_support::SaveShot(machine.frontend.typed[0].screen, "records-list");
   EXPECT_EQ(GraphicsTextAt(machine.frontend.typed[1].screen, 1, 1, 12), "laboratorio:");
@@ -962,6 +1194,86 @@ TEST(LabRecords, AListOfTheRecordsAPlotOfOneItsReplayAndAFileThatIsNoRecord) {
   const std::string message = machine.RowAt(5, 6) + " " + machine.RowAt(5, 7);
   EXPECT_EQ(message.rfind(" riga 1:", 0), 0u) << message;
   EXPECT_NE(message.find("non \x8a una registrazione"), std::string::npos) << message;
+}
+
+TEST(LabRecords, TheListSaysWhatEachRunWasAndWithWhichLaw) {
+  // A record of every kind, each named as RecordFileName names it, newest first: a game, the
+  // demonstration and the lesson; a trial of each law the pages make, and the training; records
+  // of the laboratory from before they said their kind (a training by its typed forces); a
+  // player's name too long for the row; a file that is no record.
+  const auto lab = [](records::LabConditions conditions, bool typed) {
+    records::RunRecord r;
+    r.mode = records::Mode::Lab;
+    r.lab = conditions;
+    r.checks.push_back({1, 0, {}, true, 1, typed ? "0.1" : ""});
+    r.checks.push_back({2, 0.05f, {}, false, 0, ""});
+    return r;
+  };
+  const auto said = [](records::LabRunKind kind, std::string law) {
+    records::LabConditions c;
+    c.kind = kind;
+    c.law = std::move(law);
+    return c;
+  };
+  records::RunRecord game;
+  game.mode = records::Mode::Game;
+  game.player = "Alessandro";
+  records::RunRecord longName = game;
+  longName.player = "Bartolomeo Cristoforo";
+  records::RunRecord demo;
+  demo.mode = records::Mode::Demo;
+  records::RunRecord lesson;
+  lesson.mode = records::Mode::Lesson;
+  const struct {
+    records::RunRecord record;
+    const char* label;
+  } cases[] = {
+      {game, "partita: Alessandro"},
+      {longName, "partita: Bartolomeo"},
+      {demo, "dimostrazione"},
+      {lesson, "lezione"},
+      {lab(said(records::LabRunKind::Trial, "della lezione"), false), "prova: lezione"},
+      {lab(said(records::LabRunKind::Trial, "dai poli (interi)"), false), "prova: poli in s"},
+      {lab(said(records::LabRunKind::Trial, "dai poli in z"), false), "prova: poli in z"},
+      {lab(said(records::LabRunKind::Trial, "dai poli z = e^(sT)"), false), "prova: poli e^(sT)"},
+      {lab(said(records::LabRunKind::Trial, "ottima (LQR)"), false), "prova: LQR in s"},
+      {lab(said(records::LabRunKind::Trial, "ottima in z (LQR)"), false), "prova: LQR in z"},
+      {lab(said(records::LabRunKind::Trial, "dai guadagni scritti"), false), "prova: guadagni"},
+      {lab(said(records::LabRunKind::Training, "dai poli"), true), "allenamento"},
+      {lab({}, true), "allenamento"},
+      {lab({}, false), "prova"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ListedRun("2026-12-24_15.04.22_Ada.csv", c.record), std::string("24/12/26 15:04:22 ") + c.label);
+  // On the list: the date and time of the name, what the run was, within the row.
+  EXPECT_EQ(ListedRun("2026-12-24_15.04.22_Ada.csv", cases[4].record), "24/12/26 15:04:22 prova: lezione");
+  EXPECT_EQ(RunLabel(cases[1].record), "partita: Bartolomeo Cristoforo");  // cut on the row
+  EXPECT_EQ(ListedRun("2026-12-24_15.04.22_Ada.csv", std::nullopt), "24/12/26 15:04:22 non si legge");
+}
+
+TEST(LabRecords, ATrialAndATrainingAreKeptAsSuchWithTheirLawAndListedSo) {
+  // The poles in z as proposed, the trial of their law; a training with it, nothing pushed (a
+  // fall at the 12th check); the list; the end.
+  LabMachine machine("1{Enter}\n2{Enter}\n" + Repeat("{Enter}", 6) + "2{Enter}\n" + kTrialWithDefaults + "5{Enter}\n" +
+                     Repeat("{Enter}", 3) + Repeat("0{Enter}", 11) + "x\nx\n" + "7{Enter}\nM{Enter}\n0{Enter}\n");
+  EXPECT_THROW(RunLaboratory(machine.pc, machine.services), pc::ProgramEnd);
+  ASSERT_EQ(machine.store.files.size(), 2u);
+  const std::string trial = machine.store.files.at("2026-12-24_15.04.22_senza-nome.csv");
+  const std::string training = machine.store.files.at("2026-12-24_15.04.22_senza-nome-2.csv");
+  EXPECT_NE(trial.find("# binario,si\n# corsa,prova\n# legge,dai poli in z\n# esito,"), std::string::npos) << trial;
+  EXPECT_NE(training.find("# binario,si\n# corsa,allenamento\n# legge,dai poli in z\n# esito,caduto,asta1\n"),
+            std::string::npos)
+      << training;
+  for (const std::string& bytes : {trial, training}) {
+    std::string error;
+    const auto record = records::ParseRecord(bytes, "partita", &error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_TRUE(records::VerifyRecord(*record).agrees) << records::VerifyRecord(*record).message;
+  }
+  const std::size_t list = machine.frontend.typed.size() - 2;
+  EXPECT_EQ(machine.RowAt(list, 3), " 1 24/12/26 15:04:22 allenamento");
+  EXPECT_EQ(machine.RowAt(list, 4), " 2 24/12/26 15:04:22 prova: poli in z");
+  testing_support::SaveShot(machine.frontend.typed[list].screen, "records-list-kinds");
 }
 
 TEST(LabMenu, EveryChoiceLeadsToItsPageAndFineEndsTheProgram) {

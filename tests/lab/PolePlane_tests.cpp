@@ -12,6 +12,7 @@
 
 #include "core/Lqr.h"
 #include "core/PolePlacement.h"
+#include "core/Sampled.h"
 #include "frontends/headless/Png.h"
 #include "lab/PolePlane.h"
 #include "tests/support/GameMachine.h"
@@ -242,6 +243,57 @@ TEST(PolePlane, TheStableHalfIsFilledAndNamedAndTheLegendSaysWhatIsWhat) {
   EXPECT_EQ(s.Pixel(12, 23 * 8 + 3), kCyan);
   // Nothing needs saying under the legend.
   EXPECT_EQ(GraphicsTextAt(s, 25, 1, 40), std::string(40, ' '));
+}
+
+TEST(PolePlane, InZTheSampledLoopsPolesAreDrawnWithTheUnitCircleAndItsStableDisk) {
+  // A law placed in z: the eigenvalues of Ad + bd k' (or, with the delay, of the loop of the
+  // force one check late: seven), and of Ad, each where the printed scale says, the disk inside
+  // the unit circle filled.
+  const core::lab::PolePlacement placed =
+      core::lab::PlaceDiscretePoles({}, {{{0.8, 0.1}, {0.8, -0.1}, {0.7, 0}, {-0.3, 0}, {0.2, 0}, {0.9, 0}}});
+  ASSERT_TRUE(placed.Ok());
+  const core::lab::SampledModel sampled = core::lab::SampleModel(core::lab::Linearise({}));
+  for (const bool delayed : {false, true}) {
+    SCOPED_TRACE(delayed ? "delayed" : "at once");
+    GameMachine m;
+    m.pc.FunctionKeyLineOff();
+    DrawPolePlane(m.pc, {}, placed.gains, PlaneOptions{true, delayed});
+    const pc::Screen& s = m.pc.screen();
+    KeepShot(s, delayed ? "poles-in-z-delayed" : "poles-in-z");
+    const ReadScale scale = ReadTheScale(s);
+    ASSERT_TRUE(scale.realAxisY.has_value());
+    ASSERT_TRUE(scale.imaginaryAxisX.has_value());
+    EXPECT_NEAR(*scale.imaginaryAxisX, scale.zeroX, 0.5);
+    EXPECT_NEAR(scale.pixelsDown * 6 / 5, scale.pixelsAcross, 1e-9);
+    const auto at = [&](const Complex& z) {
+      return std::pair{scale.zeroX + z.real() * scale.pixelsAcross, scale.zeroY - z.imag() * scale.pixelsDown};
+    };
+    const core::lab::LoopSpectrum closed =
+        delayed ? core::lab::DelayedLoop(sampled, placed.gains) : core::lab::SampledLoop(sampled, placed.gains);
+    EXPECT_EQ(closed.eigenvalues.size(), delayed ? 7u : 6u);
+    for (const Complex& z : closed.eigenvalues) {
+      const auto [x, y] = at(z);
+      EXPECT_TRUE(NearPixel(s, x, y, RingAt)) << "closed-loop pole " << z;
+    }
+    for (const Complex& z : core::lab::Eigenvalues(sampled.Ad)) {
+      const auto [x, y] = at(z);
+      EXPECT_TRUE(NearPixel(s, x, y, CrossAt)) << "open-loop pole " << z;
+    }
+    // Inside the circle the stable colour, outside none, and the circle itself in white.
+    const auto [inX, inY] = at({0.05, 0.6});
+    EXPECT_EQ(s.Pixel(static_cast<int>(inX), static_cast<int>(inY)), kCyan);
+    const auto [outX, outY] = at({-1.1, 0.4});
+    ASSERT_GT(outX, kPlotLeft);
+    EXPECT_EQ(s.Pixel(static_cast<int>(outX), static_cast<int>(outY)), 0);
+    const auto [edgeX, edgeY] = at({std::sqrt(0.5), -std::sqrt(0.5)});
+    EXPECT_TRUE(NearPixel(s, edgeX, edgeY,
+                          [](const pc::Screen& screen, int x, int y) { return screen.Pixel(x, y) == kWhite; }));
+    EXPECT_EQ(GraphicsTextAt(s, 1, 5, 31), "I POLI DEL CICLO CAMPIONATO (z)");
+    EXPECT_EQ(GraphicsTextAt(s, 2, 1, 4), "Im z");
+    EXPECT_EQ(GraphicsTextAt(s, 22, 37, 4), "Re z");
+    EXPECT_EQ(GraphicsTextAt(s, 23, 23, 18), delayed ? "chiuso, in ritardo" : "anello chiuso     ");
+    EXPECT_EQ(GraphicsTextAt(s, 24, 4, 29), "stabile: nel cerchio, |z| < 1");
+  }
 }
 
 TEST(PolePlane, APoleFarOffTheOthersIsDrawnAtTheEdgeWithAnArrowAndWrittenBelow) {

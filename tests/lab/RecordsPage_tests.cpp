@@ -54,7 +54,7 @@ TEST(LabRecordsPage, AFileThatIsNoRecordIsSaidWholeOnAPageAndThenTheList) {
   EXPECT_EQ(machine.RowAt(1, kHintRow), "Un tasto: la lista");
   testing_support::SaveShot(machine.frontend.typed[1].screen, "records-no-record");
   // The list again, on a page of its own: nothing of the fault is left on it.
-  EXPECT_EQ(machine.RowAt(2, 3), "  1  2026-12-25 10.00.00 Ada");
+  EXPECT_EQ(machine.RowAt(2, 3), " 1 25/12/26 10:00:00 non si legge");
   for (const int row : {20, 22, 23, 24}) EXPECT_EQ(machine.RowAt(2, row), "") << row;
 }
 
@@ -84,7 +84,7 @@ TEST(LabRecordsPage, AFaultLongerThanThePageGoesOnOverPagesWithNothingCut) {
   std::erase(letters, ' ');
   std::erase(shownLetters, ' ');
   EXPECT_EQ(shownLetters, letters);
-  EXPECT_EQ(machine.RowAt(4, 3), "  1  2026-12-25 10.00.00 Ada");
+  EXPECT_EQ(machine.RowAt(4, 3), " 1 25/12/26 10:00:00 non si legge");
 }
 
 // A folder that cannot be listed.

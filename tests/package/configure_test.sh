@@ -37,6 +37,7 @@ cases=(
   "libpng|libpng-dev|-DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON"
   "SDL2|libsdl2-dev|-DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON PKG_CONFIG_LIBDIR=$work/no-pkg-config"
   "Python|python3|-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON"
+  "gettext|gettext|-DCMAKE_DISABLE_FIND_PACKAGE_Gettext=ON"
   "GoogleTest|libgtest-dev|-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
   "Google Benchmark|libbenchmark-dev|-DPALINDRETO_BENCHMARKS=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"
   "libX11|libx11-dev|PKG_CONFIG_LIBDIR=$(without_module x11)"

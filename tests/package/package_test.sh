@@ -63,6 +63,7 @@ expected=(
   share/doc/palindreto/changelog.gz
   share/doc/palindreto/copyright
   share/man/man6/palindreto.6.gz
+  share/man/it/man6/palindreto.6.gz
   share/metainfo/invalid.palindreto.palindreto.metainfo.xml
 )
 for name in BAN1 BAN2 BAN3 BAN4 BAN5 BAN6 OMPOD1 OMPOD2 OMPOD3 PODIO COPLEZ BOCCA disgioco classgio; do
@@ -131,13 +132,20 @@ metainfo_out=$(validate_metainfo "$share/metainfo/invalid.palindreto.palindreto.
   fail "metainfo validation: $metainfo_out"
 grep -q "release version=\"$version\"" "$share/metainfo/invalid.palindreto.palindreto.metainfo.xml" ||
   fail "the metadata does not name version $version"
-gzip -dc "$share/man/man6/palindreto.6.gz" >"$work/palindreto.6" || fail "the manual page is no gzip file"
-man_warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z -K utf8 "$work/palindreto.6" 2>&1)
-[ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
-grep -q "palindreto $version" "$work/palindreto.6" || fail "the manual page does not name version $version"
-grep -q "/$prefix/share/palindreto" "$work/palindreto.6" || fail "the manual page does not name the installed folder"
-grep -q -- "--data /$prefix/share/palindreto" <(sed 's/\\-/-/g' "$work/palindreto.6") ||
-  fail "the manual page does not say that the headless runner wants --data /$prefix/share/palindreto"
+# The manual in English where man looks by default, and in Italian for an Italian locale.
+for entry in "man6 en" "it/man6 it"; do
+  read -r manual language <<<"$entry"
+  gzip -dc "$share/man/$manual/palindreto.6.gz" >"$work/palindreto.6" || fail "the manual page in $manual is no gzip file"
+  man_warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z -K utf8 "$work/palindreto.6" 2>&1)
+  [ -z "$man_warnings" ] || fail "the manual page in $manual: $man_warnings"
+  grep -q "palindreto $version" "$work/palindreto.6" || fail "the manual page in $manual does not name version $version"
+  grep -q "/$prefix/share/palindreto" "$work/palindreto.6" || fail "the manual page in $manual does not name the installed folder"
+  grep -q -- "--data /$prefix/share/palindreto" <(sed 's/\\-/-/g' "$work/palindreto.6") ||
+    fail "the manual page in $manual does not say that the headless runner wants --data /$prefix/share/palindreto"
+  cp "$work/palindreto.6" "$work/palindreto.$language.6"
+done
+# The Italian manual is checked entry by entry below; the English one has the same entries.
+cp "$work/palindreto.it.6" "$work/palindreto.6"
 
 # The manual page documents every option of --help, as an entry of its own; every exit status of
 # platform/Errors.h; every entry of the laboratory's menu (lab/Laboratory.cpp), with its text.
@@ -162,6 +170,18 @@ lab_section=$(section '"IL LABORATORIO"')
 while read -r number text; do
   grep -A1 -x "\.B $number" <<<"$lab_section" | tail -n 1 | grep -qF "$text" ||
     fail "the manual page does not explain the laboratory's entry $number ($text)"
+done <<<"$menu"
+
+man_text=$(sed 's/\\-/-/g' "$work/palindreto.en.6")
+for option in $options; do
+  grep -qE -- "^\.B[IR]? (.* )?$option[ \"]" <<<"$(entries OPTIONS)" || fail "the English manual page has no entry for $option"
+done
+for status in $statuses; do
+  grep -qx "\.B $status " <<<"$(entries '"EXIT STATUS"')" || fail "the English manual page does not explain exit status $status"
+done
+lab_section=$(section '"THE LABORATORY"')
+while read -r number text; do
+  grep -qx "\.B $number" <<<"$lab_section" || fail "the English manual page does not explain the laboratory's entry $number"
 done <<<"$menu"
 
 # The package's description, the software-centre metadata and the release notes tell of the

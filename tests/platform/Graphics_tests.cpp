@@ -1,10 +1,15 @@
 // Drawing on the graphics screen: exact line and circle pixels, clipping, flood fill on shapes
 // where a fault would leak, and sprite images in their element layout.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/Graphics.h"
@@ -258,6 +263,75 @@ TEST(PutImage, ANegativeElementHoldsItsTwoBytes) {
   const SpriteImage image = {16, 1, -86, 0};  // bytes AA FF: pixels 2 2 2 2 3 3 3 3
   PutImage(screen, 0, 0, image, PutAction::Pset);
   EXPECT_EQ(Picture(screen, 0, 0, 8, 1), "22223333");
+}
+
+// A screen of every pixel value, in no pattern a byte-wise fault would keep.
+Screen Scrambled(unsigned seed) {
+  Screen screen = GraphicsScreen();
+  std::mt19937 random(seed);
+  for (std::uint8_t& byte : screen.memory()) byte = static_cast<std::uint8_t>(random());
+  return screen;
+}
+
+TEST(DrawFilledBox, SetsEveryPixelOfTheBoxAndNoOther) {
+  // Boxes starting and ending at every pixel of a byte, one pixel wide or high, within one byte,
+  // across the screen, and clipped at each edge.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> coordinate(-40, 360), colour(0, 3);
+  std::vector<std::array<int, 4>> boxes = {{0, 0, 319, 199}, {5, 5, 5, 5},    {4, 9, 7, 9},        {1, 3, 2, 3},
+                                           {3, 0, 4, 0},     {-20, -3, 2, 1}, {317, 198, 500, 250}};
+  for (int i = 0; i < 400; ++i)
+    boxes.push_back({coordinate(random), coordinate(random), coordinate(random), coordinate(random)});
+  for (const auto& [x1, y1, x2, y2] : boxes) {
+    const int value = colour(random);
+    Screen screen = Scrambled(static_cast<unsigned>(x1 * 7 + y2));
+    Screen expected = screen;
+    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
+      for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) expected.SetPixel(x, y, value);
+    }
+    DrawFilledBox(screen, x1, y1, x2, y2, value);
+    EXPECT_TRUE(std::equal(screen.memory().begin(), screen.memory().end(), expected.memory().begin()))
+        << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") in " << value;
+  }
+}
+
+TEST(PutImage, SetsOrFlipsThePixelsOfTheImageAtEveryOffsetAndNoOther) {
+  // Images of every width from 1 to 13 pixels (a last byte of one to four), at x offsets 0 to 3
+  // within a byte, to the right edge, with the pixels past the width in the last byte all set,
+  // which must not show.
+  std::mt19937 random(11);
+  for (int width = 1; width <= 13; ++width) {
+    for (int height : {1, 3}) {
+      const int rowBytes = (width * 2 + 7) / 8;
+      SpriteImage image(SpriteImageElements(width, height), 0);
+      image[0] = static_cast<std::int16_t>(width * 2);
+      image[1] = static_cast<std::int16_t>(height);
+      for (std::size_t k = 2; k < image.size(); ++k) image[k] = static_cast<std::int16_t>(random());
+      const auto pixel = [&](int column, int row) {
+        const std::size_t k = 4 + static_cast<std::size_t>(row) * rowBytes + column / 4;
+        const auto element = static_cast<std::uint16_t>(image[k / 2]);
+        const int byte = k % 2 == 0 ? element & 0xFF : element >> 8;
+        return (byte >> (6 - 2 * (column % 4))) & 3;
+      };
+      for (const int x : {0, 1, 2, 3, 157, 158, 159, 160, kGraphicsWidth - width}) {
+        for (const PutAction action : {PutAction::Pset, PutAction::Xor}) {
+          Screen screen = Scrambled(static_cast<unsigned>(width * 1000 + x));
+          Screen expected = screen;
+          const int y = 199 - height;
+          for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+              const int old = expected.Pixel(x + column, y + row);
+              expected.SetPixel(x + column, y + row,
+                                action == PutAction::Xor ? old ^ pixel(column, row) : pixel(column, row));
+            }
+          }
+          PutImage(screen, x, y, image, action);
+          EXPECT_TRUE(std::equal(screen.memory().begin(), screen.memory().end(), expected.memory().begin()))
+              << width << " x " << height << " at x " << x << (action == PutAction::Xor ? ", xor" : ", pset");
+        }
+      }
+    }
+  }
 }
 
 TEST(PutImage, RejectsAnImagePartlyOffTheScreenOrMalformed) {

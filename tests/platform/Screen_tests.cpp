@@ -1,5 +1,8 @@
-// Screen memory: the layouts of the text and graphics screens, printing, scrolling and clearing.
+// Screen memory: the layouts of the text and graphics screens, printing (on the graphics screen
+// too), scrolling and clearing.
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "platform/Errors.h"
 #include "platform/Font.h"
@@ -122,6 +125,52 @@ TEST(Screen, TextOnTheGraphicsScreenIsDrawnInColourThreeOnZero) {
     }
   }
   EXPECT_EQ(screen.Pixel(16, 16), 2);  // the next cell is untouched
+}
+
+TEST(Screen, EveryCharacterOnTheGraphicsScreenIsItsGlyphInEveryCell) {
+  // Every code in cells of the first and the last column and row, over pixels of every colour:
+  // each of the 64 pixels of the cell is the glyph's, the neighbours are left alone.
+  for (int code = 0; code < 256; ++code) {
+    for (const auto& [row, column] : {std::pair{1, 1}, std::pair{25, 40}, std::pair{13, 21}}) {
+      Screen screen;
+      screen.SelectGraphics();
+      for (int y = 0; y < kGraphicsHeight; ++y) {
+        for (int x = 0; x < kGraphicsWidth; ++x) screen.SetPixel(x, y, (x + y + code) % 4);
+      }
+      const Screen before = screen;
+      screen.SetCell(row, column, static_cast<std::uint8_t>(code), 0x07);
+      const Glyph& glyph = GlyphOf(static_cast<std::uint8_t>(code));
+      for (int y = 0; y < kGraphicsHeight; ++y) {
+        for (int x = 0; x < kGraphicsWidth; ++x) {
+          const int dx = x - (column - 1) * 8, dy = y - (row - 1) * 8;
+          const bool inCell = dx >= 0 && dx < 8 && dy >= 0 && dy < 8;
+          const int expected = inCell ? ((glyph[dy] & (0x80 >> dx)) ? 3 : 0) : before.Pixel(x, y);
+          ASSERT_EQ(screen.Pixel(x, y), expected) << "code " << code << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(Screen, ALineEndOnTheGraphicsScreenScrollsItsPixelRowsUpByACell) {
+  for (const bool keyLine : {true, false}) {
+    Screen screen;
+    screen.SelectGraphics();
+    screen.SetFunctionKeyLine(keyLine);
+    for (int y = 0; y < kGraphicsHeight; ++y) {
+      for (int x = 0; x < kGraphicsWidth; ++x) screen.SetPixel(x, y, (x * 3 + y) % 4);
+    }
+    const Screen before = screen;
+    const int bottom = keyLine ? 24 : 25;
+    screen.Locate(bottom, 1);
+    screen.NewLine();
+    for (int y = 0; y < kGraphicsHeight; ++y) {
+      for (int x = 0; x < kGraphicsWidth; ++x) {
+        const int expected = y + 8 < bottom * 8 ? before.Pixel(x, y + 8) : y < bottom * 8 ? 0 : before.Pixel(x, y);
+        ASSERT_EQ(screen.Pixel(x, y), expected) << x << "," << y << (keyLine ? " with" : " without") << " the key line";
+      }
+    }
+  }
 }
 
 TEST(Screen, ValuesOutOfRangeAreReported) {

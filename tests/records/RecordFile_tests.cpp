@@ -4,8 +4,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "records/RecordFile.h"
 #include "tests/support/RecordFixtures.h"
@@ -47,6 +53,54 @@ TEST(RecordNumbers, ReadBackToTheSameFloatInTheirShortestForm) {
     const auto back = ParseFloat(FormatFloat(value));
     ASSERT_TRUE(back) << FormatFloat(value);
     ASSERT_EQ(std::bit_cast<std::uint32_t>(*back), std::bit_cast<std::uint32_t>(value)) << FormatFloat(value);
+  }
+}
+
+TEST(RecordNumbers, AreWhatPrintfsGeneralFormWritesWithTheFewestDigitsFromSixThatReadBack) {
+  // The form every record so far was written in, byte for byte: printf's %.*g with 6, 7, 8 or 9
+  // significant digits, the first that strtof reads back as the value.
+  const auto printfForm = [](float value) {
+    char text[32];
+    for (int digits = 6; digits <= 9; ++digits) {
+      std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+      if (std::strtof(text, nullptr) == value || std::isnan(value)) break;
+    }
+    return std::string(text);
+  };
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               1,
+                               -1,
+                               0.1f,
+                               1e6f,
+                               999999.5f,
+                               1e7f,
+                               123456.7f,
+                               0.001f,
+                               1e-5f,
+                               9.8f,
+                               3.14159274f,
+                               FLT_MAX,
+                               -FLT_MAX,
+                               FLT_MIN,
+                               FLT_TRUE_MIN,
+                               -FLT_TRUE_MIN,
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
+  // Around the powers of ten and two, where the digits needed change.
+  for (int e = -45; e <= 38; ++e) {
+    const float power = std::pow(10.0f, static_cast<float>(e));
+    for (float v = power, n = 0; n < 3; ++n, v = std::nextafter(v, 0.0f)) values.push_back(v);
+    for (float v = power, n = 0; n < 3; ++n, v = std::nextafter(v, INFINITY)) values.push_back(v);
+  }
+  for (int e = -149; e <= 127; ++e) values.push_back(std::ldexp(1.0f, e));
+  // The states and times of a run: small numbers with many digits.
+  for (int i = 0; i < 3200; ++i) values.push_back(0.05f * static_cast<float>(i) - 0.0872665f * std::sin(0.1f * i));
+  std::mt19937 random(26);
+  for (int i = 0; i < 200000; ++i) values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+  for (const float value : values) {
+    if (std::isnan(value)) continue;  // (its sign is printf's own affair)
+    ASSERT_EQ(FormatFloat(value), printfForm(value)) << std::hex << std::bit_cast<std::uint32_t>(value);
   }
 }
 
@@ -132,6 +186,31 @@ TEST(RecordFile, NamesAndTextsWithCommasAndQuotesReadBack) {
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->player, name);
   }
+}
+
+TEST(RecordFile, ALaboratoryRunSaysWhatItWasAndWithWhichLaw) {
+  RunRecord record = ParseRecord(RecordFixture("lab-training.csv"), "t", nullptr).value();
+  ASSERT_TRUE(record.lab);
+  EXPECT_FALSE(record.lab->kind);  // written before the line was
+  EXPECT_EQ(record.lab->law, "");
+  for (const auto& [kind, law, lines] :
+       {std::tuple{LabRunKind::Training, "dai poli in z", "# corsa,allenamento\n# legge,dai poli in z\n"},
+        std::tuple{LabRunKind::Trial, "dai poli, a mano", "# corsa,prova\n# legge,\"dai poli, a mano\"\n"}}) {
+    record.lab->kind = kind;
+    record.lab->law = law;
+    const std::string text = FormatRecord(record);
+    EXPECT_NE(text.find("# binario,si\n" + std::string(lines) + "# esito,"), std::string::npos) << text.substr(0, 700);
+    std::string error;
+    const auto back = ParseRecord(text, "t", &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->lab, record.lab);
+  }
+  std::string error;
+  const std::string text = FormatRecord(record);
+  const std::size_t at = text.find("# corsa,prova");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_FALSE(ParseRecord(std::string(text).replace(at, 13, "# corsa,gara"), "r.csv", &error));
+  EXPECT_NE(error.find("corsa \"gara\" sconosciuta (prova, allenamento)"), std::string::npos) << error;
 }
 
 TEST(RecordFile, WhatIsNotARecordIsToldWithTheFileAndTheLine) {

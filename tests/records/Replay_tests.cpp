@@ -118,7 +118,7 @@ TEST(Replay, DrawsEachCheckAsTheGameDidWithTheTextTypedInTheField) {
   }
   // The field shows at each check what was typed at the one before; the keys at the top.
   EXPECT_EQ(GraphicsTextAt(shown[4], 3, 14, 7), "2.8234_");
-  EXPECT_EQ(GraphicsTextAt(shown[4], 1, 1, 40), kReplayHelp);
+  EXPECT_EQ(GraphicsTextAt(shown[4], 1, 1, 40), texts::Text(texts::Msg::ReplayHelp));
   EXPECT_EQ(GraphicsTextAt(shown[4], 25, 1, 40), " -80cm x1         0 cm Esc fine   +80cm ");
 }
 

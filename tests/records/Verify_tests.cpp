@@ -333,6 +333,11 @@ TEST(Verify, EachModeHasTheForcesItAllows) {
        "controllo 7: la legge, limitata, dà una forza di 0.6588516 N, nel file 0.6588517 N"},
       {"a delayed force early", WithField(late, 1, 8, "-90.16"),
        "controllo 1: la legge, limitata, arrotondata, in ritardo, dà una forza di 0 N, nel file -90.16 N"},
+      // A record that says what its run was is held to it.
+      {"a law's trial said to be a training", WithItem(trial, "# ritardo,", "# ritardo,no\n# corsa,allenamento\n"),
+       "riga 22: corsa allenamento senza i testi battuti: in un allenamento le forze le batte il giocatore"},
+      {"a training said to be a trial", WithItem(training, "# ritardo,", "# ritardo,no\n# corsa,prova\n"),
+       "riga 22: corsa prova con i testi battuti: in una prova le forze le dà la legge"},
   };
   for (const Case& c : cases) {
     const Verdict verdict = VerifyText(c.text);
@@ -341,6 +346,9 @@ TEST(Verify, EachModeHasTheForcesItAllows) {
   }
   // A demonstration may leave out the gains it never had.
   EXPECT_TRUE(VerifyText(WithItem(demo, "# guadagni,", "")).agrees);
+  // Each run said as what it is, with its law's name, agrees.
+  EXPECT_TRUE(VerifyText(WithItem(trial, "# ritardo,", "# ritardo,no\n# corsa,prova\n# legge,della lezione\n")).agrees);
+  EXPECT_TRUE(VerifyText(WithItem(training, "# ritardo,", "# ritardo,no\n# corsa,allenamento\n")).agrees);
 }
 
 TEST(Verify, ALawsRunInTheLaboratoryVerifiesWhateverItsOptions) {

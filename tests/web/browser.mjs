@@ -34,8 +34,17 @@ export const chromiumArgs = [
   '--autoplay-policy=user-gesture-required',
 ];
 
+// The page follows the browser's language the first time: the tests' browser is Italian's, as
+// the program's tests are, unless a test asks for another locale.
+export const LOCALE = 'it-IT';
+
 export async function launch() {
-  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: chromiumArgs });
+  const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: chromiumArgs });
+  const newContext = browser.newContext.bind(browser);
+  const newPage = browser.newPage.bind(browser);
+  browser.newContext = (options = {}) => newContext({ locale: LOCALE, ...options });
+  browser.newPage = (options = {}) => newPage({ locale: LOCALE, ...options });
+  return browser;
 }
 
 // A browser whose storage lives in userDataDir, to be closed and opened again.
@@ -45,6 +54,7 @@ export async function launchPersistent(userDataDir) {
     headless: true,
     args: chromiumArgs,
     acceptDownloads: true,
+    locale: LOCALE,
   });
 }
 

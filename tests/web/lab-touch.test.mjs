@@ -23,15 +23,15 @@ const SCREEN_TIMEOUT_MS = 20000;
 const HOLD_LEFT = '{Left}'.repeat(25);
 const HOLD_MS = 3000;
 // The laboratory with the keypad alone. On the menu 3, and M: back to the menu. 1: the design by
-// poles, the first a complex pair typed with a slip, the others as proposed; its page's 2: the
-// trial, with no force limit (N), the force rounded (S), no delay (N) and the track's limit (S),
-// paused, stepped and let go on; a key on the outcome and one on the plot. 9: the map of the
+// poles in s (as proposed), the first a complex pair typed with a slip, the others as proposed;
+// its page's 2: the trial, with no force limit (N), the force rounded (S), no delay (N) and the
+// track's limit (S), paused, stepped and let go on; a key on the outcome and one on the plot. 9: the map of the
 // proposed range on the linear model with the track's limit; the cell at its left edge above the
 // game's start and its run, stopped with Esc; a key on the outcome and one on the plot, which
 // lead back to the map; Esc leaves the map; 0 on the menu ends the program.
 const LAB_BY_TOUCH = [
   '3{Enter}', 'M{Enter}',
-  '1{Enter}', '-2+1.4{Backspace}5i{Enter}', ...Array(4).fill('{Enter}'),
+  '1{Enter}', '{Enter}', '-2+1.4{Backspace}5i{Enter}', ...Array(4).fill('{Enter}'),
   '2{Enter}', '{Enter}', '{Enter}', '{Enter}', 'N{Enter}', 'S{Enter}', 'N{Enter}', 'S{Enter}', '{Enter}', '{Enter}',
   '9{Enter}', ...Array(6).fill('{Enter}'), HOLD_LEFT, '{Up}{Enter}', '{Enter}', '{Enter}',
   '{Esc}', '0{Enter}',

@@ -12,9 +12,10 @@ import { after, before, test } from 'node:test';
 import { launch, launchPersistent, startServer } from './browser.mjs';
 import { compareCanvas, desktopBinary, keysOf, nextKeyWait, openPage, playComparing, press, runHeadless, screenPath, screenshot, stats } from './session.mjs';
 
-// The menu's 1: the design by the lesson's poles, each proposed; 2: its trial, with what the
-// trial proposes; a key on the outcome and one on the plot; 0 on the menu ends the program.
-const DESIGN_AND_TRIAL = ['1{Enter}', ...Array(6).fill('{Enter}'), '2{Enter}', ...Array(7).fill('{Enter}'), 'x', 'x',
+// The menu's 1: the design by the lesson's poles, in s as proposed, each pole proposed; 2: its
+// trial, with what the trial proposes; a key on the outcome and one on the plot; 0 on the menu
+// ends the program.
+const DESIGN_AND_TRIAL = ['1{Enter}', '{Enter}', ...Array(6).fill('{Enter}'), '2{Enter}', ...Array(7).fill('{Enter}'), 'x', 'x',
   '0{Enter}'];
 
 let server;

@@ -165,8 +165,9 @@ export function runHeadless(lines, { linesRunOut = false, args = [] } = {}) {
   }
   writeFileSync(path.join(folder, 'keys'), lines.join('\n') + '\n');
   try {
+    // In the C locale, Italian, whatever the developer's, unless args say --lingua.
     execFileSync(desktopBinary(), ['--headless', '--keys', 'keys', '--screens', 'screens', '--sound-log', 'sound', ...args],
-      { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
+      { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, LC_ALL: 'C.UTF-8' } });
   } catch (error) {
     if (!linesRunOut || error.status !== 3) throw error;
   }

@@ -2,14 +2,18 @@
 // lesson's law, 64 x 48 cells over +-15 degrees, from the first answer of its form to the Esc
 // on the finished map (the form, the frame, each row computed, drawn with the progress bar and
 // the keyboard polled, the cursor), on the game's model and on the full one, on the page's thread
-// alone and on several; and the page of the poles drawn.
+// alone and on several; the page of the poles drawn, in s and in z; and the loops a design page
+// computes.
 #include <benchmark/benchmark.h>
 #include <string>
 #include <thread>
 
+#include "core/PolePlacement.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/headless/KeyScript.h"
 #include "frontends/posix/PosixFileStore.h"
+#include "lab/DesignTable.h"
+#include "lab/Laboratory.h"
 #include "lab/PolePlane.h"
 #include "lab/RecoveryMapPage.h"
 
@@ -72,5 +76,37 @@ void PolePlanePage(benchmark::State& state) {
   }
 }
 BENCHMARK(PolePlanePage)->Unit(benchmark::kMicrosecond);
+
+// The z plane of a law placed in z: the sampled model, its loop's eigenvalues, the unit disk.
+void PolePlanePageInZ(benchmark::State& state) {
+  pc::headless::HeadlessFrontend frontend;
+  std::string error;
+  if (!frontend.Open({}, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  pc::posix::PosixFileStore files{};
+  pc::Pc machine(frontend, files);
+  machine.FunctionKeyLineOff();
+  const core::lab::Vector6 gains = core::lab::PlaceDiscretePoles({}, core::lab::MapPolesToZ(lab::LessonPoles())).gains;
+  const bool delayed = state.range(0) != 0;
+  for (auto _ : state) {
+    lab::DrawPolePlane(machine, {}, gains, lab::PlaneOptions{true, delayed});
+    benchmark::DoNotOptimize(machine.screen().memory().data());
+  }
+}
+BENCHMARK(PolePlanePageInZ)->ArgName("delayed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What a design page computes of a law: both loops' eigenvalues, each paired with its row (the
+// delayed loop's seven among six rows).
+void DesignPageLoops(benchmark::State& state) {
+  const bool delayed = state.range(0) != 0;
+  const lab::AskedPoles asked{lab::LessonPoles(), std::nullopt};
+  for (auto _ : state) {
+    const lab::LoopColumns columns = lab::ColumnsOf({}, core::lab::LessonGains(), delayed, asked);
+    benchmark::DoNotOptimize(columns.spectralRadius);
+  }
+}
+BENCHMARK(DesignPageLoops)->ArgName("delayed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -29,9 +29,11 @@ BENCHMARK(RecoveryMap64x48)
     ->Args({0, 1})
     ->Args({0, 4})
     ->Args({0, 8})
+    ->Args({0, 0})
     ->Args({1, 1})
     ->Args({1, 4})
     ->Args({1, 8})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -51,13 +51,13 @@ std::string OutputPath() {
   return (folder / ("palindreto-bench-" + std::to_string(getpid()) + ".png")).string();
 }
 
-// What the headless runner does for each screen: render it, write the PNG.
+// What the headless runner does for each screen: render its colours, write the PNG.
 void RenderAndWrite(benchmark::State& state, Shown shown) {
   ShownScreen screen(shown);
   const std::string path = OutputPath();
   std::string error;
   for (auto _ : state) {
-    const pc::Image picture = pc::RenderScreen(screen.machine.screen());
+    const pc::IndexedImage picture = pc::RenderScreenColours(screen.machine.screen());
     if (!pc::WritePng(path, picture, &error)) state.SkipWithError(error.c_str());
   }
   state.counters["png_bytes"] = static_cast<double>(std::filesystem::file_size(path));
@@ -66,7 +66,7 @@ void RenderAndWrite(benchmark::State& state, Shown shown) {
 
 void WriteOnly(benchmark::State& state, Shown shown) {
   ShownScreen screen(shown);
-  const pc::Image picture = pc::RenderScreen(screen.machine.screen());
+  const pc::IndexedImage picture = pc::RenderScreenColours(screen.machine.screen());
   const std::string path = OutputPath();
   std::string error;
   for (auto _ : state) {
@@ -75,6 +75,7 @@ void WriteOnly(benchmark::State& state, Shown shown) {
   std::filesystem::remove(path);
 }
 
+// The window's rendering, in RGB.
 void RenderOnly(benchmark::State& state, Shown shown) {
   ShownScreen screen(shown);
   for (auto _ : state) {

@@ -1,5 +1,6 @@
 // The headless frontend: when script lines are typed, the virtual clock, screens and the sound log.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
@@ -128,6 +129,36 @@ TEST(Headless, TheSoundLogHasALinePerToneWithStartFrequencyDurationAndMode) {
             "16.484 32767 54.945 fg\n"
             "71.429 440 1000.000 bg\n"
             "1071.429 800 250.000 bg\n");
+}
+
+TEST(Headless, TheSoundLogsNumbersAreWhatPrintfWritesWithThreeDecimals) {
+  // Halves of the last place rounding either way, long clocks, a tone of one sample, and a clock
+  // too long for any line (printf writes it whole).
+  const double times[] = {
+      0,       0.0005, 0.0015, 0.0025, 1.0005, 16.4835, 71.42857142857143, 2.675, 1e9 + 0.0625, 123456789.123456789,
+      4.35e15, 1e300};
+  TempFolder folder;
+  Options options;
+  options.soundLogPath = (folder / "sound.log").string();
+  std::string expected;
+  {
+    HeadlessFrontend frontend;
+    std::string error;
+    ASSERT_TRUE(frontend.Open(options, &error)) << error;
+    int freqHz = 37;
+    for (const double startMs : times) {
+      for (const double durationMs : {0.0226757, 54.945054945054945, 1000.0, startMs}) {
+        frontend.StartTone(startMs, freqHz, durationMs, freqHz % 2 == 0);
+        char line[700];
+        std::snprintf(line, sizeof line, "%.3f %d %.3f %s\n", startMs, freqHz, durationMs,
+                      freqHz % 2 == 0 ? "bg" : "fg");
+        expected += line;
+        freqHz = freqHz * 3 % 32767;
+      }
+    }
+    frontend.Finish(Screen());
+  }
+  EXPECT_EQ(folder.Read("sound.log"), expected);
 }
 
 TEST(Headless, ScreensAreWrittenAtEachTypedLineAndAtTheEnd) {

@@ -1,11 +1,13 @@
 // PNG files of pictures: read back with libpng they are the picture, pixel for pixel; a picture of
-// few colours is a palette of the colours it uses, packed; a file that cannot be written says so.
+// few colours is a palette of the colours it uses, packed, and a screen's the same from its colours'
+// numbers; a file that cannot be written says so.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <png.h>
 
@@ -87,8 +89,8 @@ Image Made(int width, int height, const std::function<int(int, int)>& colourOf) 
   return image;
 }
 
-// The game's screens as the headless runner renders them.
-Image RenderedScreen(const std::string& shown) {
+// The game's screens.
+Screen ShownScreen(const std::string& shown) {
   headless::HeadlessFrontend frontend;
   std::string error;
   EXPECT_TRUE(frontend.Open({}, &error)) << error;
@@ -107,8 +109,11 @@ Image RenderedScreen(const std::string& shown) {
     machine.ClearScreen();
     machine.Print("Forza (Kgp):");
   }
-  return RenderScreen(machine.screen());
+  return machine.screen();
 }
+
+// The same as the headless runner renders them.
+Image RenderedScreen(const std::string& shown) { return RenderScreen(ShownScreen(shown)); }
 
 TEST(Png, APictureReadsBackPixelForPixelAsAPaletteOfTheColoursUsedWhenItHasFew) {
   struct Case {
@@ -141,6 +146,36 @@ TEST(Png, APictureReadsBackPixelForPixelAsAPaletteOfTheColoursUsedWhenItHasFew) 
     EXPECT_EQ(header.colourType, c.colourType) << c.what;
     EXPECT_EQ(header.bitDepth, c.bitDepth) << c.what;
     EXPECT_EQ(header.paletteBytes, c.colourType == 3 ? 3 * ColoursOf(c.image) : 0u) << c.what;
+  }
+}
+
+TEST(Png, AScreensColoursMakeTheFileOfItsRgbPictureByteForByte) {
+  // The game's screens in both phases of what blinks, and screens of every colour: the text
+  // screen with each foreground on each background, the graphics screen in both palettes.
+  std::vector<Screen> screens = {ShownScreen("title"), ShownScreen("podium"), ShownScreen("page")};
+  Screen text;
+  text.SetWidth(80);
+  for (int cell = 0; cell < 2000; ++cell) {
+    text.SetCell(cell / 80 + 1, cell % 80 + 1, static_cast<std::uint8_t>(cell * 7), static_cast<std::uint8_t>(cell));
+  }
+  screens.push_back(text);
+  for (int palette = 0; palette < 2; ++palette) {
+    Screen graphics;
+    graphics.SelectGraphics();
+    graphics.SetGraphicsColours(9 + palette, palette);
+    for (int y = 0; y < kGraphicsHeight; ++y) {
+      for (int x = 0; x < kGraphicsWidth; ++x) graphics.SetPixel(x, y, (x / 3 + y) % 4);
+    }
+    screens.push_back(graphics);
+  }
+  TempFolder folder;
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{false, false}}) {
+      std::string error;
+      ASSERT_TRUE(WritePng((folder / "rgb.png").string(), RenderScreen(screens[i], phase), &error)) << error;
+      ASSERT_TRUE(WritePng((folder / "colours.png").string(), RenderScreenColours(screens[i], phase), &error)) << error;
+      EXPECT_EQ(folder.Read("colours.png"), folder.Read("rgb.png")) << "screen " << i;
+    }
   }
 }
 

@@ -67,6 +67,8 @@ TEST(KeyMap, KeyPressesGiveThePcCodes) {
       {"a letter: text", SDLK_a, SDL_SCANCODE_A, KMOD_NONE, Nothing()},
       {"Shift+letter: text", SDLK_e, SDL_SCANCODE_E, KMOD_LSHIFT, Nothing()},
       {"AltGr on the right Alt: text", SDLK_e, SDL_SCANCODE_E, KMOD_RALT, Nothing()},
+      {"Alt+L: the next language", SDLK_l, SDL_SCANCODE_L, KMOD_LALT, Window(Action::SwitchLanguage)},
+      {"AltGr+L: text", SDLK_l, SDL_SCANCODE_L, KMOD_RALT, Nothing()},
       {"AltGr as Ctrl+Alt: text", SDLK_e, SDL_SCANCODE_E, KMOD_LCTRL | KMOD_LALT, Nothing()},
       {"Ctrl+A", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, Typed(Key::Character(1), true)},
       {"Ctrl+Z", SDLK_z, SDL_SCANCODE_Z, KMOD_RCTRL, Typed(Key::Character(26), true)},

@@ -74,17 +74,17 @@ TEST(Settings, ReadsItsLinesAndLeavesOutWhatItCannotReadSayingWhere) {
        {30, false},
        {},
        "riga 2 (\"\xEF\xBB\xBF"
-       "audio=spento\"): chiave sconosciuta (volume, audio)"},
+       "audio=spento\"): chiave sconosciuta (volume, audio, lingua)"},
       {"an unknown key",
-       "lingua=it\n# una nota\nvolume=30\n",
+       "colore=blu\n# una nota\nvolume=30\n",
        {30, false},
        {"# una nota"},
-       "riga 1 (\"lingua=it\"): chiave sconosciuta (volume, audio)"},
+       "riga 1 (\"colore=blu\"): chiave sconosciuta (volume, audio, lingua)"},
       {"a key misspelt and a bad value",
        "Volume=30\naudio=forse\n",
        {},
        {},
-       "riga 1 (\"Volume=30\"): chiave sconosciuta (volume, audio) (e un'altra riga che non si legge)"},
+       "riga 1 (\"Volume=30\"): chiave sconosciuta (volume, audio, lingua) (e un'altra riga che non si legge)"},
       {"too loud", "volume=101\naudio=spento\n", {100, true}, {}, "riga 1 (\"volume=101\"): il volume va da 0 a 100"},
       {"a word", "audio=spento\nvolume=forte\n", {100, true}, {}, "riga 2 (\"volume=forte\"): il volume va da 0 a 100"},
       {"negative", "volume=-5", {}, {}, "riga 1 (\"volume=-5\"): il volume va da 0 a 100"},
@@ -118,6 +118,27 @@ TEST(Settings, ReadsItsLinesAndLeavesOutWhatItCannotReadSayingWhere) {
       EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
     }
   }
+}
+
+TEST(Settings, TheLanguageIsACatalogueCodeWrittenOnceChosen) {
+  std::string problem;
+  EXPECT_EQ(ParseSettings("lingua=en\n", &problem).language, texts::Language::English);
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(ParseSettings(" lingua = it \n", &problem).language, texts::Language::Italian);
+  EXPECT_EQ(problem, "");
+  // A locale is not a code; nor is a language without a catalogue.
+  for (const char* bad : {"lingua=en_GB\n", "lingua=fr\n", "lingua=\n"}) {
+    const Settings settings = ParseSettings(bad, &problem);
+    EXPECT_EQ(settings.language, std::nullopt) << bad;
+    EXPECT_EQ(problem, "riga 1 (\"" + std::string(bad, std::string_view(bad).size() - 1) +
+                           "\"): lingua vuole una di queste lingue: it, en")
+        << bad;
+  }
+  Settings chosen;
+  EXPECT_EQ(FormatSettings(chosen).find("lingua"), std::string::npos);
+  chosen.language = texts::Language::English;
+  EXPECT_NE(FormatSettings(chosen).find("\nlingua=en\n"), std::string::npos);
+  EXPECT_EQ(ParseSettings(FormatSettings(chosen), &problem), chosen);
 }
 
 TEST(Settings, WritesOneLineAKeyAndReadsBackWhatItWrote) {
@@ -215,13 +236,14 @@ TEST(SettingsFile, AFileItCannotWriteLeavesWhatWasThereAndSaysWhy) {
 // the notes, and the message of the lines left out was said once, when the file was read.
 TEST(SettingsFile, LinesItCannotReadAreSaidOnceAndNotWrittenBack) {
   TempFolder folder;
-  folder.Write("impostazioni", "\xEF\xBB\xBFvolume=50\nlingua=it\n# una nota\naudio=forse\nrumore\n");
+  folder.Write("impostazioni", "\xEF\xBB\xBFvolume=50\ncolore=blu\n# una nota\naudio=forse\nrumore\n");
   const SettingsFile file(folder / "impostazioni");
   std::string problem;
   Settings settings = file.Load(&problem);
-  EXPECT_EQ(problem, "file \"" + (folder / "impostazioni").string() +
-                         "\": riga 2 (\"lingua=it\"): chiave sconosciuta (volume, audio) (e altre 2 righe che non si "
-                         "leggono); dove non si legge valgono le impostazioni di partenza");
+  EXPECT_EQ(problem,
+            "file \"" + (folder / "impostazioni").string() +
+                "\": riga 2 (\"colore=blu\"): chiave sconosciuta (volume, audio, lingua) (e altre 2 righe che non si "
+                "leggono); dove non si legge valgono le impostazioni di partenza");
   EXPECT_EQ(settings.sound, (SoundSettings{50, false}));
   settings.sound = StepVolume(settings.sound, -1);
   ASSERT_TRUE(file.Save(settings, &problem)) << problem;
