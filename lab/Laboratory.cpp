@@ -5,6 +5,7 @@
 
 #include "game/GameLoop.h"
 #include "lab/Input.h"
+#include "lab/ObserverPage.h"
 #include "lab/Page.h"
 #include "lab/PlotPage.h"
 #include "lab/PolePlane.h"
@@ -27,6 +28,7 @@ enum Choice {
   kReview = 7,
   kPlane = 8,
   kMap = 9,
+  kObserver = 10,
 };
 
 constexpr const char* kMenuLines[] = {
@@ -39,6 +41,7 @@ constexpr const char* kMenuLines[] = {
     " 7  Rivedi una partita",
     " 8  Poli sul piano complesso",
     " 9  Mappa delle partenze",
+    "10  Osservatore e sensori",
     " 0  Fine",
 };
 
@@ -95,6 +98,11 @@ core::lab::LabRunOptions OptionsOf(const LabState& state) {
   options.roundAsTyped = state.trial.roundAsTyped;
   options.delayOneCheck = state.trial.delayOneCheck;
   options.trackLimit = state.trial.trackLimit;
+  options.noise = state.observer.noise;
+  if (state.observer.on) {
+    options.observed = true;
+    options.observerGains = core::lab::ToGameObserverGains(state.observer.gains);
+  }
   return options;
 }
 
@@ -106,7 +114,7 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
     ShowMenu(pc, state);
     if (!message.empty()) SayMessage(pc, message);
     message.clear();
-    const auto choice = AskChoice(pc, "Scelta", 0, 9);
+    const auto choice = AskChoice(pc, "Scelta", 0, 10);
     if (!choice) continue;  // "M" on the menu: the menu again
     switch (*choice) {
       case kEnd:
@@ -142,6 +150,9 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
         break;
       case kMap:
         ShowRecoveryMapOfLaw(pc, state, services);
+        break;
+      case kObserver:
+        ShowObserverPage(pc, state, services);
         break;
       default:
         break;

@@ -78,6 +78,19 @@ std::vector<std::string> ConditionLines(const records::RunRecord& record) {
     lines.push_back(record.lab->trackLimit ? "Binario: cade oltre " + TrackLimitText() + " m dal centro"
                                            : "Binario senza limite");
   }
+  if (record.sensing) {
+    const records::SensingConditions& s = *record.sensing;
+    const std::string seed = "seme " + std::to_string(s.seed);
+    if (s.observer) {
+      lines.push_back(std::string("Legge sulla stima: ") + (s.observer->kalman ? "Kalman" : "poli") + ", " + seed);
+      std::string noise = "Rumore " + Short(s.positionMetres * 1000.0) + " mm, " + Short(s.angle1Degrees) +
+                          "\xc2\xb0, " + Short(s.angle2Degrees) + "\xc2\xb0";
+      if (s.disturbanceKgp != 0) noise += "; forza " + Short(s.disturbanceKgp) + " kgp";
+      lines.push_back(noise);
+    } else {
+      lines.push_back("Forza casuale " + Short(s.disturbanceKgp) + " kgp, " + seed);
+    }
+  }
   return lines;
 }
 
@@ -95,8 +108,19 @@ void KeepRecord(const LabServices& services, const records::RunRecord& record) {
 }
 
 records::RunRecord RecordOfLabRun(const core::lab::LabRun& run, const core::lab::LabRunOptions& options,
-                                  const records::DateTime& when) {
-  return records::RecordOfLabRun(run, options, PALINDRETO_VERSION, when);
+                                  const records::DateTime& when, const ObserverSettings& observer) {
+  std::optional<records::ObserverConditions> conditions;
+  if (options.observed) {
+    records::ObserverConditions& c = conditions.emplace();
+    c.kalman = observer.kalman;
+    c.polesInZ = observer.polesInZ;
+    if (!c.kalman) {
+      const core::lab::Poles& poles = observer.polesInZ ? observer.zPoles : observer.sPoles;
+      for (std::size_t i = 0; i < poles.size(); ++i) c.poles[i] = std::complex<float>(poles[i]);
+    }
+    if (c.kalman) c.accelerationWeight = static_cast<float>(observer.accelerationWeight);
+  }
+  return records::RecordOfLabRun(run, options, PALINDRETO_VERSION, when, conditions);
 }
 
 RunFigures FiguresOf(const records::RunRecord& record) {
@@ -159,7 +183,8 @@ void ShowOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string
 std::string RunAndShow(pc::Pc& pc, LabState& state, const LabServices& services,
                        const core::lab::LabRunOptions& options, std::string_view plotHintUtf8) {
   const core::lab::LabRun run = core::lab::RunLaw(options);
-  records::RunRecord record = RecordOfLabRun(run, options, services.now ? services.now() : records::DateTime{});
+  records::RunRecord record =
+      RecordOfLabRun(run, options, services.now ? services.now() : records::DateTime{}, state.observer);
   record.lab->kind = records::LabRunKind::Trial;
   record.lab->law = state.lawName;
   KeepRecord(services, record);
