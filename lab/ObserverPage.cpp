@@ -45,7 +45,9 @@ std::string SeedText(std::uint64_t seed) { return std::to_string(seed); }
       {"Rumore asta 2", Fitted(s.noise.angle2Degrees, 10, 6) + "\xc2\xb0"},
       {"Forza casuale", Deviation(s.noise.disturbanceKgp, "kgp")},
       {"Seme", SeedText(s.noise.seed)},
-      {"Osservatore", s.kalman ? "Kalman" : s.polesInZ ? "poli in z" : "poli in s"},
+      {"Osservatore", s.kalman     ? "Kalman"
+                      : s.polesInZ ? "poli in z"
+                                   : "poli in s"},
       {s.kalman ? "Peso processo" : "", s.kalman ? Fitted(s.accelerationWeight, 10, 6) : ""},
   };
   int row = kSettingsRow;
@@ -126,7 +128,7 @@ void ShowColumn(pc::Pc& pc, int row, int column, const std::vector<std::complex<
 // The six poles of Luenberger's observer, typed one by one as for the law.
 std::optional<core::lab::Poles> AskPoles(pc::Pc& pc, core::lab::Poles poles, bool inZ) {
   const auto show = [&] {
-    ClearRows(pc, kSettingsRow, kSettingsRow + 5);
+    ClearRows(pc, kSettingsRow, kSettingsRow + 7);
     for (int i = 0; i < 6; ++i) {
       Say(pc, kSettingsRow + i, 2, Numbered("p", i + 1, ComplexFitted(poles[static_cast<std::size_t>(i)], 17, 5)),
           kValueColour);
@@ -200,8 +202,7 @@ std::optional<core::lab::ObserverDesign> AskDesign(pc::Pc& pc, const LabState& s
     s.polesInZ = *kind == 2;
     ShowSettings(pc, s);
     if (s.kalman) {
-      const auto weight =
-          AskNumber(pc, "Peso del rumore di processo", s.accelerationWeight, Bounds{0, 1000, true});
+      const auto weight = AskNumber(pc, "Peso del rumore di processo", s.accelerationWeight, Bounds{0, 1000, true});
       if (!weight) return std::nullopt;
       s.accelerationWeight = *weight;
     } else {
@@ -258,8 +259,8 @@ void ShowObserverPage(pc::Pc& pc, LabState& state, const LabServices& services) 
   StartPage(pc, "OSSERVATORE E SENSORI");
   ShowGainsAndPoles(pc, *design);
   WaitOnPage(pc, "Un tasto: il ciclo con l'osservatore");
-  ShowWholeLoop(pc, core::lab::ReportObservedLoop(state.parameters, state.gains, design->gains,
-                                                  state.trial.delayOneCheck));
+  ShowWholeLoop(pc,
+                core::lab::ReportObservedLoop(state.parameters, state.gains, design->gains, state.trial.delayOneCheck));
   const auto next = AskChoice(pc, "1 prova la legge, 0 il menu", 0, 1, 1);
   if (next && *next == 1) TryLaw(pc, state, services);
 }

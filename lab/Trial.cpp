@@ -82,7 +82,12 @@ std::vector<std::string> ConditionLines(const records::RunRecord& record) {
     const records::SensingConditions& s = *record.sensing;
     const std::string seed = "seme " + std::to_string(s.seed);
     if (s.observer) {
-      lines.push_back(std::string("Legge sulla stima: ") + (s.observer->kalman ? "Kalman" : "poli") + ", " + seed);
+      const records::ObserverConditions& o = *s.observer;
+      lines.push_back(std::string("Stima: ") +
+                      (o.kalman     ? "Kalman"
+                       : o.polesInZ ? "poli in z"
+                                    : "poli in s") +
+                      ", " + seed);
       std::string noise = "Rumore " + Short(s.positionMetres * 1000.0) + " mm, " + Short(s.angle1Degrees) +
                           "\xc2\xb0, " + Short(s.angle2Degrees) + "\xc2\xb0";
       if (s.disturbanceKgp != 0) noise += "; forza " + Short(s.disturbanceKgp) + " kgp";

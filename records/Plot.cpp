@@ -199,6 +199,18 @@ double LawKgp(const PlottedLaw& law, const core::CheckEntry& check) {
   return core::ControlLaw(law.gains, check.x) / core::kNewtonsPerKilogramForce;
 }
 
+double EstimateStripValue(int strip, const core::CheckEntry& check) {
+  core::CheckEntry estimate;
+  estimate.x = check.estimate;
+  return StripValue(strip, estimate);
+}
+
+bool HasEstimate(const RunRecord& record) {
+  return std::any_of(record.checks.begin(), record.checks.end(), [](const core::CheckEntry& c) { return c.observed; });
+}
+
+std::string_view EstimateLegend() { return texts::Text(texts::Msg::PlotEstimate); }
+
 std::string_view AppliedForceLegend(const RunRecord& record) {
   const bool typed = record.mode == Mode::Game || (!record.checks.empty() && !record.checks.front().typedKgp.empty());
   return texts::Text(typed ? texts::Msg::PlotTypedForce : texts::Msg::PlotAppliedForce);
