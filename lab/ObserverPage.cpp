@@ -202,7 +202,7 @@ std::optional<core::lab::ObserverDesign> AskDesign(pc::Pc& pc, const LabState& s
     s.polesInZ = *kind == 2;
     ShowSettings(pc, s);
     if (s.kalman) {
-      const auto weight = AskNumber(pc, "Peso del rumore di processo", s.accelerationWeight, Bounds{0, 1000, true});
+      const auto weight = AskNumber(pc, "Peso del rumore di processo", s.accelerationWeight, Bounds{0, 1000});
       if (!weight) return std::nullopt;
       s.accelerationWeight = *weight;
     } else {

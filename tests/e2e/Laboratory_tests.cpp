@@ -111,5 +111,51 @@ TEST(Laboratory, TheTrainingGameAndTheLawsTrialAreReviewedFromTheirRecords) {
   EXPECT_TRUE(plotted);
 }
 
+// The observer's page: a Kalman filter refused without measurement noise, then the default
+// Kalman filter (1 mm, 0.1 degrees, weight 0.1, seed 1) designed, its loop shown, the lesson's law
+// tried on its estimate from the game's start; its record verified from its seed.
+TEST(Laboratory, TheLawOnAKalmanFiltersEstimateIsShownKeptAndVerified) {
+  ProgramRun run;
+  const std::string refused =
+      "10{Enter}\n2{Enter}\n0{Enter}\n" + Repeat("{Enter}", 4) + "3{Enter}\n{Enter}\nM{Enter}\n";
+  const std::string kalman = "10{Enter}\n2{Enter}\n" + Repeat("{Enter}", 5) + "3{Enter}\n{Enter}\nx\n1{Enter}\n" +
+                             Repeat("{Enter}", 7) + "x\nx\n0{Enter}\n";
+  ASSERT_EQ(run.Run(refused + kalman, "15:04:22", "--lab"), 0) << run.folder.Read("stderr.txt");
+  const std::vector<std::string> names = Records(run);
+  ASSERT_EQ(names.size(), 1u);
+  const std::string record = run.folder.Read("partite/" + names[0]);
+  EXPECT_NE(record.find("# osservatore,kalman,0.1\n"), std::string::npos) << record.substr(0, 1200);
+  EXPECT_NE(record.find("# rumore,0.001,0.1,0.1\n# disturbo,0\n# seme,1\n# esito,stabilizzato\n# centesimi,5110\n"),
+            std::string::npos);
+  ASSERT_EQ(run.Command("--verify 'partite/" + names[0] + "'"), 0) << run.folder.Read("stdout.txt");
+  int refusal = 0, gains = 0, loop = 0, outcome = 0, plot = 0;
+  for (int n = 1; n <= run.ScreenCount(); ++n) {
+    const pc::Screen screen = run.ScreenAt(n);
+    if (screen.mode() == pc::ScreenMode::Graphics) {
+      if (GraphicsTextAt(screen, 24, 24, 5) == "stima") plot = n;
+      continue;
+    }
+    if (TextOf(screen, 23, 1, 22) == "rumore di misura nullo") refusal = n;
+    if (TextOf(screen, 3, 2, 10) == "Guadagni M") gains = n;
+    if (TextOf(screen, 17, 2, 14) == "12 autovalori,") loop = n;
+    if (TextOf(screen, 1, 12, 17) == "ESITO DELLA CORSA") outcome = n;
+  }
+  ASSERT_GT(refusal, 0);
+  ASSERT_GT(gains, refusal);
+  // M's first row: the cart's position corrected by 0.511 of its own measurement's difference.
+  EXPECT_EQ(TextOf(run.ScreenAt(gains), 6, 2, 33), "x1^    +0.511    -0.023    +0.002");
+  ASSERT_GT(loop, gains);
+  // The whole loop's twelve eigenvalues are the law's and the filter's, to rounding.
+  const std::string miss = TextOf(run.ScreenAt(loop), 18, 2, 30);
+  EXPECT_EQ(miss.substr(0, 23), "dalle due parti al pi\x97 ") << miss;
+  EXPECT_NE(miss.find("e-"), std::string::npos) << miss;
+  EXPECT_EQ(TextOf(run.ScreenAt(loop), 19, 2, 18), "il ciclo \x8a stabile");
+  ASSERT_GT(outcome, loop);
+  EXPECT_EQ(TextOf(run.ScreenAt(outcome), 11, 2, 29), "Stima: Kalman, seme 1        ");
+  EXPECT_EQ(TextOf(run.ScreenAt(outcome), 12, 2, 27), "Rumore 1 mm, 0.1\xf8, 0.1\xf8    ");
+  EXPECT_EQ(TextOf(run.ScreenAt(outcome), 15, 4, 33), "a t = 51.05 s, al 1022\xf8 controllo");
+  EXPECT_EQ(plot, outcome + 1);
+}
+
 }  // namespace
 }  // namespace app
