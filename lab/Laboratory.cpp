@@ -29,6 +29,7 @@ enum Choice {
   kPlane = 8,
   kMap = 9,
   kObserver = 10,
+  kPendulum = 11,
 };
 
 constexpr const char* kMenuLines[] = {
@@ -42,6 +43,7 @@ constexpr const char* kMenuLines[] = {
     " 8  Poli sul piano complesso",
     " 9  Mappa delle partenze",
     "10  Osservatore e sensori",
+    "11  Pendolo diverso dal progetto",
     " 0  Fine",
 };
 
@@ -50,7 +52,7 @@ constexpr const char* kMenuLines[] = {
   Say(pc, 3, 1, " Progetta una legge u = k1x1+...+k6x6,");
   Say(pc, 4, 1, " guardala tenere su il palindreto e");
   Say(pc, 5, 1, " gioca con i suoi consigli.");
-  int row = 7;
+  int row = 6;
   for (const char* line : kMenuLines) Say(pc, row++, 1, line, kValueColour);
   Say(pc, 18, 2, "Legge " + state.lawName + ":");
   ShowGains(pc, 19, state.gains);
@@ -98,6 +100,7 @@ core::lab::LabRunOptions OptionsOf(const LabState& state) {
   options.roundAsTyped = state.trial.roundAsTyped;
   options.delayOneCheck = state.trial.delayOneCheck;
   options.trackLimit = state.trial.trackLimit;
+  options.factors = state.trial.factors;
   options.noise = state.observer.noise;
   if (state.observer.on) {
     options.observed = true;
@@ -114,7 +117,7 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
     ShowMenu(pc, state);
     if (!message.empty()) SayMessage(pc, message);
     message.clear();
-    const auto choice = AskChoice(pc, "Scelta", 0, 10);
+    const auto choice = AskChoice(pc, "Scelta", 0, 11);
     if (!choice) continue;  // "M" on the menu: the menu again
     switch (*choice) {
       case kEnd:
@@ -153,6 +156,9 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
         break;
       case kObserver:
         ShowObserverPage(pc, state, services);
+        break;
+      case kPendulum:
+        ChangePendulum(pc, state, services);
         break;
       default:
         break;

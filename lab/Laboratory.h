@@ -12,6 +12,7 @@
 #include "core/LinearModel.h"
 #include "core/Lqr.h"
 #include "core/Observer.h"
+#include "core/ParameterMap.h"
 #include "core/Sampled.h"
 #include "lab/PolePlane.h"
 #include "platform/Pc.h"
@@ -37,6 +38,8 @@ struct TrialSettings {
   bool roundAsTyped = false;
   bool delayOneCheck = false;
   bool trackLimit = true;  // a cart beyond 0.72 m falls, as in a game
+  // The pendulum the law is tried on: the design's times these factors.
+  core::lab::ParameterFactors factors;
 };
 
 // The lesson's six poles, -4.8 to -5.3.
@@ -73,7 +76,8 @@ struct LabState {
   core::lab::LqrWeights weights = core::lab::DefaultLqrWeights();
   TrialSettings trial;
   ObserverSettings observer;
-  std::optional<records::RunRecord> lastRun;  // the last run, for the plot page
+  core::lab::ParameterMapSettings parameterMap;  // the map of robustness asked last
+  std::optional<records::RunRecord> lastRun;     // the last run, for the plot page
 };
 
 // The largest gain a law may have: what "Scrivi i guadagni" accepts, and what the pages show in
@@ -97,5 +101,8 @@ void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains);
 void DesignByPoles(pc::Pc& pc, LabState& state, const LabServices& services);
 void DesignLqr(pc::Pc& pc, LabState& state, const LabServices& services);
 void TypeGains(pc::Pc& pc, LabState& state, const LabServices& services);
+// "Pendolo diverso dal progetto": the factors of the pendulum the law is tried on, then a trial
+// or the map of robustness over two of them.
+void ChangePendulum(pc::Pc& pc, LabState& state, const LabServices& services);
 
 }  // namespace lab

@@ -62,6 +62,17 @@ namespace {
   ShowTrialSettings(pc, kSettingsRow, s, kSettings);
 }
 
+// A pendulum's lengths (m) and masses (kg) in columns of six under "l1 l2 M m1 m2".
+std::string ParametersRow(std::string label, const core::SimulationRecord& r) {
+  label.resize(9, ' ');
+  for (const float value : {r.length1, r.length2, r.cartMass, r.mass1, r.mass2}) {
+    std::string text = Fitted(value, 5, 4);
+    text.resize(6, ' ');
+    label += text;
+  }
+  return label;
+}
+
 // The conditions of the run as lines of the outcome page.
 std::vector<std::string> ConditionLines(const records::RunRecord& record) {
   std::vector<std::string> lines;
@@ -77,6 +88,11 @@ std::vector<std::string> ConditionLines(const records::RunRecord& record) {
     if (record.lab->delayOneCheck) lines.push_back("Forza in ritardo di un controllo");
     lines.push_back(record.lab->trackLimit ? "Binario: cade oltre " + TrackLimitText() + " m dal centro"
                                            : "Binario senza limite");
+  }
+  if (record.design) {
+    lines.push_back("         l1    l2    M     m1    m2");
+    lines.push_back(ParametersRow("Progetto", *record.design));
+    lines.push_back(ParametersRow("Pendolo", record.model));
   }
   if (record.sensing) {
     const records::SensingConditions& s = *record.sensing;
@@ -151,8 +167,11 @@ namespace {
     ShowGains(pc, row + 1, core::lab::FromGameGains(record.model.feedbackGains));
     row += 4;
   }
-  for (const std::string& line : ConditionLines(record)) Say(pc, row++, 2, line);
-  row += 1;
+  const std::vector<std::string> conditions = ConditionLines(record);
+  // Many conditions (a pendulum other than the design's, an observer) leave out the blank rows.
+  const int gap = conditions.size() > 7 ? 0 : 1;
+  for (const std::string& line : conditions) Say(pc, row++, 2, line);
+  row += gap;
   if (record.end == core::RunEnd::Stabilised) {
     SayCentred(pc, row, "Il pendolo è stabilizzato", kTitleColour);
   } else if (record.end == core::RunEnd::Fallen && record.fall == core::FallTest::Track) {
@@ -166,6 +185,7 @@ namespace {
   }
   SayCentred(pc, row + 1, AtTime(record), kTitleColour);
   const RunFigures figures = FiguresOf(record);
+  row += gap - 1;
   Say(pc, row + 3, 2,
       "Forza più grande: " + Fitted(figures.largestForceN / core::kNewtonsPerKilogramForce, 6) + " kgp (" +
           Fitted(figures.largestForceN, 6) + " N)");
