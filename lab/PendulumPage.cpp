@@ -20,8 +20,8 @@ namespace {
 
 using core::lab::PendulumParameter;
 
-constexpr int kIntroRow = 3;     // four rows of explanation
-constexpr int kFactorsRow = 8;   // the five factors, a row each
+constexpr int kIntroRow = 3;    // four rows of explanation
+constexpr int kFactorsRow = 8;  // the five factors, a row each
 constexpr int kValueColumn = 24;
 constexpr Bounds kFactorBounds{0.05, 20};
 
@@ -101,8 +101,8 @@ void FillCell(pc::Pc& pc, const core::lab::RunOutcome& o, int column, int row) {
     const std::string across = Short(s.acrossFrom + t * (s.acrossTo - s.acrossFrom), 3);
     const int x = kMapLeft + static_cast<int>(std::lround(t * (kMapWidth - 1)));
     pc.Line(x, kFrameBottom + 1, x, kFrameBottom + 2, kLineColour);
-    const int column = std::clamp(x / 8 + 1 - static_cast<int>(across.size()) / 2, 1,
-                                  40 - static_cast<int>(across.size()) + 1);
+    const int column =
+        std::clamp(x / 8 + 1 - static_cast<int>(across.size()) / 2, 1, 40 - static_cast<int>(across.size()) + 1);
     game::PrintAt(pc, kAcrossNumbersRow, column, across);
     const std::string down = Short(s.downFrom + t * (s.downTo - s.downFrom), 3);
     const int y = kMapTop + kMapHeight - 1 - static_cast<int>(std::lround(t * (kMapHeight - 1)));
@@ -136,8 +136,8 @@ void DrawNominal(pc::Pc& pc, const core::lab::ParameterMapSettings& s) {
 bool AskAxis(pc::Pc& pc, const char* which, PendulumParameter& p, double& from, double& to,
              std::optional<PendulumParameter> other) {
   for (;;) {
-    const auto choice = AskChoice(pc, std::string(which) + ": 1 l1, 2 l2, 3 M, 4 m1, 5 m2", 1, 5,
-                                  static_cast<int>(p) + 1);
+    const auto choice =
+        AskChoice(pc, std::string(which) + ": 1 l1, 2 l2, 3 M, 4 m1, 5 m2", 1, 5, static_cast<int>(p) + 1);
     if (!choice) return false;
     const auto chosen = core::lab::kPendulumParameters[static_cast<std::size_t>(*choice - 1)];
     if (other && chosen == *other) {

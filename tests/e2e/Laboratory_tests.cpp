@@ -157,5 +157,41 @@ TEST(Laboratory, TheLawOnAKalmanFiltersEstimateIsShownKeptAndVerified) {
   EXPECT_EQ(plot, outcome + 1);
 }
 
+// A pendulum other than the design's: sphere 2 heavier by 1.3, the lesson's law tried on it
+// from the game's start (stabilised at the 70th check), then the map of rod 1's length and
+// sphere 2's mass over 0.5 to 1.5 each, the design's pendulum marked.
+TEST(Laboratory, TheLawOnAHeavierSphereAndTheMapOfRobustness) {
+  ProgramRun run;
+  const std::string keys = "11{Enter}\n" + Repeat("{Enter}", 4) + "1.3{Enter}\n1{Enter}\n" + Repeat("{Enter}", 7) +
+                           "x\nx\n11{Enter}\n" + Repeat("{Enter}", 5) + "2{Enter}\n" + Repeat("{Enter}", 6) +
+                           "x\n0{Enter}\n";
+  ASSERT_EQ(run.Run(keys, "15:04:22", "--lab"), 0) << run.folder.Read("stderr.txt");
+  const std::vector<std::string> names = Records(run);
+  ASSERT_EQ(names.size(), 1u);
+  const std::string record = run.folder.Read("partite/" + names[0]);
+  EXPECT_NE(record.find("# massa2,1.3\n"), std::string::npos) << record.substr(0, 800);
+  EXPECT_NE(record.find("# progetto,9.8,1,1,1,1,1\n"), std::string::npos);
+  EXPECT_NE(record.find("# esito,stabilizzato\n# centesimi,350\n"), std::string::npos);
+  ASSERT_EQ(run.Command("--verify 'partite/" + names[0] + "'"), 0) << run.folder.Read("stdout.txt");
+  int outcome = 0, map = 0;
+  for (int n = 1; n <= run.ScreenCount(); ++n) {
+    const pc::Screen screen = run.ScreenAt(n);
+    if (screen.mode() == pc::ScreenMode::Text && TextOf(screen, 1, 12, 17) == "ESITO DELLA CORSA") outcome = n;
+    if (screen.mode() == pc::ScreenMode::Graphics && GraphicsTextAt(screen, 1, 1, 10) == "fattore m2") map = n;
+  }
+  ASSERT_GT(outcome, 0);
+  EXPECT_EQ(TextOf(run.ScreenAt(outcome), 12, 2, 39), "Progetto 1     1     1     1     1     ");
+  EXPECT_EQ(TextOf(run.ScreenAt(outcome), 13, 2, 39), "Pendolo  1     1     1     1     1.3   ");
+  EXPECT_EQ(TextOf(run.ScreenAt(outcome), 16, 6, 30), "a t = 3.45 s, al 70\xf8 controllo");
+  ASSERT_GT(map, outcome);
+  const pc::Screen shown = run.ScreenAt(map);
+  EXPECT_EQ(GraphicsTextAt(shown, 23, 1, 35), "stabilizzato in 960 celle su 3072  ");
+  // The design's pendulum, rod 1 x1 and sphere 2 x1, is the middle of the map: its cross is
+  // black on the cyan of a stabilised cell.
+  const int x = 48 + 32 * 4 + 2, y = 12 + (48 - 1 - 24) * 3 + 1;
+  EXPECT_EQ(shown.Pixel(x, y), 0);
+  EXPECT_EQ(shown.Pixel(x + 3, y + 3), 1);
+}
+
 }  // namespace
 }  // namespace app
