@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -175,19 +176,26 @@ RunOutcome RunEither(const LabRunOptions& o, LabRun* record) {
   return Run(o, model, record);
 }
 
-// Runs of the full model from many starts, kLanes of them side by side: each lane a run's own
-// check sequence, all lanes advanced by one step together; a lane whose run has ended takes the
-// next start not yet taken. Every run is the one FullModel makes alone, bit for bit.
+// Runs of the full model, kLanes of them side by side: each lane a run's own check sequence, all
+// lanes advanced by one step together; a lane whose run has ended takes the next run not yet
+// taken. Every run is the one FullModel makes alone, bit for bit. The runs differ by their
+// starts (on one pendulum) or by their pendulums too (each lane its own; a little slower).
 class FullModelLanes {
  public:
-  FullModelLanes(const LabRunOptions& o, std::span<const StartState> starts, std::span<RunOutcome> outcomes,
-                 std::atomic<std::size_t>& next)
-      : options_(o),
-        starts_(starts),
+  // The options of run i, for i below count.
+  using RunOptions = std::function<LabRunOptions(std::size_t)>;
+
+  FullModelLanes(RunOptions runs, std::size_t count, bool pendulumEach, std::span<RunOutcome> outcomes,
+                 std::atomic<std::size_t>& next, const LabRunOptions& first)
+      : runs_(std::move(runs)),
+        count_(count),
+        pendulumEach_(pendulumEach),
         outcomes_(outcomes),
         next_(next),
-        parameters_(PendulumParameters(o)),
-        substeps_(std::max(1, o.substeps)) {}
+        parameters_(PendulumParameters(first)),
+        substeps_(std::max(1, first.substeps)) {
+    laneParameters_.fill(parameters_);
+  }
 
   void RunAll() {
     for (int lane = 0; lane < kLanes; ++lane) Begin(lane);
@@ -195,7 +203,11 @@ class FullModelLanes {
       bool any = false;
       for (int lane = 0; lane < kLanes; ++lane) any = CheckLane(lane) || any;
       if (!any) return;
-      Rk4AdvanceLanes(parameters_, x_, u_, kCheckSeconds, substeps_);
+      if (pendulumEach_) {
+        Rk4AdvanceLanes(laneParameters_, x_, u_, kCheckSeconds, substeps_);
+      } else {
+        Rk4AdvanceLanes(parameters_, x_, u_, kCheckSeconds, substeps_);
+      }
       for (Lane& lane : lanes_) {
         if (lane.checks) AdvanceGameTime(lane.checks->t);
       }
@@ -216,21 +228,22 @@ class FullModelLanes {
     std::size_t run = 0;
     LabRunOptions options;
     core::SimulationRecord record;
-    std::optional<CheckSequence<double>> checks;  // none once the starts are all taken
+    std::optional<CheckSequence<double>> checks;  // none once the runs are all taken
   };
 
-  // The lane takes the next start, or rests.
+  // The lane takes the next run, or rests.
   void Begin(int lane) {
     Lane& l = lanes_[static_cast<std::size_t>(lane)];
     l.checks.reset();
     Vector6 start = Vector6::Zero();
-    if (const std::size_t run = next_++; run < starts_.size()) {
+    if (const std::size_t run = next_++; run < count_) {
       l.run = run;
-      l.options = options_;
-      l.options.start = starts_[l.run];
+      l.options = runs_(run);
+      assert(l.options.model == ModelKind::Nonlinear && std::max(1, l.options.substeps) == substeps_);
       l.record = ModelRecordOf(l.options);
       l.checks.emplace(l.options);
       start = StartVector(l.options.start);
+      if (pendulumEach_) laneParameters_[static_cast<std::size_t>(lane)] = PendulumParameters(l.options);
     }
     for (int i = 0; i < 6; ++i) x_[static_cast<std::size_t>(i)][static_cast<std::size_t>(lane)] = start(i);
     u_[static_cast<std::size_t>(lane)] = 0;
@@ -240,7 +253,7 @@ class FullModelLanes {
   bool CheckLane(int lane) {
     Lane& l = lanes_[static_cast<std::size_t>(lane)];
     while (l.checks) {
-      View view{l.record, options_.gains, Vector6::Zero()};
+      View view{l.record, l.options.gains, Vector6::Zero()};
       for (int i = 0; i < 6; ++i) view.x(i) = x_[static_cast<std::size_t>(i)][static_cast<std::size_t>(lane)];
       if (l.checks->Check(view, nullptr, &u_[static_cast<std::size_t>(lane)])) return true;
       outcomes_[l.run] = l.checks->outcome();
@@ -249,13 +262,15 @@ class FullModelLanes {
     return false;
   }
 
-  const LabRunOptions& options_;
-  std::span<const StartState> starts_;
+  RunOptions runs_;
+  std::size_t count_;
+  bool pendulumEach_;
   std::span<RunOutcome> outcomes_;
   std::atomic<std::size_t>& next_;
-  ModelParameters parameters_;  // the pendulum the runs are made on
+  ModelParameters parameters_;  // the pendulum of every run, unless each has its own
   int substeps_;
   std::array<Lane, kLanes> lanes_;
+  LaneParameters laneParameters_;
   LaneStates x_{};
   Lanes u_{};
 };
@@ -266,7 +281,12 @@ void RunOutcomesFrom(const LabRunOptions& options, std::span<const StartState> s
                      std::atomic<std::size_t>& next) {
   assert(outcomes.size() == starts.size());
   if (options.model == ModelKind::Nonlinear) {
-    FullModelLanes(options, starts, outcomes, next).RunAll();
+    const auto run = [&](std::size_t i) {
+      LabRunOptions o = options;
+      o.start = starts[i];
+      return o;
+    };
+    FullModelLanes(run, starts.size(), false, outcomes, next, options).RunAll();
     return;
   }
   LabRunOptions o = options;
@@ -279,6 +299,17 @@ void RunOutcomesFrom(const LabRunOptions& options, std::span<const StartState> s
 void RunOutcomesFrom(const LabRunOptions& options, std::span<const StartState> starts, std::span<RunOutcome> outcomes) {
   std::atomic<std::size_t> next{0};
   RunOutcomesFrom(options, starts, outcomes, next);
+}
+
+void RunOutcomesOf(std::span<const LabRunOptions> runs, std::span<RunOutcome> outcomes,
+                   std::atomic<std::size_t>& next) {
+  assert(outcomes.size() == runs.size());
+  if (!runs.empty() && runs.front().model == ModelKind::Nonlinear) {
+    const auto run = [runs](std::size_t i) { return runs[i]; };
+    FullModelLanes(run, runs.size(), true, outcomes, next, runs.front()).RunAll();
+    return;
+  }
+  for (std::size_t run = next++; run < runs.size(); run = next++) outcomes[run] = RunOutcomeOf(runs[run]);
 }
 
 float ShapeForce(const LabRunOptions& options, float u) { return Shaped(options, u); }

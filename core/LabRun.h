@@ -168,4 +168,10 @@ void RunOutcomesFrom(const LabRunOptions& options, std::span<const StartState> s
 void RunOutcomesFrom(const LabRunOptions& options, std::span<const StartState> starts, std::span<RunOutcome> outcomes,
                      std::atomic<std::size_t>& next);
 
+// The outcomes of runs whose options differ by more than their starts, such as the pendulums of
+// a map over their parameters: runs[i]'s in outcomes[i], each the one RunOutcomeOf gives, taken
+// as above from next. Runs of the full model (all of them then, with one number of sub-steps)
+// are computed side by side, each lane on its own pendulum.
+void RunOutcomesOf(std::span<const LabRunOptions> runs, std::span<RunOutcome> outcomes, std::atomic<std::size_t>& next);
+
 }  // namespace core::lab

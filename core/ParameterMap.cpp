@@ -102,29 +102,41 @@ ParameterMap::ParameterMap(const ParameterMapSettings& settings) : settings_(set
   cells_.resize(static_cast<std::size_t>(settings_.columns) * static_cast<std::size_t>(settings_.rows));
 }
 
-void ParameterMap::ComputeRow(int row) {
-  for (int column = 0; column < settings_.columns; ++column) {
-    cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(settings_.columns) +
-           static_cast<std::size_t>(column)] = CellOutcome(settings_, column, row);
+std::vector<LabRunOptions> ParameterMap::RunsOfRows(int first, int end) const {
+  std::vector<LabRunOptions> runs;
+  runs.reserve(static_cast<std::size_t>(end - first) * static_cast<std::size_t>(settings_.columns));
+  for (int row = first; row < end; ++row) {
+    for (int column = 0; column < settings_.columns; ++column) runs.push_back(CellOptions(settings_, column, row));
   }
+  return runs;
+}
+
+std::span<RunOutcome> ParameterMap::CellsOfRows(int first, int end) {
+  const auto columns = static_cast<std::size_t>(settings_.columns);
+  return std::span(cells_).subspan(static_cast<std::size_t>(first) * columns,
+                                   static_cast<std::size_t>(end - first) * columns);
 }
 
 void ParameterMap::ComputeNextRow() {
   if (Done()) return;
-  ComputeRow(rowsDone_);
+  std::atomic<std::size_t> next{0};
+  RunOutcomesOf(RunsOfRows(rowsDone_, rowsDone_ + 1), CellsOfRows(rowsDone_, rowsDone_ + 1), next);
   ++rowsDone_;
 }
 
 void ParameterMap::ComputeRest(int threads) {
+  // Every cell not yet done at once, as the map of start angles computes them: the full model's
+  // runs side by side never wait for the end of a row; each worker takes the next cell not yet
+  // taken, and each cell is written by one only.
+  const std::vector<LabRunOptions> runs = RunsOfRows(rowsDone_, settings_.rows);
+  const std::span<RunOutcome> cells = CellsOfRows(rowsDone_, settings_.rows);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] { RunOutcomesOf(runs, cells, next); };
 #ifdef PALINDRETO_MAP_THREADS
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  threads = std::min(threads, settings_.rows - rowsDone_);
+  // A thread for fewer runs than its lanes would only wait for them.
+  threads = std::min(threads, std::max(1, static_cast<int>(runs.size() / kLanes)));
   if (threads > 1) {
-    // Each worker takes the next row not yet taken; each row is written by one worker only.
-    std::atomic<int> next{rowsDone_};
-    const auto work = [this, &next] {
-      for (int row = next++; row < settings_.rows; row = next++) ComputeRow(row);
-    };
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(threads - 1));
     for (int i = 1; i < threads; ++i) workers.emplace_back(work);
@@ -136,7 +148,8 @@ void ParameterMap::ComputeRest(int threads) {
 #else
   (void)threads;
 #endif
-  while (!Done()) ComputeNextRow();
+  work();
+  rowsDone_ = settings_.rows;
 }
 
 const RunOutcome& ParameterMap::At(int column, int row) const {

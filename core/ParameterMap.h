@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -77,7 +78,9 @@ class ParameterMap {
   int StabilisedCount() const;
 
  private:
-  void ComputeRow(int row);
+  // The options of the cells of rows first to end (not included), row by row, and their cells.
+  std::vector<LabRunOptions> RunsOfRows(int first, int end) const;
+  std::span<RunOutcome> CellsOfRows(int first, int end);
 
   ParameterMapSettings settings_;
   std::vector<RunOutcome> cells_;  // row by row

@@ -209,14 +209,22 @@ TEST(Rk4AdvanceLanes, AdvancesEveryLaneAsRk4AdvanceAdvancesItAloneBitForBit) {
         for (int i = 0; i < 6; ++i) lanes[i][lane] = states[lane](i);
         u[lane] = 7.5 * lane - 20;
       }
+      // The lanes on one pendulum, and each lane on its own: this one and the other sets in turn.
+      LaneStates each = lanes;
+      LaneParameters own;
+      for (int lane = 0; lane < kLanes; ++lane) own[lane] = lane == 0 ? p : kParameterSets[lane % 4];
       Rk4AdvanceLanes(p, lanes, u, kCheckSeconds, substeps);
+      Rk4AdvanceLanes(own, each, u, kCheckSeconds, substeps);
       for (int lane = 0; lane < kLanes; ++lane) {
-        Vector6 alone = states[lane];
+        Vector6 alone = states[lane], aloneOwn = states[lane];
         Rk4Advance(p, alone, u[lane], kCheckSeconds, substeps);
+        Rk4Advance(own[lane], aloneOwn, u[lane], kCheckSeconds, substeps);
         for (int i = 0; i < 6; ++i) {
           EXPECT_EQ(std::memcmp(&lanes[i][lane], &alone(i), sizeof(double)), 0)
               << "g " << p.gravity << ", " << substeps << " sub-steps, lane " << lane << ", x" << i + 1 << ": "
               << lanes[i][lane] << " against " << alone(i);
+          EXPECT_EQ(std::memcmp(&each[i][lane], &aloneOwn(i), sizeof(double)), 0)
+              << "each its own, g " << p.gravity << ", " << substeps << " sub-steps, lane " << lane << ", x" << i + 1;
         }
       }
     }

@@ -64,11 +64,16 @@ TEST(ParameterMap, ItsCellsAreTheRunsOnTheirPendulums) {
   EXPECT_EQ(o.factors.cartMass, 1.625);
   EXPECT_EQ(o.factors.mass1, 1.1);
   EXPECT_EQ(o.factors.length1, 1);
-  ParameterMap map(s);
-  map.ComputeRest(1);
-  for (int row = 0; row < s.rows; ++row) {
-    for (int column = 0; column < s.columns; ++column) {
-      EXPECT_EQ(map.At(column, row), RunOutcomeOf(CellOptions(s, column, row))) << column << ", " << row;
+  // On either model: the full model's cells are run side by side, each lane its own pendulum.
+  for (const ModelKind model : {ModelKind::Linear, ModelKind::Nonlinear}) {
+    s.run.model = model;
+    ParameterMap map(s);
+    map.ComputeRest(1);
+    for (int row = 0; row < s.rows; ++row) {
+      for (int column = 0; column < s.columns; ++column) {
+        EXPECT_EQ(map.At(column, row), RunOutcomeOf(CellOptions(s, column, row)))
+            << static_cast<int>(model) << ": " << column << ", " << row;
+      }
     }
   }
 }
@@ -78,16 +83,20 @@ TEST(ParameterMap, IsTheSameByRowsAndAcrossThreads) {
   s.columns = 16;
   s.rows = 12;
   s.run.observed = false;
-  ParameterMap byRows(s);
-  while (!byRows.Done()) byRows.ComputeNextRow();
-  for (const int threads : {1, 3, 8, 0}) {
-    ParameterMap map(s);
-    map.ComputeNextRow();
-    map.ComputeRest(threads);
-    ASSERT_TRUE(map.Done());
-    for (int row = 0; row < s.rows; ++row) {
-      for (int column = 0; column < s.columns; ++column) {
-        ASSERT_EQ(map.At(column, row), byRows.At(column, row)) << threads << ": " << column << ", " << row;
+  for (const ModelKind model : {ModelKind::Linear, ModelKind::Nonlinear}) {
+    s.run.model = model;
+    ParameterMap byRows(s);
+    while (!byRows.Done()) byRows.ComputeNextRow();
+    for (const int threads : {1, 3, 8, 0}) {
+      ParameterMap map(s);
+      map.ComputeNextRow();
+      map.ComputeRest(threads);
+      ASSERT_TRUE(map.Done());
+      for (int row = 0; row < s.rows; ++row) {
+        for (int column = 0; column < s.columns; ++column) {
+          ASSERT_EQ(map.At(column, row), byRows.At(column, row))
+              << static_cast<int>(model) << ", " << threads << ": " << column << ", " << row;
+        }
       }
     }
   }
