@@ -328,8 +328,8 @@ bool Reader::ReadSensing(RunRecord& record) {
   const auto values = [this](const char* key, std::size_t count, const Item** found) {
     const Item& it = items_.at(key);
     if (it.values.size() != count) {
-      return Fail(it.line, std::string("la voce \"") + key + "\" vuole " + std::to_string(count) +
-                               (count == 1 ? " valore" : " valori"));
+      return Fail(it.line, texts::Format(count == 1 ? texts::Msg::RecordFileOneValue : texts::Msg::RecordFileValues,
+                                         {key, std::to_string(count)}));
     }
     *found = &it;
     return true;
@@ -343,7 +343,8 @@ bool Reader::ReadSensing(RunRecord& record) {
     return true;
   };
   if (has("progetto")) {
-    if (record.mode != Mode::Lab) return Fail(items_.at("progetto").line, "la voce \"progetto\" è del laboratorio");
+    if (record.mode != Mode::Lab)
+      return Fail(items_.at("progetto").line, texts::Format(texts::Msg::RecordFileLabOnly, {"progetto"}));
     std::array<float, kModelParameters> design{};
     if (!numbers("progetto", kModelParameters, design.data())) return false;
     core::SimulationRecord d = record.model;
@@ -353,32 +354,33 @@ bool Reader::ReadSensing(RunRecord& record) {
   const bool sensing = has("seme");
   if (!sensing) {
     for (const char* key : {"osservatore", "guadagniOsservatore", "rumore", "disturbo"}) {
-      if (has(key)) return Fail(items_.at(key).line, std::string("la voce \"") + key + "\" senza la voce \"# seme\"");
+      if (has(key)) return Fail(items_.at(key).line, texts::Format(texts::Msg::RecordFileWithoutSeed, {key}));
     }
     if (sensingColumns_) {
-      return Fail(headerEndLine_, "le colonne delle misure e della stima senza la voce \"# seme\"");
+      return Fail(headerEndLine_, texts::String(texts::Msg::RecordFileSensingWithoutSeed));
     }
     return true;
   }
-  if (record.mode != Mode::Lab) return Fail(items_.at("seme").line, "la voce \"seme\" è del laboratorio");
+  if (record.mode != Mode::Lab)
+    return Fail(items_.at("seme").line, texts::Format(texts::Msg::RecordFileLabOnly, {"seme"}));
   if (!sensingColumns_) {
-    return Fail(headerEndLine_,
-                "con la voce \"# seme\" ci vuole la riga delle colonne \"" + std::string(kSensingColumnsRow) + "\"");
+    return Fail(headerEndLine_, texts::Format(texts::Msg::RecordFileSeedColumns, {kSensingColumnsRow}));
   }
   SensingConditions s;
   if (!values("seme", 1, &found)) return false;
   const auto seed = ParseSeed(found->values[0]);
-  if (!seed) return Fail(found->line, "seme: \"" + found->values[0] + "\" non è un intero da 0 a 2^64 - 1");
+  if (!seed) return Fail(found->line, texts::Format(texts::Msg::RecordFileSeed, {found->values[0]}));
   s.seed = *seed;
-  if (!has("disturbo")) return Fail(headerEndLine_, "manca la voce \"# disturbo\"");
+  if (!has("disturbo")) return Fail(headerEndLine_, texts::Format(texts::Msg::RecordFileMissingItem, {"disturbo"}));
   if (!numbers("disturbo", 1, &s.disturbanceKgp)) return false;
-  if (!(s.disturbanceKgp >= 0)) return Fail(found->line, "disturbo negativo");
+  if (!(s.disturbanceKgp >= 0)) return Fail(found->line, texts::String(texts::Msg::RecordFileNegativeDisturbance));
   if (has("osservatore")) {
     ObserverConditions o;
     const Item& kind = items_.at("osservatore");
     if (kind.values.empty() || (kind.values[0] != "poli" && kind.values[0] != "kalman")) {
       return Fail(kind.line,
-                  "osservatore: poli o kalman, non \"" + (kind.values.empty() ? std::string() : kind.values[0]) + "\"");
+                  texts::Format(texts::Msg::RecordFileObserverKind,
+                                {kind.values.empty() ? std::string_view() : std::string_view(kind.values[0])}));
     }
     o.kalman = kind.values[0] == "kalman";
     if (o.kalman) {
@@ -387,21 +389,23 @@ bool Reader::ReadSensing(RunRecord& record) {
     } else {
       if (!values("osservatore", 8, &found)) return false;
       if (found->values[1] != "s" && found->values[1] != "z") {
-        return Fail(found->line, "osservatore: i poli in s o in z, non \"" + found->values[1] + "\"");
+        return Fail(found->line, texts::Format(texts::Msg::RecordFileObserverPlane, {found->values[1]}));
       }
       o.polesInZ = found->values[1] == "z";
       for (std::size_t i = 0; i < o.poles.size(); ++i) {
         const auto pole = ParseComplex(found->values[2 + i]);
-        if (!pole) return Fail(found->line, "osservatore: \"" + found->values[2 + i] + "\" non è un polo");
+        if (!pole) return Fail(found->line, texts::Format(texts::Msg::RecordFileObserverPole, {found->values[2 + i]}));
         o.poles[i] = *pole;
       }
     }
-    if (!has("guadagniOsservatore")) return Fail(headerEndLine_, "manca la voce \"# guadagniOsservatore\"");
+    if (!has("guadagniOsservatore"))
+      return Fail(headerEndLine_, texts::Format(texts::Msg::RecordFileMissingItem, {"guadagniOsservatore"}));
     if (!numbers("guadagniOsservatore", o.gains.size(), o.gains.data())) return false;
-    if (!has("rumore")) return Fail(headerEndLine_, "manca la voce \"# rumore\"");
+    if (!has("rumore")) return Fail(headerEndLine_, texts::Format(texts::Msg::RecordFileMissingItem, {"rumore"}));
     std::array<float, 3> noise{};
     if (!numbers("rumore", 3, noise.data())) return false;
-    if (!(noise[0] >= 0 && noise[1] >= 0 && noise[2] >= 0)) return Fail(found->line, "rumore negativo");
+    if (!(noise[0] >= 0 && noise[1] >= 0 && noise[2] >= 0))
+      return Fail(found->line, texts::String(texts::Msg::RecordFileNegativeNoise));
     s.positionMetres = noise[0];
     s.angle1Degrees = noise[1];
     s.angle2Degrees = noise[2];
@@ -409,7 +413,7 @@ bool Reader::ReadSensing(RunRecord& record) {
   } else {
     for (const char* key : {"guadagniOsservatore", "rumore"}) {
       if (has(key)) {
-        return Fail(items_.at(key).line, std::string("la voce \"") + key + "\" senza la voce \"# osservatore\"");
+        return Fail(items_.at(key).line, texts::Format(texts::Msg::RecordFileWithoutObserver, {key}));
       }
     }
   }
@@ -422,9 +426,9 @@ bool Reader::ReadSensingFields(const std::vector<std::string>& fields, core::Che
   constexpr std::size_t kFirst = kColumns, kSeen = 9;
   std::size_t filled = 0;
   for (std::size_t i = kFirst; i < kFirst + kSeen; ++i) filled += !fields[i].empty();
-  if (filled != 0 && filled != kSeen) return Fail(lineNumber_, "le misure e la stima, tutte o nessuna");
+  if (filled != 0 && filled != kSeen) return Fail(lineNumber_, texts::String(texts::Msg::RecordFileAllOrNone));
   if (filled == kSeen) {
-    if (!check.hasForce) return Fail(lineNumber_, "la stima senza la forza");
+    if (!check.hasForce) return Fail(lineNumber_, texts::String(texts::Msg::RecordFileEstimateNoForce));
     static const char* const kNames[kSeen] = {"misura x1", "misura x3", "misura x5", "stima x1", "stima x2",
                                               "stima x3",  "stima x4",  "stima x5",  "stima x6"};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -438,7 +442,7 @@ bool Reader::ReadSensingFields(const std::vector<std::string>& fields, core::Che
   }
   const std::string& disturbance = fields[kFirst + kSeen];
   if (!disturbance.empty()) {
-    if (!check.hasForce) return Fail(lineNumber_, "il disturbo senza la forza");
+    if (!check.hasForce) return Fail(lineNumber_, texts::String(texts::Msg::RecordFileDisturbanceNoForce));
     if (!Number(disturbance, lineNumber_, "disturbo", &check.disturbanceN)) return false;
   }
   return true;

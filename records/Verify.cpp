@@ -147,14 +147,13 @@ std::vector<Breach> Breaches(const RunRecord& record) {
     if (record.design) {
       const core::SimulationRecord& design = *record.design;
       if (design.gravity != record.model.gravity) {
-        breach("progetto", "la gravità del progetto è " + Shown(design.gravity) + ", quella del pendolo " +
-                               FormatFloat(record.model.gravity) + ": i fattori cambiano masse e lunghezze");
+        breach("progetto", texts::Format(texts::Msg::VerifyDesignGravity,
+                                         {Shown(design.gravity), FormatFloat(record.model.gravity)}));
       }
       for (std::size_t i = 1; i < kModelParameters; ++i) {
         const float value = design.*kModelFields[i].field;
         if (!(std::isfinite(value) && value > 0)) {
-          breach("progetto", std::string("progetto: ") + kModelFields[i].key + " è " + Shown(value) +
-                                 ", ma ogni parametro del modello è un numero positivo");
+          breach("progetto", texts::Format(texts::Msg::VerifyDesignParameter, {kModelFields[i].key, Shown(value)}));
         }
       }
     }
@@ -274,21 +273,21 @@ class Forces {
 bool SensedAsComputed(const core::CheckEntry& entry, const core::lab::Reading& reading, const core::State& estimate,
                       std::string* wrong) {
   if (!entry.observed) {
-    *wrong = "mancano le misure e la stima dell'osservatore";
+    *wrong = texts::String(texts::Msg::VerifyNoEstimate);
     return false;
   }
   constexpr int kMeasured[3] = {1, 3, 5};
   for (std::size_t j = 0; j < 3; ++j) {
     if (entry.measured[j] != reading.y[j]) {
-      *wrong = "la misura di x" + std::to_string(kMeasured[j]) + " è " + FormatFloat(entry.measured[j]) +
-               " nel file, il seme dà " + Shown(reading.y[j]);
+      *wrong = texts::Format(texts::Msg::VerifyMeasurement,
+                             {std::to_string(kMeasured[j]), FormatFloat(entry.measured[j]), Shown(reading.y[j])});
       return false;
     }
   }
   for (std::size_t k = 1; k <= 6; ++k) {
     if (entry.estimate[k] != estimate[k]) {
-      *wrong = "la stima di x" + std::to_string(k) + " è " + FormatFloat(entry.estimate[k]) +
-               " nel file, l'osservatore dà " + Shown(estimate[k]);
+      *wrong = texts::Format(texts::Msg::VerifyEstimate,
+                             {std::to_string(k), FormatFloat(entry.estimate[k]), Shown(estimate[k])});
       return false;
     }
   }
@@ -366,12 +365,12 @@ Verdict VerifyRecord(const RunRecord& record) {
         seen = observer->Update(reading.y, lastApplied);
         if (!SensedAsComputed(entry, reading, seen, &wrong)) return Disagree(number, AtCheck(number) + wrong);
       } else if (entry.observed) {
-        return Disagree(number, AtCheck(number) + "una stima in una corsa senza osservatore");
+        return Disagree(number, AtCheck(number) + texts::String(texts::Msg::VerifyEstimateWithoutObserver));
       }
       disturbance = reading.disturbanceN;
       if (entry.disturbanceN != disturbance) {
-        return Disagree(number, AtCheck(number) + "il disturbo è " + FormatFloat(entry.disturbanceN) +
-                                    " N nel file, il seme dà " + Shown(disturbance) + " N");
+        return Disagree(number, AtCheck(number) + texts::Format(texts::Msg::VerifyDisturbance,
+                                                                {FormatFloat(entry.disturbanceN), Shown(disturbance)}));
       }
     }
     const std::optional<float> u = forces.After(entry, seen, timeLimit, &wrong);
