@@ -170,7 +170,8 @@ void Screen::PutCharacter(std::uint8_t code) {
     NewLine();
   }
   if (!layoutCells_.empty()) {
-    std::uint32_t& cell = layoutCells_[static_cast<std::size_t>((cursorRow_ - 1) * 80 + (cursorColumn_ - 1))];
+    std::uint32_t& cell =
+        layoutCells_[(static_cast<std::size_t>(cursorRow_) - 1) * 80 + (static_cast<std::size_t>(cursorColumn_) - 1)];
     const auto blank = [](std::uint32_t c) { return c == ' ' || c == 0 || c == '_' || c == 0xFF; };
     const std::uint32_t old = cell & 0xFF;
     if (!blank(old) && !blank(code) && old != code && (cell >> 8) != (printNumber_ & 0xFFFFFF)) {

@@ -89,7 +89,7 @@ SoundSettings StepVolume(SoundSettings sound, int steps) {
 }
 
 std::string WindowTitle(const SoundSettings& sound, bool showingVolume) {
-  const std::string title = "Il Palindreto";
+  std::string title = "Il Palindreto";
   if (sound.muted) return texts::Format(Msg::WindowSoundOff, {title});
   if (showingVolume) return texts::Format(Msg::WindowVolume, {title, std::to_string(sound.volumePercent)});
   return title;
