@@ -1,7 +1,9 @@
 // The full model: its Jacobian at the upright rest is the game's linear model; energy and
 // momentum are conserved without force; the work of the force; the integrator's order; lanes side
 // by side, each as alone.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -223,7 +225,7 @@ TEST(Rk4AdvanceLanes, AdvancesEveryLaneAsRk4AdvanceAdvancesItAloneBitForBit) {
           EXPECT_EQ(std::memcmp(&lanes[i][lane], &alone(i), sizeof(double)), 0)
               << "g " << p.gravity << ", " << substeps << " sub-steps, lane " << lane << ", x" << i + 1 << ": "
               << lanes[i][lane] << " against " << alone(i);
-          EXPECT_EQ(std::memcmp(&each[i][lane], &aloneOwn(i), sizeof(double)), 0)
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(each[i][lane]), std::bit_cast<std::uint64_t>(aloneOwn(i)))
               << "each its own, g " << p.gravity << ", " << substeps << " sub-steps, lane " << lane << ", x" << i + 1;
         }
       }

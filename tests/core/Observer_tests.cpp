@@ -280,7 +280,7 @@ TEST(DesignKalmanFilter, SolvesAcrossTheRangeOfNoises) {
 }
 
 // A pole of one set equal to one of another within the tolerance, each used once.
-bool SameSets(std::vector<Complex> a, std::vector<Complex> b, double tolerance) {
+bool SameSets(const std::vector<Complex>& a, std::vector<Complex> b, double tolerance) {
   if (a.size() != b.size()) return false;
   for (const Complex& z : a) {
     const auto match = std::find_if(b.begin(), b.end(), [&](const Complex& w) { return std::abs(z - w) <= tolerance; });
