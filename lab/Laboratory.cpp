@@ -62,7 +62,17 @@ constexpr const char* kMenuLines[] = {
 // the map again after its plot unless M there asks for the menu.
 void ShowRecoveryMapOfLaw(pc::Pc& pc, LabState& state, const LabServices& services) {
   MapChoices choices{state.trial.model, state.trial.trackLimit};
-  ShowRecoveryMap(pc, state.parameters, state.gains, choices, [&](const core::lab::LabRunOptions& options) {
+  // The law on the state or on its estimate, on the design's pendulum or another: the trial's;
+  // the force's limits are the map's own (none).
+  const core::lab::LabRunOptions trial = OptionsOf(state);
+  core::lab::LabRunOptions run;
+  run.parameters = trial.parameters;
+  run.gains = trial.gains;
+  run.factors = trial.factors;
+  run.observed = trial.observed;
+  run.observerGains = trial.observerGains;
+  run.noise = trial.noise;
+  ShowRecoveryMap(pc, run, choices, [&](const core::lab::LabRunOptions& options) {
     return !IsBack(RunAndShow(pc, state, services, options, "M: il menu   un altro tasto: la mappa"));
   });
   state.trial.model = choices.model;
