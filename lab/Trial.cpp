@@ -235,7 +235,8 @@ void TryLaw(pc::Pc& pc, LabState& state, const LabServices& services) {
   Say(pc, 19, 1, " col binario, il carrello oltre " + TrackLimitText() + " m");
   Say(pc, 20, 1, " dal centro cade, come nel gioco.");
   // How the law sees the pendulum, and which pendulum: the observer's and the other pendulum's pages.
-  std::string seen = state.observer.on ? (state.observer.kalman ? "Sulla stima di Kalman" : "Sulla stima dai poli") : "";
+  std::string seen =
+      state.observer.on ? (state.observer.kalman ? "Sulla stima di Kalman" : "Sulla stima dai poli") : "";
   if (!state.trial.factors.AllOne()) seen += seen.empty() ? "Su un pendolo diverso" : ", pendolo diverso";
   if (!seen.empty()) Say(pc, 14, 2, seen, kValueColour);
   TrialSettings s = state.trial;
