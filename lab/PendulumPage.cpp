@@ -58,6 +58,7 @@ constexpr int kLineColour = 3;  // white
 constexpr int kAcrossNumbersRow = 21;
 constexpr int kCaptionRow = 22;
 constexpr int kCountsRow = 23;
+constexpr int kCellRow = 24;
 constexpr int kHintRow = 25;
 
 int CellLeft(int column) { return kMapLeft + column * kCellWidth; }
@@ -132,6 +133,51 @@ void DrawNominal(pc::Pc& pc, const core::lab::ParameterMapSettings& s) {
   game::PrintAt(pc, kCountsRow, 1, text);
 }
 
+void DrawWholeMap(pc::Pc& pc, const core::lab::ParameterMap& map) {
+  const core::lab::ParameterMapSettings& s = map.Settings();
+  DrawFrame(pc, s);
+  for (int row = 0; row < s.rows; ++row) {
+    for (int column = 0; column < s.columns; ++column) FillCell(pc, map.At(column, row), column, row);
+  }
+  DrawNominal(pc, s);
+  DrawCounts(pc, map);
+}
+
+// The cursor: a box round its cell, white; erased by drawing the cells under it again.
+void DrawCursor(pc::Pc& pc, const core::lab::MapCell& c) {
+  const int left = CellLeft(c.column), top = CellTop(c.row);
+  pc.Box(left - 1, top - 1, left + kCellWidth, top + kCellHeight, kLineColour);
+}
+
+void EraseCursor(pc::Pc& pc, const core::lab::ParameterMap& map, const core::lab::MapCell& c) {
+  const core::lab::ParameterMapSettings& s = map.Settings();
+  for (int row = std::max(0, c.row - 1); row <= std::min(s.rows - 1, c.row + 1); ++row) {
+    for (int column = std::max(0, c.column - 1); column <= std::min(s.columns - 1, c.column + 1); ++column) {
+      FillCell(pc, map.At(column, row), column, row);
+    }
+  }
+  // The gap between the cells and the frame, where a cursor at an edge reaches, black again.
+  pc.Box(kMapLeft - 1, kMapTop - 1, kMapLeft + kMapWidth, kMapTop + kMapHeight, kMarkColour);
+  pc.Box(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, kLineColour);
+  DrawNominal(pc, s);
+}
+
+// The cell under the cursor: its two factors and how its run ended.
+[[gnu::noinline]] void ShowCell(pc::Pc& pc, const core::lab::ParameterMap& map, const core::lab::MapCell& c) {
+  const core::lab::ParameterMapSettings& s = map.Settings();
+  const core::lab::RunOutcome& o = map.At(c.column, c.row);
+  const std::string end = o.end == core::RunEnd::Stabilised ? "stabilizzato"
+                          : o.end == core::RunEnd::Fallen   ? "caduto"
+                                                            : "tempo limite";
+  std::string text = std::string(Symbol(s.across)) + " x" + Short(core::lab::ColumnFactor(s, c.column), 3) + " " +
+                     Symbol(s.down) + " x" + Short(core::lab::RowFactor(s, c.row), 3) + ": " + end;
+  // At which check, where the row has room for it (code page 437's degree sign as the ordinal).
+  const std::string at = " al " + std::to_string(o.checks) + "\xf8";
+  if (text.size() + at.size() <= 40) text += at;
+  game::PrintAt(pc, kCellRow, 1, std::string(40, ' '));
+  game::PrintAt(pc, kCellRow, 1, text);
+}
+
 // Which parameter an axis changes, and its range.
 bool AskAxis(pc::Pc& pc, const char* which, PendulumParameter& p, double& from, double& to,
              std::optional<PendulumParameter> other) {
@@ -163,7 +209,7 @@ bool AskAxis(pc::Pc& pc, const char* which, PendulumParameter& p, double& from, 
 }
 
 // The map of robustness: the two axes asked, the map computed row by row and drawn.
-void ShowParameterMap(pc::Pc& pc, LabState& state) {
+void ShowParameterMap(pc::Pc& pc, LabState& state, const LabServices& services) {
   core::lab::ParameterMapSettings s = state.parameterMap;
   StartPage(pc, "MAPPA DI ROBUSTEZZA");
   SayRows(pc, kIntroRow,
@@ -187,10 +233,57 @@ void ShowParameterMap(pc::Pc& pc, LabState& state) {
   }
   DrawNominal(pc, s);
   DrawCounts(pc, map);
-  game::PrintAt(pc, kHintRow, 1, std::string(40, ' '));
-  game::PrintAt(pc, kHintRow, 1, "Un tasto: il menu");
+  // A cell picked with the arrows, from the design's pendulum (or the middle), run again at the
+  // true pace with Enter; Esc or M to the menu.
+  core::lab::MapCell cursor = core::lab::NominalCell(s).value_or(core::lab::MapCell{s.columns / 2, s.rows / 2});
+  const auto hint = [&] {
+    game::PrintAt(pc, kHintRow, 1, std::string(40, ' '));
+    game::PrintAt(pc, kHintRow, 1, "Frecce, Invio: la prova  Esc: il menu");
+  };
+  DrawCursor(pc, cursor);
+  ShowCell(pc, map, cursor);
+  hint();
   pc.FlushKeyboard();
-  pc.WaitForKey();
+  for (;;) {
+    const std::string key = pc.WaitForKey();
+    if (key.size() == 1) {
+      if (static_cast<unsigned char>(key[0]) == 27 || IsBack(key)) return;
+      if (key[0] == '\r') {
+        const std::string left = RunAndShow(pc, state, services, core::lab::CellOptions(s, cursor.column, cursor.row),
+                                            "M: il menu   un altro tasto: la mappa");
+        if (IsBack(left)) return;
+        DrawWholeMap(pc, map);
+        DrawCursor(pc, cursor);
+        ShowCell(pc, map, cursor);
+        hint();
+        pc.FlushKeyboard();
+      }
+      continue;
+    }
+    if (key.size() < 2) continue;
+    core::lab::MapCell next = cursor;
+    switch (static_cast<std::uint8_t>(key[1])) {
+      case pc::scan::kLeft:
+        next.column = std::max(0, cursor.column - 1);
+        break;
+      case pc::scan::kRight:
+        next.column = std::min(s.columns - 1, cursor.column + 1);
+        break;
+      case pc::scan::kUp:
+        next.row = std::min(s.rows - 1, cursor.row + 1);
+        break;
+      case pc::scan::kDown:
+        next.row = std::max(0, cursor.row - 1);
+        break;
+      default:
+        continue;
+    }
+    if (next == cursor) continue;
+    EraseCursor(pc, map, cursor);
+    cursor = next;
+    DrawCursor(pc, cursor);
+    ShowCell(pc, map, cursor);
+  }
 }
 
 }  // namespace
@@ -216,7 +309,7 @@ void ChangePendulum(pc::Pc& pc, LabState& state, const LabServices& services) {
     TryLaw(pc, state, services);
     return;
   }
-  ShowParameterMap(pc, state);
+  ShowParameterMap(pc, state, services);
 }
 
 }  // namespace lab

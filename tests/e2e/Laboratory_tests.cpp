@@ -164,20 +164,33 @@ TEST(Laboratory, TheLawOnAHeavierSphereAndTheMapOfRobustness) {
   ProgramRun run;
   const std::string keys = "11{Enter}\n" + Repeat("{Enter}", 4) + "1.3{Enter}\n1{Enter}\n" + Repeat("{Enter}", 7) +
                            "x\nx\n11{Enter}\n" + Repeat("{Enter}", 5) + "2{Enter}\n" + Repeat("{Enter}", 6) +
-                           "x\n0{Enter}\n";
+                           "{Right}\n{Enter}\nx\nM\n0{Enter}\n";
   ASSERT_EQ(run.Run(keys, "15:04:22", "--lab"), 0) << run.folder.Read("stderr.txt");
+  // The trial's record and the one of the map's cell right of the design's, run again.
   const std::vector<std::string> names = Records(run);
-  ASSERT_EQ(names.size(), 1u);
-  const std::string record = run.folder.Read("partite/" + names[0]);
+  ASSERT_EQ(names.size(), 2u);
+  std::string record = run.folder.Read("partite/" + names[0]), cell = run.folder.Read("partite/" + names[1]);
+  if (record.find("# massa2,1.3\n") == std::string::npos) std::swap(record, cell);
   EXPECT_NE(record.find("# massa2,1.3\n"), std::string::npos) << record.substr(0, 800);
+  // Rod 1's length at the centre of column 33 of 64 over 0.5 to 1.5, sphere 2's of row 24 of 48.
+  EXPECT_NE(cell.find("# lunghezza1,1.0234375\n"), std::string::npos) << cell.substr(0, 800);
+  EXPECT_NE(cell.find("# massa2,1.0104166\n"), std::string::npos) << cell.substr(0, 800);
+  for (const std::string& name : names) {
+    EXPECT_EQ(run.Command("--verify 'partite/" + name + "'"), 0) << run.folder.Read("stdout.txt");
+  }
   EXPECT_NE(record.find("# progetto,9.8,1,1,1,1,1\n"), std::string::npos);
   EXPECT_NE(record.find("# esito,stabilizzato\n# centesimi,350\n"), std::string::npos);
   ASSERT_EQ(run.Command("--verify 'partite/" + names[0] + "'"), 0) << run.folder.Read("stdout.txt");
   int outcome = 0, map = 0;
   for (int n = 1; n <= run.ScreenCount(); ++n) {
     const pc::Screen screen = run.ScreenAt(n);
-    if (screen.mode() == pc::ScreenMode::Text && TextOf(screen, 1, 12, 17) == "ESITO DELLA CORSA") outcome = n;
-    if (screen.mode() == pc::ScreenMode::Graphics && GraphicsTextAt(screen, 1, 1, 10) == "fattore m2") map = n;
+    // The first outcome, the trial's; the first map, before a cell is picked.
+    if (outcome == 0 && screen.mode() == pc::ScreenMode::Text && TextOf(screen, 1, 12, 17) == "ESITO DELLA CORSA") {
+      outcome = n;
+    }
+    if (map == 0 && screen.mode() == pc::ScreenMode::Graphics && GraphicsTextAt(screen, 1, 1, 10) == "fattore m2") {
+      map = n;
+    }
   }
   ASSERT_GT(outcome, 0);
   EXPECT_EQ(TextOf(run.ScreenAt(outcome), 12, 2, 39), "Progetto 1     1     1     1     1     ");
@@ -186,6 +199,7 @@ TEST(Laboratory, TheLawOnAHeavierSphereAndTheMapOfRobustness) {
   ASSERT_GT(map, outcome);
   const pc::Screen shown = run.ScreenAt(map);
   EXPECT_EQ(GraphicsTextAt(shown, 23, 1, 35), "stabilizzato in 960 celle su 3072  ");
+  EXPECT_EQ(GraphicsTextAt(shown, 24, 1, 38), "l1 x1.01 m2 x1.01: stabilizzato al 60\xf8");
   // The design's pendulum, rod 1 x1 and sphere 2 x1, is the middle of the map: its cross is
   // black on the cyan of a stabilised cell.
   const int x = 48 + 32 * 4 + 2, y = 12 + (48 - 1 - 24) * 3 + 1;
