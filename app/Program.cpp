@@ -1,8 +1,8 @@
 // The program's two ways to end, caught once: its own end and the error report.
 #include "app/Program.h"
 
+#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -21,7 +21,7 @@ namespace app {
 namespace {
 
 void Report(pc::Pc& machine, const std::string& message) {
-  std::cerr << "palindreto: " << message << "\n";
+  PrintErrorLine("palindreto: " + message);
   machine.ShowErrorReport(message);
 }
 
@@ -51,13 +51,18 @@ int RunToItsEnd(pc::Pc& machine, const std::string& startupProblem, Body body) {
 
 }  // namespace
 
+void PrintErrorLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
 int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore,
                const std::string& startupProblem) {
   pc::Pc machine(frontend, files);
   game::Game game(machine);
   std::optional<records::RecordKeeper> keeper;
   if (recordStore != nullptr) {
-    keeper.emplace(*recordStore, std::cerr);
+    keeper.emplace(*recordStore, PrintErrorLine);
     game.recordSink = MakeRecordSink(*keeper);
   }
   const int status = RunToItsEnd(machine, startupProblem, [&] { MainSequence(game); });
@@ -73,7 +78,7 @@ int RunLaboratoryProgram(pc::Frontend& frontend, pc::FileStore& files, records::
   services.store = recordStore;
   services.now = LocalDateTime;
   if (recordStore != nullptr && keepRecords) {
-    keeper.emplace(*recordStore, std::cerr);
+    keeper.emplace(*recordStore, PrintErrorLine);
     services.keeper = &*keeper;
   }
   const int status = RunToItsEnd(machine, startupProblem, [&] { lab::RunLaboratory(machine, services); });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/FileStore.h"
 #include "platform/Frontend.h"
@@ -31,6 +32,10 @@ int RunBoardProgram(pc::Frontend& frontend, pc::FileStore& files);
 // Shows a record again on a frontend (--replay), as RunProgram runs the game: 0 at its end, 1
 // after the error report, or the frontend's own status. name: the record's file as given.
 int RunReplay(pc::Frontend& frontend, pc::FileStore& files, const records::RunRecord& record, const std::string& name);
+
+// Writes one line and its line end on standard error, through C's stdio: the browser's programs
+// carry no C++ streams (their locales alone would be a good part of the download).
+void PrintErrorLine(std::string_view line);
 
 // Seconds since midnight now, local time.
 int LocalTimeOfDaySeconds();

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/FolderRecordStore.h"
+#include "app/Program.h"
 #include "platform/Errors.h"
 #include "platform/Pc.h"
 #include "records/Plot.h"
@@ -28,7 +29,7 @@ game::GameRecordSink MakeRecordSink(records::RecordKeeper& keeper) {
     try {
       keeper.Keep(records::RecordOfRun(log, records::Mode::Game, playerName, points, LocalDateTime()));
     } catch (const std::exception& failure) {
-      std::cerr << "palindreto: " << texts::Format(texts::Msg::RecordsNotKept, {failure.what()}) << "\n";
+      PrintErrorLine("palindreto: " + texts::Format(texts::Msg::RecordsNotKept, {failure.what()}));
     }
   };
 }

@@ -2,7 +2,6 @@
 // read from the page's package, then the game on the web frontend.
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,29 +117,26 @@ void PlotWrittenRecord(pc::FileStore& files, const std::string& name) {
   try {
     files.Replace(kLastPlotName, records::PlotSvg(*record));
   } catch (const pc::PlatformError& failure) {
-    std::cerr << "palindreto: " << failure.what() << "\n";
+    app::PrintErrorLine(std::string("palindreto: ") + failure.what());
   }
 }
 
 }  // namespace
 
-// The page starts the laboratory's build (PALINDRETO_WEB_LAB) with --lab (its "Laboratorio"
-// button, or the address ending in #laboratorio), and the game's build without; either with
-// --lingua and the page's language. The game's build has no laboratory, and so none of its
-// mathematics to download.
+// The page starts the laboratory's build (PALINDRETO_WEB_LAB, its "Laboratorio" button, or the
+// address ending in #laboratorio) with --lab, and the game's build with nothing, or with
+// --lavagna for the class's board; either with --lingua and the page's language. Each build holds
+// only its own programs: the game's none of the laboratory's mathematics, the laboratory's none of
+// the game's screens but those it shows.
 int main(int argc, char** argv) {
-  bool laboratory = false;
   bool board = false;
-  for (int i = 1; i < argc; ++i) {
-    laboratory = laboratory || std::string_view(argv[i]) == "--lab";
-    board = board || std::string_view(argv[i]) == "--lavagna";
-  }
+  for (int i = 1; i < argc; ++i) board = board || std::string_view(argv[i]) == "--lavagna";
   // The page's language, as its button and the browser chose it (--lingua).
   if (const auto language = app::LanguageOfArguments(std::vector<std::string>(argv + 1, argv + argc))) {
     texts::SetLanguage(*language);
   }
-  laboratory = laboratory && PALINDRETO_WEB_LAB;
   pc::web::WebFrontend frontend(app::LocalTimeOfDaySeconds());
+#if !PALINDRETO_WEB_LAB
   // The class's board (the board page's --lavagna): its folder is the page's, in memory, where the
   // page writes the class's ranking; the pictures are the package's.
   if (board) {
@@ -148,6 +144,8 @@ int main(int argc, char** argv) {
                                          {std::string(game::kBoardRankingName), std::string(game::kBoardPlaceName)});
     return app::RunBoardProgram(frontend, boardFiles);
   }
+#endif
+  (void)board;
   // The first ranking is copied into the storage when the player has none there.
   const app::DataFolders folders{kFolder, {kPackage}};
   std::string problem;
@@ -158,8 +156,8 @@ int main(int argc, char** argv) {
   app::FolderRecordStore recordFolder(files, records::kRecordsFolder,
                                       [&files](const std::string& name) { PlotWrittenRecord(files, name); });
 #if PALINDRETO_WEB_LAB
-  if (laboratory) return app::RunLaboratoryProgram(frontend, files, &recordFolder, true, problem);
-#endif
-  (void)laboratory;
+  return app::RunLaboratoryProgram(frontend, files, &recordFolder, true, problem);
+#else
   return app::RunProgram(frontend, files, &recordFolder, problem);
+#endif
 }

@@ -111,7 +111,7 @@ std::optional<std::string> RecordKeeper::Keep(const RunRecord& record) {
     std::string error;
     const auto listed = store_.List(&error);
     if (!listed) {
-      errors_ << "palindreto: " << texts::Format(texts::Msg::RecordsNotKept, {error}) << "\n";
+      errors_("palindreto: " + texts::Format(texts::Msg::RecordsNotKept, {error}));
       return std::nullopt;
     }
     // The names the folder shows are passed over; another program may take one meanwhile, or
@@ -121,8 +121,8 @@ std::optional<std::string> RecordKeeper::Keep(const RunRecord& record) {
     std::string name;
     for (int suffix = 1; name.empty(); ++suffix) {
       if (suffix > kMaxSuffix) {
-        errors_ << "palindreto: "
-                << texts::Format(texts::Msg::RecordsNotKept, {texts::Text(texts::Msg::RecordsTooManyASecond)}) << "\n";
+        errors_("palindreto: " +
+                texts::Format(texts::Msg::RecordsNotKept, {texts::Text(texts::Msg::RecordsTooManyASecond)}));
         return std::nullopt;
       }
       const std::string candidate = RecordFileName(record.when, record.player, suffix);
@@ -134,14 +134,14 @@ std::optional<std::string> RecordKeeper::Keep(const RunRecord& record) {
         case Creation::NameTaken:
           break;
         case Creation::Failed:
-          errors_ << "palindreto: " << texts::Format(texts::Msg::RecordsNotKept, {error}) << "\n";
+          errors_("palindreto: " + texts::Format(texts::Msg::RecordsNotKept, {error}));
           return std::nullopt;
       }
     }
     RemoveOldest(*listed, name);
     return name;
   } catch (const std::exception& failure) {
-    errors_ << "palindreto: " << texts::Format(texts::Msg::RecordsNotKept, {failure.what()}) << "\n";
+    errors_("palindreto: " + texts::Format(texts::Msg::RecordsNotKept, {failure.what()}));
     return std::nullopt;
   }
 }
@@ -169,7 +169,7 @@ void RecordKeeper::RemoveOldest(const std::vector<std::string>& listed, const st
   for (std::size_t i = 0; i < excess; ++i) {
     std::string error;
     if (!store_.Remove(oldestFirst[i], &error)) {
-      errors_ << "palindreto: " << texts::Format(texts::Msg::RecordsOldNotRemoved, {error}) << "\n";
+      errors_("palindreto: " + texts::Format(texts::Msg::RecordsOldNotRemoved, {error}));
       return;
     }
   }

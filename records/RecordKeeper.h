@@ -4,8 +4,9 @@
 
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/Record.h"
@@ -34,11 +35,14 @@ struct RecordNameParts {
 // The parts of a name that IsRecordFileName takes.
 RecordNameParts ParseRecordFileName(std::string_view name);
 
+// Tells one line (without its line end) of a record that cannot be kept.
+using ErrorLine = std::function<void(std::string_view line)>;
+
 class RecordKeeper {
  public:
   // errors: where a record that cannot be kept is told, on one line.
-  RecordKeeper(RecordStore& store, std::ostream& errors, int keptRecords = kKeptRecords)
-      : store_(store), errors_(errors), keptRecords_(keptRecords) {}
+  RecordKeeper(RecordStore& store, ErrorLine errors, int keptRecords = kKeptRecords)
+      : store_(store), errors_(std::move(errors)), keptRecords_(keptRecords) {}
 
   // Writes the record under a name that nothing has (the next suffix when another program or
   // anything else has taken one) and removes the oldest beyond the limit; returns the name, or
@@ -50,7 +54,7 @@ class RecordKeeper {
   void RemoveOldest(const std::vector<std::string>& listed, const std::string& kept);
 
   RecordStore& store_;
-  std::ostream& errors_;
+  ErrorLine errors_;
   int keptRecords_;
 };
 

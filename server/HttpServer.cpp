@@ -3,11 +3,15 @@
 #include "server/HttpServer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include <httplib.h>
 
@@ -159,6 +163,90 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
+// The site's files, by the path a request names them with ("/index.html" also as "/"), and
+// their content types: those that the site's build may have compressed beforehand
+// (tools/web/compress.mjs), NAME.br and NAME.gz beside NAME. A request's path is only looked up
+// here, never joined to the folder, so that it names no file of its own.
+using SiteFiles = std::map<std::string, std::pair<std::filesystem::path, std::string>>;
+
+SiteFiles CompressibleSiteFiles(const std::string& site) {
+  static const std::map<std::string, std::string> kTypes{
+      {".html", "text/html"},    {".js", "text/javascript"},    {".mjs", "text/javascript"},
+      {".css", "text/css"},      {".json", "application/json"}, {".webmanifest", "application/manifest+json"},
+      {".svg", "image/svg+xml"}, {".wasm", "application/wasm"}, {".data", "application/octet-stream"}};
+  SiteFiles files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(site, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    const auto type = kTypes.find(it->path().extension().string());
+    if (type == kTypes.end()) continue;
+    const std::string name = "/" + it->path().lexically_relative(site).generic_string();
+    files[name] = {it->path(), type->second};
+    if (it->path().filename() == "index.html") {
+      files[name.substr(0, name.size() - std::string("index.html").size())] = {it->path(), type->second};
+    }
+  }
+  return files;
+}
+
+// Whether an Accept-Encoding header accepts a content coding: named, or as "*", with a q above 0.
+bool AcceptsCoding(const std::string& header, const std::string& coding) {
+  std::optional<bool> named, any;
+  std::size_t start = 0;
+  while (start <= header.size()) {
+    const std::size_t end = std::min(header.find(',', start), header.size());
+    std::string item = header.substr(start, end - start);
+    start = end + 1;
+    const std::size_t semicolon = item.find(';');
+    std::string name = item.substr(0, semicolon);
+    name.erase(std::remove_if(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c); }), name.end());
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    double q = 1;
+    if (semicolon != std::string::npos) {
+      const std::size_t at = item.find("q=", semicolon);
+      if (at != std::string::npos) q = std::strtod(item.c_str() + at + 2, nullptr);
+    }
+    if (name == coding) named = q > 0;
+    if (name == "*") any = q > 0;
+  }
+  return named.value_or(any.value_or(false));
+}
+
+// Sends the compressed copy of a site's file that the request accepts, brotli before gzip, and
+// says so; false when there is none that is as new as the file (a rebuilt site's old copy is
+// stale) or none can be read, and the file itself is sent. Either way the answer varies with
+// the request's Accept-Encoding.
+bool SendCompressedCopy(const SiteFiles& files, const httplib::Request& req, httplib::Response& res) {
+  const auto file = files.find(req.path);
+  if (file == files.end()) return false;
+  const auto& [path, type] = file->second;
+  res.set_header("Vary", "Accept-Encoding");
+  const std::string accepted = req.get_header_value("Accept-Encoding");
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(path, error);
+  if (error) return false;
+  for (const auto& [coding, suffix] : {std::pair<std::string, std::string>{"br", ".br"}, {"gzip", ".gz"}}) {
+    if (!AcceptsCoding(accepted, coding)) continue;
+    std::filesystem::path copy = path;
+    copy += suffix;
+    const auto copyWritten = std::filesystem::last_write_time(copy, error);
+    if (error || copyWritten < written) continue;
+    std::ifstream in(copy, std::ios::binary);
+    auto body = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) continue;
+    res.set_header("Content-Encoding", coding);
+    // Through a provider of the bytes as they are: the server compresses a body of text that it is
+    // given, and this one is compressed already.
+    res.set_content_provider(body->size(), type,
+                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               return sink.write(body->data() + offset, length);
+                             });
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // The teacher's sessions, in memory only: a restart asks for the key again.
@@ -267,11 +355,19 @@ void HttpServer::Routes() {
   }
   // The site's classe.json tells its page that no class server is there; this server answers it
   // itself (before the site's files, which come first for every other path).
-  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (req.path != "/classe.json") return httplib::Server::HandlerResponse::Unhandled;
-    res.set_header("Cache-Control", "no-cache");
-    Answer(res, 200, json{{"programma", "palindreto-classe"}, {"versione", PALINDRETO_VERSION}});
-    return httplib::Server::HandlerResponse::Handled;
+  // The site's files go out as their build compressed them, to a browser that accepts it.
+  const auto siteFiles = std::make_shared<const SiteFiles>(
+      options_.siteFolder.empty() ? SiteFiles() : CompressibleSiteFiles(options_.siteFolder));
+  http.set_pre_routing_handler([siteFiles](const httplib::Request& req, httplib::Response& res) {
+    if (req.path == "/classe.json") {
+      res.set_header("Cache-Control", "no-cache");
+      Answer(res, 200, json{{"programma", "palindreto-classe"}, {"versione", PALINDRETO_VERSION}});
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if ((req.method == "GET" || req.method == "HEAD") && SendCompressedCopy(*siteFiles, req, res)) {
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
   });
   http.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
     res.set_header("X-Content-Type-Options", "nosniff");

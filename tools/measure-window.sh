@@ -3,7 +3,7 @@
 # program's tones follow): the start-up tune, from the first frame to the first key wait, and the
 # lesson's closing run, from the key that leaves the last page to the window showing the run's
 # last picture, with the program's CPU use over that run and over 5 s at the key wait of the
-# name entry (its cursor blinking). The program is driven by real key presses (xdotool) through
+# name entry (its cursor blinking), over all its threads. The program is driven by real key presses (xdotool) through
 # a game and the lesson; each screen is recognised by comparing the window with the headless
 # runner's picture.
 #   tools/measure-window.sh [BUILD_DIR]   (default: build/bench, built here in Release)
@@ -55,7 +55,6 @@ window=$(timeout 10 xdotool search --sync --name '^Il Palindreto$' | head -1)
 xdotool windowfocus --sync "$window"
 
 now() { date +%s.%N; }
-cpu_ns() { awk '{print $1}' "/proc/$program_pid/schedstat"; }
 # Percent of one core between two readings of cpu_ns and now.
 cpu_percent() { awk -v a="$1" -v b="$2" -v t0="$3" -v t1="$4" 'BEGIN { printf "%.1f", (b - a) / 1e7 / (t1 - t0) }'; }
 # The colour around the picture: the text screen's border (blue on the ranking's page), black
@@ -88,9 +87,9 @@ press_until 0003 k
 press_until 0004 k
 # The name entry waits for a key with its cursor blinking.
 sleep 0.5
-wait_cpu0=$(cpu_ns) wait_t0=$(now)
+wait_cpu0=$(cpu_ns "$program_pid") wait_t0=$(now)
 sleep 5
-wait_cpu1=$(cpu_ns) wait_t1=$(now)
+wait_cpu1=$(cpu_ns "$program_pid") wait_t1=$(now)
 press_until 0005 M a r i o Return
 for n in $(seq 6 15); do press_until "$(printf %04d "$n")" 0 Return; done
 xdotool key --delay 40 0 Return
@@ -104,10 +103,10 @@ xdotool key k
 wait_for 0021 40
 for n in $(seq 22 27); do press_until "$(printf %04d "$n")" k; done
 start=$(now)
-run_cpu0=$(cpu_ns)
+run_cpu0=$(cpu_ns "$program_pid")
 xdotool key k
 wait_for 0028 60
-run_cpu1=$(cpu_ns)
+run_cpu1=$(cpu_ns "$program_pid")
 end=$(now)
 
 read -r _ first_frame < <(grep '^first-frame ' "$work/trace")

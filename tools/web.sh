@@ -17,6 +17,8 @@ while [ $# -gt 0 ]; do
 done
 
 bash "$top/tools/install-packages.sh" page
+# The minifier of the page's scripts and styles (esbuild, from npm, as tools/web/package.json pins it).
+(cd "$top/tools/web" && npm ci --no-audit --no-fund --loglevel=error)
 
 # Emscripten's optimizer needs Node's acorn, which Debian keeps in /usr/share/nodejs.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -29,7 +31,10 @@ site="$top/build/web/site"
 
 # The offline copy: the service worker, with the list of the site's files and their hash.
 node "$top/tools/web/offline.mjs" "$site"
+# Their compressed copies (NAME.br, NAME.gz), which the class server sends to a browser that takes them.
+node "$top/tools/web/compress.mjs" "$site"
 
-echo "The page is in $site ($(du -cb "$site"/* | tail -1 | cut -f1) bytes)"
+echo "The page is in $site ($(find "$site" -maxdepth 1 -type f ! -name '*.br' ! -name '*.gz' -printf '%s\n' |
+  awk '{ s += $1 } END { print s }') bytes, and its compressed copies)"
 [ "$serve" -eq 1 ] || exit 0
 exec node "$top/tools/web/serve.mjs" "$site" "$port"

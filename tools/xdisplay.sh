@@ -55,6 +55,17 @@ start_display() {
   export XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 }
 
+# The CPU time (ns) the process $1 has used so far, over all its threads (/proc/PID/schedstat is
+# the first thread's alone); a thread that ends takes its time with it.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f\n", sum }'; }
+# How many times the threads of the process $1 have gone to sleep or been put off the CPU so far:
+# each is a wake-up after it.
+wakeups() {
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches:/ { sum += $2 } END { print sum + 0 }'
+}
+# The thread ids of the process $1, one line.
+threads() { ls /proc/"$1"/task 2>/dev/null | sort -n | tr '\n' ' '; }
+
 # Whether the file $1 has the line $2.
 has_line() { grep -qx "$2" "$1"; }
 # The title of the window $window, and whether it is $1.

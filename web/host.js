@@ -499,7 +499,8 @@
     onAbort: (what) => say(text('Page.Aborted', what)),
   };
   const program = document.createElement('script');
-  program.src = wantsLab() ? 'palindreto-lab.js' : 'palindreto.js';
+  // The board is the game's program; the laboratory's holds the laboratory alone.
+  program.src = wantsLab() && !wantsBoard() ? 'palindreto-lab.js' : 'palindreto.js';
   program.async = true;
   document.body.appendChild(program);
 })();

@@ -1,6 +1,6 @@
 // The desktop frontend: SDL events into the PC's keyboard, frames when the program waits,
-// sleeps on the event queue instead of spinning, and the end of the program on a close or a
-// signal.
+// sleeps on the event queue until something is due (no thread wakes while the program waits
+// for a key in silence), and the end of the program on a close or a signal.
 #include "frontends/sdl/SdlFrontend.h"
 
 #include <algorithm>
@@ -9,8 +9,14 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <limits>
+#include <system_error>
+#include <thread>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include "frontends/sdl/KeyMap.h"
 #include "frontends/sdl/WindowPicture.h"
@@ -27,19 +33,61 @@ constexpr const char* kTitle = "Il Palindreto";
 constexpr auto kVolumeShownFor = std::chrono::milliseconds(2000);
 // The settings file is written once the sound keys have rested this long, not at every press.
 constexpr auto kSaveAfter = std::chrono::milliseconds(500);
-// The longest sleep on the event queue: a signal is noticed within it.
-constexpr double kLongestSleepMs = 100;
+constexpr double kForever = std::numeric_limits<double>::infinity();
+// A wait this long or longer is a wait for an event, however long it takes.
+constexpr double kLongestTimedSleepMs = std::numeric_limits<int>::max();
+// Without a way for a signal to wake a wait, it is noticed within this.
+constexpr double kLongestUnwatchedSleepMs = 100;
 // Events are taken from the host at most this often while the program polls the keyboard.
 constexpr double kPumpIntervalMs = 1;
 
+// SIGINT and SIGTERM end the program through a flag, checked at every call. A wait on the event
+// queue has no time limit, so the handler also writes a byte into a pipe, and a thread blocked
+// on the pipe's other end pushes a quit event into the queue, which wakes the wait (SDL's queue
+// takes events from any thread; a signal handler may only write).
 volatile std::sig_atomic_t gEndSignal = 0;
+int gSignalPipe[2] = {-1, -1};  // read end, write end
 struct sigaction gOldInterrupt {
 }, gOldTerminate{};
 bool gSignalsInstalled = false;
+std::thread gSignalWatcher;
 
-void OnEndSignal(int) { gEndSignal = 1; }
+void OnEndSignal(int) {
+  const int savedErrno = errno;
+  gEndSignal = 1;
+  const char byte = 1;
+  // A full pipe already holds a byte that wakes the watcher.
+  [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
+  errno = savedErrno;
+}
+
+void WatchSignals() {
+  // The signals go to the program's thread, whose wait they interrupt; this one only relays.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  for (;;) {
+    char byte = 0;
+    const ssize_t got = read(gSignalPipe[0], &byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != 1) return;  // the write end closed: the frontend is closing
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+}
 
 void InstallSignals() {
+  if (pipe2(gSignalPipe, O_CLOEXEC) == 0) {
+    fcntl(gSignalPipe[1], F_SETFL, O_NONBLOCK);
+    try {
+      gSignalWatcher = std::thread(&WatchSignals);
+    } catch (const std::system_error&) {
+      // No thread to be had: the waits keep a time limit instead (SleepForEvents).
+    }
+  }
   struct sigaction action {};
   action.sa_handler = &OnEndSignal;
   sigemptyset(&action.sa_mask);
@@ -53,6 +101,11 @@ void RestoreSignals() {
   sigaction(SIGINT, &gOldInterrupt, nullptr);
   sigaction(SIGTERM, &gOldTerminate, nullptr);
   gSignalsInstalled = false;
+  if (gSignalPipe[1] >= 0) close(gSignalPipe[1]);
+  gSignalPipe[1] = -1;
+  if (gSignalWatcher.joinable()) gSignalWatcher.join();
+  if (gSignalPipe[0] >= 0) close(gSignalPipe[0]);
+  gSignalPipe[0] = -1;
 }
 
 double MsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
@@ -131,7 +184,9 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
 
   int width = 0, height = 0;
   WindowedSize(&width, &height);
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  // Made hidden and shown once it is what it will be: full screen from the start, with no switch
+  // after it has appeared.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   if (options_.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   shownTitle_ = WindowTitle(settings_.sound, false);
   window_ = SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -141,30 +196,23 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 160, 120);
-  if (options_.fullScreen) SDL_ShowCursor(SDL_DISABLE);
+  if (options_.fullScreen) ShowPointer(false);
+  SDL_ShowWindow(window_);
+  // The window's pixels are first drawn at the first frame, the program's own picture. (Going
+  // full screen as the window is shown gives it new ones: they are taken after it.)
   picture_ = std::make_unique<WindowPicture>(window_, options_.scaling);
-  SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 && mode.refresh_rate > 0) {
-    frameIntervalMs_ = 1000.0 / mode.refresh_rate;
-  }
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) {
+  if (!picture_->Prepare()) {
     *error = texts::Format(texts::Msg::WindowCannotDraw, {SDL_GetError()});
     Close();
     return false;
   }
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window_);
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 && mode.refresh_rate > 0) {
+    frameIntervalMs_ = 1000.0 / mode.refresh_rate;
+  }
   SDL_StartTextInput();
 
-  std::string audioError;
   audio_.SetGain(SoundGain(settings_.sound));
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    audioError = SDL_GetError();
-  } else if (audio_.Open(&audioError)) {
-    audioClock_ = true;
-  }
-  if (!audioClock_) std::cerr << "palindreto: " << texts::Format(texts::Msg::WindowNoSound, {audioError}) << "\n";
   steadyStart_ = SteadyClock::now();
   lastFrame_ = steadyStart_ - std::chrono::seconds(1);
 
@@ -187,24 +235,42 @@ void SdlFrontend::CheckEnd() const {
 }
 
 double SdlFrontend::ClockMs() {
-  if (audioClock_) {
+  if (audio_.running()) {
     if (const std::optional<double> ms = audio_.NowMs()) {
       clockMs_ = std::max(clockMs_, *ms);
       return clockMs_;
     }
-    UseSteadyClock(texts::Text(texts::Msg::WindowAudioStopped));
+    LoseSound(texts::Format(texts::Msg::WindowGoesOnSilent, {texts::Text(texts::Msg::WindowAudioStopped)}));
   }
   clockMs_ = std::max(clockMs_, steadyBaseMs_ + MsBetween(steadyStart_, SteadyClock::now()));
   return clockMs_;
 }
 
-void SdlFrontend::UseSteadyClock(std::string_view why) {
-  if (!audioClock_) return;
-  std::cerr << "palindreto: " << texts::Format(texts::Msg::WindowGoesOnSilent, {why}) << "\n";
-  audio_.Close();
-  audioClock_ = false;
+void SdlFrontend::KeepSoundDevice() {
+  if (soundLost_) return;
+  if (audio_.running()) {
+    if (ClockMs() >= audio_.StopDueMs()) StopSound();
+    return;
+  }
+  if (!audio_.WantsStart()) return;
+  std::string error;
+  if (!audio_.Start(ClockMs(), &error)) LoseSound(texts::Format(texts::Msg::WindowNoSound, {error}));
+}
+
+void SdlFrontend::StopSound() {
+  if (!audio_.running()) return;
+  if (const std::optional<double> ms = audio_.NowMs()) clockMs_ = std::max(clockMs_, *ms);
+  audio_.Stop();
   steadyBaseMs_ = clockMs_;
   steadyStart_ = SteadyClock::now();
+}
+
+void SdlFrontend::LoseSound(const std::string& message) {
+  if (soundLost_) return;
+  soundLost_ = true;
+  std::cerr << "palindreto: " << message << "\n";
+  StopSound();
+  audio_.Close();
 }
 
 double SdlFrontend::NowMs() {
@@ -258,8 +324,8 @@ void SdlFrontend::HandleEvent(const SDL_Event& event) {
       }
       break;
     case SDL_AUDIODEVICEREMOVED:
-      if (audioClock_ && !event.adevice.iscapture && event.adevice.which == audio_.device()) {
-        UseSteadyClock(texts::Text(texts::Msg::WindowAudioRemoved));
+      if (audio_.running() && !event.adevice.iscapture && event.adevice.which == audio_.device()) {
+        LoseSound(texts::Format(texts::Msg::WindowGoesOnSilent, {texts::Text(texts::Msg::WindowAudioRemoved)}));
       }
       break;
     default:
@@ -269,9 +335,13 @@ void SdlFrontend::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlFrontend::SleepForEvents(double timeoutMs) {
-  const int ms = static_cast<int>(std::clamp(std::ceil(timeoutMs), 1.0, kLongestSleepMs));
+  // Without the signals' watcher, a signal is only seen when the wait ends by itself.
+  if (!gSignalWatcher.joinable()) timeoutMs = std::min(timeoutMs, kLongestUnwatchedSleepMs);
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, ms)) {
+  const bool got = timeoutMs >= kLongestTimedSleepMs
+                       ? SDL_WaitEvent(&event) != 0
+                       : SDL_WaitEventTimeout(&event, static_cast<int>(std::max(1.0, std::ceil(timeoutMs)))) != 0;
+  if (got) {
     HandleEvent(event);
     PumpEvents();
   } else {
@@ -306,14 +376,23 @@ double SdlFrontend::Present(const Screen& screen) {
 }
 
 double SdlFrontend::SleepBeforeNextFrameMs(const Screen& screen, double frameDueMs) {
-  double timeoutMs = kLongestSleepMs;
+  double timeoutMs = HousekeepingDueMs();
   if (frameDueMs > 0) timeoutMs = std::min(timeoutMs, frameDueMs);
   const double now = ClockMs();
-  return std::min(timeoutMs, NextBlinkChangeMs(screen, now) - now);
+  timeoutMs = std::min(timeoutMs, NextBlinkChangeMs(screen, now) - now);
+  if (audio_.running()) timeoutMs = std::min(timeoutMs, audio_.StopDueMs() - now);
+  return timeoutMs;
 }
 
-void SdlFrontend::PumpKeys(const Screen& /*screen*/, Keyboard& keyboard) {
+void SdlFrontend::ShowFirstFrame(const Screen& screen) {
+  if (firstFrameShown_) return;
+  firstFrameShown_ = true;
+  Present(screen);
+}
+
+void SdlFrontend::PumpKeys(const Screen& screen, Keyboard& keyboard) {
   CheckEnd();
+  ShowFirstFrame(screen);
   if (MsBetween(lastPump_, SteadyClock::now()) >= kPumpIntervalMs) PumpEvents();
   DeliverKeys(keyboard);
   CheckEnd();
@@ -321,10 +400,12 @@ void SdlFrontend::PumpKeys(const Screen& /*screen*/, Keyboard& keyboard) {
 
 void SdlFrontend::IdlePoll(bool waiting, const Screen& screen, Keyboard& keyboard) {
   CheckEnd();
+  ShowFirstFrame(screen);
   PumpEvents();
   DeliverKeys(keyboard);
   CheckEnd();
   const double frameDueMs = Present(screen);
+  KeepSoundDevice();
   if (!waiting) {
     // The program polls between other work: a short nap keeps a poll loop off the core.
     SleepForEvents(1);
@@ -343,11 +424,13 @@ void SdlFrontend::IdlePoll(bool waiting, const Screen& screen, Keyboard& keyboar
 
 void SdlFrontend::WaitUntil(double untilMs, const Screen& screen, Keyboard& keyboard) {
   CheckEnd();
+  ShowFirstFrame(screen);
   for (;;) {
     PumpEvents();
     DeliverKeys(keyboard);
     CheckEnd();
     const double frameDueMs = Present(screen);
+    KeepSoundDevice();
     const double now = ClockMs();
     if (now >= untilMs) return;
     SleepForEvents(std::min(untilMs - now, SleepBeforeNextFrameMs(screen, frameDueMs)));
@@ -356,8 +439,9 @@ void SdlFrontend::WaitUntil(double untilMs, const Screen& screen, Keyboard& keyb
 
 void SdlFrontend::StartTone(double startMs, int freqHz, double durationMs, bool /*background*/) {
   CheckEnd();
-  // Both music modes are already on the timeline; the device only has to play it.
-  if (audioClock_) audio_.AddTone(startMs, freqHz, durationMs);
+  // Both music modes are already on the timeline; the device only has to play it. A stopped
+  // device starts at the next wait, once the frame is shown, with this tone whole.
+  if (!soundLost_) audio_.AddTone(startMs, freqHz, durationMs);
 }
 
 void SdlFrontend::ShowErrorReport(const std::string& /*message*/, const Screen& screen) {
@@ -371,6 +455,7 @@ void SdlFrontend::ShowErrorReport(const std::string& /*message*/, const Screen& 
   display_.Invalidate();
   while (!reportDismissed_ && !EndRequested()) {
     const double frameDueMs = Present(screen);
+    KeepSoundDevice();
     SleepForEvents(SleepBeforeNextFrameMs(screen, frameDueMs));
   }
   readingReport_ = false;
@@ -379,8 +464,28 @@ void SdlFrontend::ShowErrorReport(const std::string& /*message*/, const Screen& 
 void SdlFrontend::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  ShowPointer(full);
   display_.Invalidate();
+}
+
+void SdlFrontend::ShowPointer(bool shown) {
+  if (shown) {
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_ShowCursor(SDL_ENABLE);
+    return;
+  }
+  if (blankCursor_ == nullptr) {
+    if (SDL_Surface* blank = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
+      SDL_FillRect(blank, nullptr, 0);
+      blankCursor_ = SDL_CreateColorCursor(blank, 0, 0);
+      SDL_FreeSurface(blank);
+    }
+  }
+  if (blankCursor_ != nullptr) {
+    SDL_SetCursor(blankCursor_);
+  } else {
+    SDL_ShowCursor(SDL_DISABLE);
+  }
 }
 
 void SdlFrontend::ChangeSound(bool toggleMute, int volumeSteps) {
@@ -414,6 +519,14 @@ void SdlFrontend::ShowTitle() {
   if (window_ == nullptr || title == shownTitle_) return;
   SDL_SetWindowTitle(window_, title.c_str());
   shownTitle_ = title;
+}
+
+double SdlFrontend::HousekeepingDueMs() const {
+  const SteadyClock::time_point now = SteadyClock::now();
+  double dueMs = kForever;
+  if (showingVolume_ || showingLanguage_) dueMs = std::min(dueMs, MsBetween(now, volumeShownUntil_));
+  if (settingsDirty_) dueMs = std::min(dueMs, MsBetween(now, saveDueAt_));
+  return dueMs;
 }
 
 void SdlFrontend::Housekeeping() {
@@ -452,18 +565,22 @@ void SdlFrontend::Finish(const Screen& /*screen*/) {
 void SdlFrontend::Close() {
   SaveSettings();
   audio_.Close();
-  audioClock_ = false;
   picture_.reset();
+  // The signals' watcher pushes events into SDL's queue: it stops before SDL does.
+  RestoreSignals();
   if (window_ != nullptr) {
     SDL_StopTextInput();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
+  if (blankCursor_ != nullptr) {
+    SDL_FreeCursor(blankCursor_);
+    blankCursor_ = nullptr;
+  }
   if (sdlStarted_) {
     SDL_Quit();
     sdlStarted_ = false;
   }
-  RestoreSignals();
   if (trace_ != nullptr) {
     std::fclose(trace_);
     trace_ = nullptr;

@@ -1,5 +1,6 @@
 // The desktop frontend: the PC in a window (full screen or not) with its speaker and keyboard,
-// on SDL2. Its clock is the audio device's sample clock, or a steady clock without sound.
+// on SDL2. Its clock is the audio device's sample clock while the device runs (from a tone until
+// the timeline has been silent a while), a steady clock otherwise.
 #pragma once
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "platform/Keyboard.h"
 
 struct SDL_Window;
+struct SDL_Cursor;
 union SDL_Event;
 
 namespace pc::sdl {
@@ -40,8 +42,9 @@ class SdlFrontend : public Frontend {
   SdlFrontend(const SdlFrontend&) = delete;
   SdlFrontend& operator=(const SdlFrontend&) = delete;
 
-  // Opens the window and the sound. A missing audio device is said once on standard error and
-  // the program goes on silently; no window at all returns false with a message.
+  // Opens the window, full screen from the start when asked; the first frame is the program's
+  // own. No window at all returns false with a message. The sound device opens at the first
+  // tone: a missing one is said once on standard error then, and the program goes on silently.
   bool Open(const Options& options, std::string* error);
 
   double NowMs() override;
@@ -59,20 +62,36 @@ class SdlFrontend : public Frontend {
   void CheckEnd() const;
   bool EndRequested() const;
   double ClockMs();
-  void UseSteadyClock(std::string_view why);
+  // Starts the sound device for the tones waiting, or stops it once the timeline has been
+  // silent a while; called in the waits, once the frame is shown.
+  void KeepSoundDevice();
+  // The clock goes on by the steady clock from where the device's stood.
+  void StopSound();
+  // No sound for the rest of the run, said once: the message says why and that the game goes on.
+  void LoseSound(const std::string& message);
   void PumpEvents();
   void HandleEvent(const SDL_Event& event);
   // Moves the keys typed since the last call into the machine's keyboard, in order; a full
   // buffer drops a key, as the PC does.
   void DeliverKeys(Keyboard& keyboard);
+  // Sleeps on the event queue until an event, or timeoutMs (rounded up to whole milliseconds;
+  // infinity: until an event).
   void SleepForEvents(double timeoutMs);
+  // The program's first picture, at its first poll or wait, before the host's first events are
+  // taken: taking them (the window shown, its focus, the keyboard's state) costs a few
+  // milliseconds of round trips to the display, and the player is waiting for the picture.
+  void ShowFirstFrame(const Screen& screen);
   // Presents the screen if it changed and a display refresh has passed since the last frame.
   // Returns the time until a frame is due when one is waiting for the refresh, else 0.
   double Present(const Screen& screen);
-  // How long a wait may sleep before the screen must be shown again: a frame waiting for the
-  // refresh (frameDueMs, 0 for none) or the next flip of a blink, at most kLongestSleepMs.
+  // How long a wait may sleep before something is due: a frame waiting for the refresh
+  // (frameDueMs, 0 for none), the next flip of a blink, the sound device's stop, the title or
+  // the settings file; infinity when nothing is.
   double SleepBeforeNextFrameMs(const Screen& screen, double frameDueMs);
   void ToggleFullScreen();
+  // The mouse pointer over the window; hidden in full screen. It is hidden by showing a blank
+  // pointer of our own: SDL_ShowCursor would have the desktop's cursor theme searched for one.
+  void ShowPointer(bool shown);
   // The sound keys (the sound off or on, or the volume some steps up or down): the new
   // loudness at once, the title, and the file a moment later.
   void ChangeSound(bool toggleMute, int volumeSteps);
@@ -82,6 +101,8 @@ class SdlFrontend : public Frontend {
   // What is due by the steady clock: the title back after showing the volume, the settings
   // file written once the keys have rested.
   void Housekeeping();
+  // Milliseconds until Housekeeping has something to do; infinity for nothing.
+  double HousekeepingDueMs() const;
   void SaveSettings();
   void Trace(const char* event);
   void Close();
@@ -89,10 +110,11 @@ class SdlFrontend : public Frontend {
   Options options_;
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
+  SDL_Cursor* blankCursor_ = nullptr;  // shown over the picture in full screen
   std::unique_ptr<WindowPicture> picture_;
 
   SdlAudio audio_;
-  bool audioClock_ = false;                // the clock is the audio device's
+  bool soundLost_ = false;                 // no device, or it went away: silent to the end
   SteadyClock::time_point steadyStart_{};  // the steady clock counts from here...
   double steadyBaseMs_ = 0;                // ...on from this reading
   double clockMs_ = 0;                     // the last reading
@@ -118,6 +140,7 @@ class SdlFrontend : public Frontend {
   SteadyClock::time_point saveDueAt_{};
   bool saveFailed_ = false;  // said once
 
+  bool firstFrameShown_ = false;
   std::FILE* trace_ = nullptr;
   bool tracedFrame_ = false, tracedWait_ = false;
   bool finished_ = false;

@@ -19,9 +19,10 @@ double SquareIntegral(double x) {
 
 }  // namespace
 
-ToneSynth::ToneSynth(int sampleRateHz, std::int16_t amplitude)
+ToneSynth::ToneSynth(int sampleRateHz, std::int64_t firstSample, std::int16_t amplitude)
     : sampleRateHz_(sampleRateHz),
       amplitude_(amplitude),
+      position_(firstSample),
       gainStep_(1.0 / std::max(1.0, kGainRampMs * sampleRateHz / 1000.0)) {}
 
 std::int64_t ToneSynth::SampleAt(double ms) const { return std::llround(ms * sampleRateHz_ / 1000.0); }

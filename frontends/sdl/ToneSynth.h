@@ -17,7 +17,9 @@ class ToneSynth {
   static constexpr std::int16_t kDefaultAmplitude = 6000;  // of 32767: a square wave is loud
   static constexpr double kGainRampMs = 5;
 
-  explicit ToneSynth(int sampleRateHz, std::int16_t amplitude = kDefaultAmplitude);
+  // The first sample rendered is firstSample of the timeline: a device started late on the
+  // timeline renders from where it started.
+  explicit ToneSynth(int sampleRateHz, std::int64_t firstSample = 0, std::int16_t amplitude = kDefaultAmplitude);
 
   int sampleRateHz() const { return sampleRateHz_; }
   // The sample at which a time on the timeline falls.
@@ -33,7 +35,7 @@ class ToneSynth {
   double gain() const { return targetGain_; }
   // Renders the next samples and moves on.
   void Render(std::span<std::int16_t> out);
-  // Samples rendered so far.
+  // The next sample to render, on the timeline.
   std::int64_t position() const { return position_; }
   // Tones not yet wholly rendered.
   std::size_t pendingTones() const { return tones_.size(); }

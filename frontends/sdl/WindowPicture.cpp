@@ -1,9 +1,13 @@
 // The rendered picture scaled into the window's own pixels, the changed part only.
 #include "frontends/sdl/WindowPicture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace pc::sdl {
 namespace {
@@ -63,6 +67,44 @@ void StoreLine(const SDL_PixelFormat& format, const std::uint32_t* pixels, int c
 
 }  // namespace
 
+WindowPicture::~WindowPicture() {
+  if (prefault_.joinable()) prefault_.join();
+}
+
+bool WindowPicture::Prepare() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return false;
+#ifdef MADV_POPULATE_WRITE
+  const long pageBytes = sysconf(_SC_PAGESIZE);
+  if (pageBytes > 0 && surface->pixels != nullptr && !prefault_.joinable()) {
+    const auto page = static_cast<std::size_t>(pageBytes);
+    auto* const pixels = static_cast<std::uint8_t*>(surface->pixels);
+    const std::size_t bytes = static_cast<std::size_t>(surface->pitch) * surface->h;
+    // The whole pages the pixels are on.
+    std::uint8_t* const begin = pixels - reinterpret_cast<std::uintptr_t>(pixels) % page;
+    std::uint8_t* const end = begin + (pixels + bytes - begin + page - 1) / page * page;
+    // A piece at a time, from the bottom up: the call holds the process's memory map while it
+    // works, and the program starting meanwhile maps memory too; the first frame, drawn from the
+    // top down, meets the thread half-way. Should SDL give the pixels up, the call finds the
+    // pages gone, or faults in whatever took their place: harmless either way. An older kernel
+    // does not know the call, and the first frame faults the pages in itself.
+    const std::size_t piece = 8 * page;
+    try {
+      prefault_ = std::thread([begin, end, piece] {
+        for (std::uint8_t* at = end; at > begin;) {
+          std::uint8_t* const from = at - std::min(piece, static_cast<std::size_t>(at - begin));
+          if (madvise(from, static_cast<std::size_t>(at - from), MADV_POPULATE_WRITE) != 0) return;
+          at = from;
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the first frame faults the pages in itself.
+    }
+  }
+#endif
+  return true;
+}
+
 bool WindowPicture::Show(const Image& image, const FrameUpdate& update) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return false;
@@ -78,11 +120,8 @@ bool WindowPicture::Show(const Image& image, const FrameUpdate& update) {
   const PixelRect target = whole ? area_ : WindowRect(update.changed, area_, columns_, rows_);
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  if (whole) {
-    const SDL_Rect all{0, 0, surface->w, surface->h};
-    SDL_FillRect(surface, &all, SDL_MapRGB(surface->format, update.border.r, update.border.g, update.border.b));
-  }
   Draw(surface, image, target);
+  if (whole) FillBorder(surface, update.border);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
   if (whole) {
@@ -94,6 +133,22 @@ bool WindowPicture::Show(const Image& image, const FrameUpdate& update) {
   surfaceWidth_ = surface->w;
   surfaceHeight_ = surface->h;
   return true;
+}
+
+void WindowPicture::FillBorder(SDL_Surface* surface, const Rgb& colour) const {
+  // Around the picture only: each pixel of the window is written once, which matters most for
+  // the first frame, when none of the window's memory has been touched yet.
+  const Uint32 pixel = SDL_MapRGB(surface->format, colour.r, colour.g, colour.b);
+  const int right = area_.x + area_.width, bottom = area_.y + area_.height;
+  const SDL_Rect strips[] = {
+      {0, 0, surface->w, area_.y},                         // above
+      {0, bottom, surface->w, surface->h - bottom},        // below
+      {0, area_.y, area_.x, area_.height},                 // left
+      {right, area_.y, surface->w - right, area_.height},  // right
+  };
+  for (const SDL_Rect& strip : strips) {
+    if (strip.w > 0 && strip.h > 0) SDL_FillRect(surface, &strip, pixel);
+  }
 }
 
 void WindowPicture::Draw(SDL_Surface* surface, const Image& image, const PixelRect& target) {

@@ -97,14 +97,14 @@ TEST(FolderRecordStore, AnythingThatHasARecordsNameKeepsItAndIsNeverFollowed) {
   ASSERT_EQ(mkfifo((folder / (stamp + "-4.csv")).c_str(), 0644), 0);
   pc::posix::PosixFileStore files(folder.path());
   FolderRecordStore store(files);
-  std::ostringstream errors;
-  records::RecordKeeper keeper(store, errors);
+  std::string errors;
+  records::RecordKeeper keeper(store, [&errors](std::string_view line) { errors += std::string(line) + "\n"; });
   records::RunRecord record = testing_support::ParsedFixture("fallen.csv");
   record.when = {2026, 12, 24, 15, 4, 22};
   record.player = "Ada";
   EXPECT_EQ(keeper.Keep(record), "2026-12-24_15.04.22_Ada-5.csv");
   EXPECT_EQ(keeper.Keep(record), "2026-12-24_15.04.22_Ada-6.csv");
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(errors, "");
   EXPECT_EQ(folder.Read(stamp + "-5.csv"), records::FormatRecord(record));
   EXPECT_FALSE(std::filesystem::exists(folder / "fuori.csv"));
   EXPECT_EQ(folder.Read("classgio"), "la classifica");

@@ -63,8 +63,8 @@ struct LabMachine : GameMachine {
   }
 
   MemoryRecordStore store;
-  std::ostringstream errors;
-  records::RecordKeeper keeper{store, errors};
+  std::string errors;
+  records::RecordKeeper keeper{store, [this](std::string_view line) { errors += std::string(line) + "\n"; }};
   lab::LabServices services;
   lab::LabState state;
 };

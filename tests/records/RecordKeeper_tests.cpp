@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
-#include <sstream>
+#include <string_view>
 
 #include "records/RecordFile.h"
 #include "records/RecordKeeper.h"
@@ -11,6 +11,11 @@
 
 namespace records {
 namespace {
+
+// The lines a keeper tells, each with its line end, as standard error shows them.
+ErrorLine LinesInto(std::string& told) {
+  return [&told](std::string_view line) { told += std::string(line) + "\n"; };
+}
 
 // A store in memory that can be told to fail.
 class MemoryStore : public RecordStore {
@@ -87,13 +92,13 @@ RunRecord RecordAt(const DateTime& when, const std::string& player = "Ada") {
 
 TEST(RecordKeeper, ASecondRecordInTheSameSecondGetsASuffix) {
   MemoryStore store;
-  std::ostringstream errors;
-  RecordKeeper keeper(store, errors);
+  std::string errors;
+  RecordKeeper keeper(store, LinesInto(errors));
   EXPECT_EQ(keeper.Keep(RecordAt(kChristmasEve)), "2026-12-24_15.04.22_Ada.csv");
   EXPECT_EQ(keeper.Keep(RecordAt(kChristmasEve)), "2026-12-24_15.04.22_Ada-2.csv");
   EXPECT_EQ(keeper.Keep(RecordAt(kChristmasEve)), "2026-12-24_15.04.22_Ada-3.csv");
   EXPECT_EQ(keeper.Keep(RecordAt(kChristmasEve, "Bea")), "2026-12-24_15.04.22_Bea.csv");
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(errors, "");
   ASSERT_EQ(store.files.size(), 4u);
   EXPECT_EQ(store.files["2026-12-24_15.04.22_Ada-2.csv"], FormatRecord(RecordAt(kChristmasEve)));
 }
@@ -103,24 +108,24 @@ TEST(RecordKeeper, ANameTakenAfterTheFolderWasListedGivesTheNextSuffix) {
   // Another copy of the program took the first two names meanwhile; a third is listed.
   store.taken = {"2026-12-24_15.04.22_Ada.csv", "2026-12-24_15.04.22_Ada-2.csv"};
   store.files["2026-12-24_15.04.22_Ada-3.csv"] = "di un'altra copia";
-  std::ostringstream errors;
-  RecordKeeper keeper(store, errors);
+  std::string errors;
+  RecordKeeper keeper(store, LinesInto(errors));
   EXPECT_EQ(keeper.Keep(RecordAt(kChristmasEve)), "2026-12-24_15.04.22_Ada-4.csv");
   EXPECT_EQ(store.files["2026-12-24_15.04.22_Ada-3.csv"], "di un'altra copia");
   EXPECT_EQ(store.files["2026-12-24_15.04.22_Ada-4.csv"], FormatRecord(RecordAt(kChristmasEve)));
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(errors, "");
   // Every name of the second taken: the record is not kept, and that is told.
   for (int suffix = 5; suffix <= 999; ++suffix) store.taken.insert(RecordFileName(kChristmasEve, "Ada", suffix));
   EXPECT_FALSE(keeper.Keep(RecordAt(kChristmasEve)));
-  EXPECT_EQ(errors.str(), "palindreto: la partita non è stata registrata: troppe registrazioni nello stesso secondo\n");
+  EXPECT_EQ(errors, "palindreto: la partita non è stata registrata: troppe registrazioni nello stesso secondo\n");
 }
 
 TEST(RecordKeeper, TheFolderKeepsTheNewestAndNothingElseIsTouched) {
   MemoryStore store;
   store.files["classgio"] = "x";
   store.files["appunti.txt"] = "y";
-  std::ostringstream errors;
-  RecordKeeper keeper(store, errors, 3);
+  std::string errors;
+  RecordKeeper keeper(store, LinesInto(errors), 3);
   for (int minute = 0; minute < 6; ++minute) {
     DateTime when = kChristmasEve;
     when.minute = minute;
@@ -137,7 +142,7 @@ TEST(RecordKeeper, TheFolderKeepsTheNewestAndNothingElseIsTouched) {
   EXPECT_EQ(store.files.count("2020-12-24_15.04.22_Ada.csv"), 1u);
   EXPECT_EQ(store.files.count("2026-12-24_15.03.22_Ada.csv"), 0u);
   EXPECT_EQ(store.files.size(), 5u);
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(errors, "");
 }
 
 TEST(RecordKeeper, TheLimitRemovesOnlyRecordsOldestByTheirTimeAndSuffixAsANumber) {
@@ -153,8 +158,8 @@ TEST(RecordKeeper, TheLimitRemovesOnlyRecordsOldestByTheirTimeAndSuffixAsANumber
     store.files[name] = record;
   }
   store.files["2026-12-24_15.04.21_Bea.csv"] = "\xEF\xBB\xBF" + record;
-  std::ostringstream errors;
-  RecordKeeper keeper(store, errors, 3);
+  std::string errors;
+  RecordKeeper keeper(store, LinesInto(errors), 3);
   DateTime later = kChristmasEve;
   later.minute = 5;
   ASSERT_EQ(keeper.Keep(RecordAt(later)), "2026-12-24_15.05.22_Ada.csv");
@@ -163,7 +168,7 @@ TEST(RecordKeeper, TheLimitRemovesOnlyRecordsOldestByTheirTimeAndSuffixAsANumber
   EXPECT_EQ(left, (std::vector<std::string>{"2020-01-01_00.00.00_myNotes.csv", "2020-01-01_00.00.01_vuoto.csv",
                                             "2026-12-24_15.04.22_Ada-10.csv", "2026-12-24_15.04.22_Ada-11.csv",
                                             "2026-12-24_15.05.22_Ada.csv"}));
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(errors, "");
 }
 
 TEST(RecordKeeper, AStoreThatFailsIsToldOnOneLine) {
@@ -171,10 +176,10 @@ TEST(RecordKeeper, AStoreThatFailsIsToldOnOneLine) {
     MemoryStore store;
     store.failWrites = !list;
     store.failList = list;
-    std::ostringstream errors;
-    RecordKeeper keeper(store, errors);
+    std::string errors;
+    RecordKeeper keeper(store, LinesInto(errors));
     EXPECT_FALSE(keeper.Keep(RecordAt(kChristmasEve)));
-    const std::string told = errors.str();
+    const std::string told = errors;
     EXPECT_EQ(told.rfind("palindreto: la partita non è stata registrata: partite", 0), 0u) << told;
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
     EXPECT_TRUE(store.files.empty());

@@ -2,8 +2,11 @@
 // board's feed, the teacher's pages, and what it refuses.
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -318,6 +321,71 @@ TEST_F(ClassServerTest, ServesTheGamesSiteAndTheClassPagesAsTheyAre) {
   const auto qr = client_.Get("/api/classi/" + code_ + "/qr.svg");
   EXPECT_EQ(qr->get_header_value("Content-Type"), "image/svg+xml");
   EXPECT_NE(qr->body.find("<path"), std::string::npos);
+}
+
+// The site's build leaves NAME.br and NAME.gz beside its files (here bytes that only stand for
+// them): each goes out in place of NAME, as it is, to a browser that accepts it, brotli first;
+// a copy older than its file is stale, and the file itself goes out.
+TEST(ClassServer, SendsTheSitesCompressedCopiesToABrowserThatAcceptsThem) {
+  testing_support::TempFolder folder;
+  std::filesystem::create_directories(folder / "sito");
+  const std::map<std::string, std::string> files{{"index.html", "<!doctype html><title>pagina</title>"},
+                                                 {"index.html.gz", "gzip della pagina"},
+                                                 {"palindreto.wasm", "il programma"},
+                                                 {"palindreto.wasm.br", "brotli del programma"},
+                                                 {"palindreto.wasm.gz", "gzip del programma"},
+                                                 {"host.js", "'use strict'; const scritto = 'così';"},
+                                                 {"host.js.br", "brotli dello script"},
+                                                 {"vecchio.wasm", "il programma rifatto"},
+                                                 {"vecchio.wasm.gz", "gzip del programma di prima"}};
+  for (const auto& [name, bytes] : files) folder.Write("sito/" + name, bytes);
+  std::filesystem::last_write_time(
+      folder / "sito/vecchio.wasm.gz",
+      std::filesystem::last_write_time(folder / "sito/vecchio.wasm") - std::chrono::hours(1));
+  ClassServerProcess server((folder / "classe.db").string(), {"--sito", (folder / "sito").string()});
+  ASSERT_GT(server.port, 0) << server.output();
+  httplib::Client client = server.Client();
+  client.set_decompress(false);  // the bytes as sent
+  struct Case {
+    const char* path;
+    const char* accepted;  // the request's Accept-Encoding, "" for none
+    const char* body;      // the file whose bytes are sent
+    const char* coding;    // the Content-Encoding said
+    const char* type;
+  };
+  const Case cases[] = {
+      {"/palindreto.wasm", "gzip, deflate, br", "palindreto.wasm.br", "br", "application/wasm"},
+      {"/palindreto.wasm", "gzip", "palindreto.wasm.gz", "gzip", "application/wasm"},
+      {"/palindreto.wasm", "BR;q=0, GZip;q=0.5", "palindreto.wasm.gz", "gzip", "application/wasm"},
+      {"/palindreto.wasm", "*", "palindreto.wasm.br", "br", "application/wasm"},
+      {"/palindreto.wasm", "*;q=0, identity", "palindreto.wasm", "", "application/wasm"},
+      {"/palindreto.wasm", "", "palindreto.wasm", "", "application/wasm"},
+      {"/", "gzip", "index.html.gz", "gzip", "text/html"},
+      {"/index.html", "br, gzip", "index.html.gz", "gzip", "text/html"},
+      {"/host.js", "br", "host.js.br", "br", "text/javascript"},
+      {"/vecchio.wasm", "gzip", "vecchio.wasm", "", "application/wasm"},
+      {"/palindreto.wasm.gz", "", "palindreto.wasm.gz", "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.path) + " with Accept-Encoding \"" + c.accepted + "\"";
+    httplib::Headers headers;
+    if (*c.accepted != '\0') headers.emplace("Accept-Encoding", c.accepted);
+    const auto res = client.Get(c.path, headers);
+    ASSERT_TRUE(res) << what;
+    EXPECT_EQ(res->status, 200) << what;
+    EXPECT_EQ(res->body, files.at(c.body)) << what;
+    EXPECT_EQ(res->get_header_value("Content-Encoding"), c.coding) << what;
+    if (*c.type != '\0') {
+      EXPECT_EQ(res->get_header_value("Content-Type"), c.type) << what;
+      EXPECT_EQ(res->get_header_value("Vary"), "Accept-Encoding") << what;
+    }
+  }
+  // A path outside the site names nothing, compressed or not.
+  for (const char* path : {"/../sito/palindreto.wasm", "/sito/palindreto.wasm", "/%2e%2e/classe.db"}) {
+    const auto res = client.Get(path, {{"Accept-Encoding", "br, gzip"}});
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 404) << path;
+  }
 }
 
 TEST(ClassServer, IsAloneOnItsDatabaseAndEndsCleanlyOnSigterm) {

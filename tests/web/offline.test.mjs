@@ -56,8 +56,9 @@ function caches(page) {
   });
 }
 
-// What the offline copy holds of a built site: every file but the worker, the page as its folder.
-const builtFiles = (folder) => readdirSync(folder).filter((name) => name !== WORKER)
+// What the offline copy holds of a built site: every file but the worker and the compressed
+// copies (NAME.br, NAME.gz: a server's way of sending NAME), the page as its folder.
+const builtFiles = (folder) => readdirSync(folder).filter((name) => name !== WORKER && !/\.(br|gz)$/.test(name))
   .map((name) => (name === 'index.html' ? '/' : `/${name}`)).sort();
 
 test('the manifest names the game in Italian, for a window of its own, in the game\'s colours, with icons of 192 and 512 pixels', { timeout: 60000 }, async (t) => {

@@ -77,15 +77,15 @@ void KeepRecord(benchmark::State& state) {
       std::filesystem::temp_directory_path() / ("palindreto-bench-" + std::to_string(random()));
   pc::posix::PosixFileStore files(folder.parent_path());
   app::FolderRecordStore store(files, folder.filename().string());
-  std::ostringstream errors;
-  records::RecordKeeper keeper(store, errors);
+  std::string errors;
+  records::RecordKeeper keeper(store, [&errors](std::string_view line) { errors += std::string(line) + "\n"; });
   records::RunRecord record = RecordOf(log);
   int second = 0;
   const auto keep = [&](records::RunRecord& kept) {
     kept.when.minute = second / 60 % 60;
     kept.when.hour = second / 3600 % 24;
     kept.when.second = second++ % 60;
-    if (!keeper.Keep(kept)) state.SkipWithError(errors.str().c_str());
+    if (!keeper.Keep(kept)) state.SkipWithError(errors.c_str());
   };
   if (state.range(1) != 0) {
     records::RunRecord shortGame = RecordOf(GameLog(false));

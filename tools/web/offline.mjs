@@ -11,8 +11,10 @@ const WORKER = 'service-worker.js';
 export function writeWorker(site) {
   const templatePath = path.join(path.dirname(fileURLToPath(import.meta.url)), WORKER);
   const template = readFileSync(templatePath, 'utf8');
+  // The compressed copies (NAME.br, NAME.gz) are the server's way of sending NAME: the browser
+  // keeps NAME itself.
   const names = readdirSync(site)
-    .filter((name) => name !== WORKER && !name.endsWith('.tmp') && statSync(path.join(site, name)).isFile())
+    .filter((name) => name !== WORKER && !/\.(tmp|br|gz)$/.test(name) && statSync(path.join(site, name)).isFile())
     .sort();
   if (!names.includes('index.html')) throw new Error(`${site}: no index.html, not a built page`);
   const hash = createHash('sha256').update(template);

@@ -2,11 +2,13 @@
 // echoes every key it reads (on the screen and, as numbers, on standard output) and can time a
 // run of tones. It runs in the window, or headless with a key script for the same screens.
 //
-//   palindreto_key_probe [--window] [--integer-scale] [--settings FILE] [--tones | --report | --sound]
+//   palindreto_key_probe [--window] [--integer-scale] [--settings FILE] [--tones | --report | --sound | --pause]
 //   palindreto_key_probe --headless --keys FILE --screens DIR [--report]
 // --report shows the platform's error report on a screen and ends with status 1. --sound plays
 // twenty seconds of tones in the background (440 and 660 Hz, a second each) while it echoes
-// keys. --settings: the window's settings file (none without it).
+// keys. --pause plays a tone, waits for a key on a page where nothing blinks, then plays two
+// tones of one tick (660 and 880 Hz) in foreground and times them. --settings: the window's
+// settings file (none without it).
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -102,6 +104,31 @@ void TimeTones(pc::Pc& pc) {
   Say(line);
 }
 
+// A tone, a key wait as long as the player likes (nothing moves on the page), and two tones after
+// it, timed as TimeTones does.
+void PauseTones(pc::Pc& pc) {
+  pc.Sound(440, 1);
+  pc.WaitForSound();
+  pc.SelectTextScreen();
+  pc.SetWidth(40);
+  pc.SetTextColours(15, 1, 1);
+  pc.ClearScreen();
+  pc.Locate(12, 14, pc::Cursor::Hidden);
+  pc.Print("Pausa: un tasto");
+  Say("paused");
+  pc.WaitForKey();
+  const auto start = std::chrono::steady_clock::now();
+  const double clockStart = pc.NowMs();
+  pc.Sound(660, 1);
+  pc.Sound(880, 1);
+  pc.Sound(pc::kSilentHz, 0);  // waits for the last tone's end
+  const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  char line[96];
+  std::snprintf(line, sizeof line, "tones %.1f %.1f %.1f", wallMs, pc.NowMs() - clockStart, pc::TicksToMs(2));
+  Say(line);
+  pc.WaitForKey();  // while the device plays the tones out
+}
+
 // Twenty one-second tones queued in the background: the keys are read while they sound.
 void QueueTones(pc::Pc& pc) {
   pc.SetMusicMode(pc::MusicMode::Background);
@@ -119,7 +146,7 @@ void ShowReport(pc::Pc& pc) {
   Say("end");
 }
 
-enum class Mode { Screens, Tones, Report, Sound };
+enum class Mode { Screens, Tones, Report, Sound, Pause };
 
 int Run(pc::Frontend& frontend, Mode mode) {
   pc::posix::PosixFileStore pcFiles{};
@@ -134,6 +161,8 @@ int Run(pc::Frontend& frontend, Mode mode) {
     }
     if (mode == Mode::Tones) {
       TimeTones(pc);
+    } else if (mode == Mode::Pause) {
+      PauseTones(pc);
     } else if (mode == Mode::Sound) {
       QueueTones(pc);
       EchoKeys(pc);
@@ -169,6 +198,8 @@ int main(int argc, char** argv) {
       mode = Mode::Report;
     } else if (args[i] == "--sound") {
       mode = Mode::Sound;
+    } else if (args[i] == "--pause") {
+      mode = Mode::Pause;
     } else if (args[i] == "--integer-scale") {
       integerScale = true;
     } else if (args[i] == "--settings" && i + 1 < args.size()) {
@@ -179,7 +210,7 @@ int main(int argc, char** argv) {
       screensFolder = args[++i];
     } else {
       std::cerr << "usage: palindreto_key_probe [--window] [--integer-scale] [--settings FILE]"
-                   " [--tones | --report | --sound]"
+                   " [--tones | --report | --sound | --pause]"
                    " | --headless --keys FILE --screens DIR [--report]\n";
       return 2;
     }

@@ -141,6 +141,18 @@ TEST(ToneSynth, AToneAddedAfterItsStartPlaysTheRestOfItsTime) {
   EXPECT_EQ(SoundingSpan(samples), std::make_pair(std::size_t{0}, std::size_t{44}));
 }
 
+TEST(ToneSynth, ASynthStartedLateOnTheTimelineRendersWhatAnEarlyOneDoesFromThereOn) {
+  // One started a second into the timeline, at its sample 48000.
+  ToneSynth late(48000, 48000), early(48000);
+  late.Add(1010, 440, 20);
+  early.Add(1010, 440, 20);
+  std::vector<std::int16_t> fromLate(2000), fromEarly(48000 + 2000);
+  late.Render(fromLate);
+  early.Render(fromEarly);
+  EXPECT_EQ(late.position(), 48000 + 2000);
+  EXPECT_EQ(fromLate, std::vector<std::int16_t>(fromEarly.begin() + 48000, fromEarly.end()));
+}
+
 TEST(ToneSynth, HighTonesStayWithinTheAmplitude) {
   ToneSynth synth(44100);
   synth.Add(0, 32766, 50);

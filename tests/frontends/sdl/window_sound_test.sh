@@ -4,6 +4,8 @@
 # samples, the program's clock) and brings it back; Alt+Page Down lowers the square wave's
 # amplitude by the square of the volume; the title says so; no key reaches the program; the
 # settings file keeps the sound for the next run, and a bad one is said and read for what it is.
+# Silent a while, the device closes, and opens again for the next tones, which start whole at
+# their time.
 #   window_sound_test.sh PROBE WINDOW_SHOT
 set -uo pipefail
 probe=$1
@@ -109,6 +111,65 @@ if start_probe "Il Palindreto (audio spento)" "$work/third.out"; then
   silent=$(peak 0)
   [ "$silent" -eq 0 ] || fail "started muted, the stream has samples up to $silent"
   close_probe
+fi
+
+echo "--- silent, the sound device closes; after the pause the tones start at their time, whole"
+rm -f "$audio"
+SDL_DISKAUDIOFILE=$audio "$probe" --window --pause >"$work/pause.out" 2>"$work/pause.err" &
+probe_pid=$!
+pids+=($probe_pid)
+audio_thread() { grep -qs '^SDLAudio' /proc/"$probe_pid"/task/*/comm; }
+no_audio_thread() { ! audio_thread; }
+if within 10 has_line "$work/pause.out" paused; then
+  window=$(timeout 10 xdotool search --sync --name '^Il Palindreto$' | head -1)
+  xdotool windowfocus --sync "$window"
+  # The device runs on for 2 s after the last tone, then closes: its thread goes, the stream stops.
+  within 5 no_audio_thread ||
+    fail "long after the last tone the audio device's thread is still there"
+  at=$(bytes_now)
+  sleep 0.5
+  [ "$(bytes_now)" = "$at" ] || fail "silent, the device still takes samples ($at bytes, then $(bytes_now))"
+  xdotool key x
+  within 5 grep -q '^tones ' "$work/pause.out" || fail "the tones after the pause did not end: $(cat "$work/pause.err")"
+  read -r _ wall clock planned < <(grep '^tones ' "$work/pause.out") || true
+  awk -v c="${clock:-0}" -v p="${planned:-1}" 'BEGIN { exit !(c >= p) }' ||
+    fail "after the pause two one-tick tones returned after $clock ms of the clock, before their $planned ms"
+  audio_thread || fail "the audio device did not start again for the tones"
+  # The device opened again wrote a new stream: a buffer of the device (the 1024 samples asked
+  # for) before the first tone, which waited for it and so starts at its time and plays whole, at
+  # full amplitude, a tick of samples at 48 kHz (2637); the second follows it. (That the second
+  # joins the first with no gap holds as long as the program keeps a buffer ahead of the device,
+  # which a machine loaded beyond its cores may not: the synthesiser's own tests check the seam.)
+  sleep 0.3
+  verdict=$(python3 - "$audio" <<'PYTHON'
+import array, sys
+samples = array.array("h")
+samples.frombytes(open(sys.argv[1], "rb").read())
+sounding = [i for i, s in enumerate(samples) if s != 0]
+if not sounding:
+    print("no sound in the stream")
+    sys.exit()
+first, last = sounding[0], sounding[-1]
+# The first tone: up to the first two silent samples in a row (a lone 0 is an edge halving a sample).
+end = first + 1
+while end < len(samples) and not (samples[end] == 0 and (end + 1 == len(samples) or samples[end + 1] == 0)):
+    end += 1
+problems = []
+if first != 1024:
+    problems.append("the first tone starts at sample %d, not 1024" % first)
+if end - first < 2636:
+    problems.append("the first tone lasts %d samples, not a tick's 2637" % (end - first))
+if last + 1 - first < 5273:
+    problems.append("the tones last %d samples, not two ticks' 5275" % (last + 1 - first))
+if max(abs(s) for s in samples[first:last + 1]) != 6000:
+    problems.append("the peak is %d, not 6000" % max(abs(s) for s in samples[first:last + 1]))
+print("; ".join(problems) or "ok")
+PYTHON
+  )
+  [ "$verdict" = ok ] || fail "the stream after the pause: $verdict"
+  close_probe
+else
+  fail "the pause probe did not start: $(cat "$work/pause.err")"
 fi
 
 echo "--- a settings file that cannot be read"

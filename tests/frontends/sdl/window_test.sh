@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop window under Xvfb: real key presses through the X server (xdotool), what reached
 # the program, and what the window shows, compared pixel for pixel with the headless renderer's
-# picture of the same screen; full screen and back; the end by a window close and by SIGINT.
+# picture of the same screen; full screen and back; the end by a window close, by SIGINT and by
+# SIGTERM at a wait with nothing due, where the language chosen with Alt+L leaves the title too.
 #   window_test.sh PROBE WINDOW_SHOT
 set -uo pipefail
 probe=$1
@@ -103,6 +104,19 @@ if start_probe "$work/interrupt.out" ready --window; then
     fail "held keys gave $repeats_r times r and $repeats_down times Down, not a repeat"
   kill -INT "$probe_pid"
   ended_with 0 "SIGINT"
+fi
+
+# 2b. At a key wait where nothing is due (nothing blinks, the sound device closed) the program
+# sleeps with no time limit: the language chosen with Alt+L still leaves the title after 2 s,
+# with no other event to wake the wait, and a signal still ends it at once.
+echo "--- Alt+L and SIGTERM at a wait with nothing due"
+if start_probe "$work/quiet.out" paused --window --pause; then
+  sleep 3
+  xdotool key alt+l
+  within 2 title_is "Il Palindreto (English)" || fail "after Alt+L the title is \"$(title)\""
+  within 4 title_is "Il Palindreto" || fail "at a quiet wait the title still shows \"$(title)\" 4 s after Alt+L"
+  kill -TERM "$probe_pid"
+  ended_with 0 "SIGTERM at a quiet wait"
 fi
 
 # 3. The error report stays on the screen until a key.
