@@ -5,6 +5,7 @@
 
 #include "game/GameLoop.h"
 #include "lab/Input.h"
+#include "lab/ObserverPage.h"
 #include "lab/Page.h"
 #include "lab/PlotPage.h"
 #include "lab/PolePlane.h"
@@ -27,6 +28,8 @@ enum Choice {
   kReview = 7,
   kPlane = 8,
   kMap = 9,
+  kObserver = 10,
+  kPendulum = 11,
 };
 
 constexpr const char* kMenuLines[] = {
@@ -39,6 +42,8 @@ constexpr const char* kMenuLines[] = {
     " 7  Rivedi una partita",
     " 8  Poli sul piano complesso",
     " 9  Mappa delle partenze",
+    "10  Osservatore e sensori",
+    "11  Pendolo diverso dal progetto",
     " 0  Fine",
 };
 
@@ -47,7 +52,7 @@ constexpr const char* kMenuLines[] = {
   Say(pc, 3, 1, " Progetta una legge u = k1x1+...+k6x6,");
   Say(pc, 4, 1, " guardala tenere su il palindreto e");
   Say(pc, 5, 1, " gioca con i suoi consigli.");
-  int row = 7;
+  int row = 6;
   for (const char* line : kMenuLines) Say(pc, row++, 1, line, kValueColour);
   Say(pc, 18, 2, "Legge " + state.lawName + ":");
   ShowGains(pc, 19, state.gains);
@@ -57,7 +62,17 @@ constexpr const char* kMenuLines[] = {
 // the map again after its plot unless M there asks for the menu.
 void ShowRecoveryMapOfLaw(pc::Pc& pc, LabState& state, const LabServices& services) {
   MapChoices choices{state.trial.model, state.trial.trackLimit};
-  ShowRecoveryMap(pc, state.parameters, state.gains, choices, [&](const core::lab::LabRunOptions& options) {
+  // The law on the state or on its estimate, on the design's pendulum or another: the trial's;
+  // the force's limits are the map's own (none).
+  const core::lab::LabRunOptions trial = OptionsOf(state);
+  core::lab::LabRunOptions run;
+  run.parameters = trial.parameters;
+  run.gains = trial.gains;
+  run.factors = trial.factors;
+  run.observed = trial.observed;
+  run.observerGains = trial.observerGains;
+  run.noise = trial.noise;
+  ShowRecoveryMap(pc, run, choices, [&](const core::lab::LabRunOptions& options) {
     return !IsBack(RunAndShow(pc, state, services, options, "M: il menu   un altro tasto: la mappa"));
   });
   state.trial.model = choices.model;
@@ -95,6 +110,12 @@ core::lab::LabRunOptions OptionsOf(const LabState& state) {
   options.roundAsTyped = state.trial.roundAsTyped;
   options.delayOneCheck = state.trial.delayOneCheck;
   options.trackLimit = state.trial.trackLimit;
+  options.factors = state.trial.factors;
+  options.noise = state.observer.noise;
+  if (state.observer.on) {
+    options.observed = true;
+    options.observerGains = core::lab::ToGameObserverGains(state.observer.gains);
+  }
   return options;
 }
 
@@ -106,7 +127,7 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
     ShowMenu(pc, state);
     if (!message.empty()) SayMessage(pc, message);
     message.clear();
-    const auto choice = AskChoice(pc, "Scelta", 0, 9);
+    const auto choice = AskChoice(pc, "Scelta", 0, 11);
     if (!choice) continue;  // "M" on the menu: the menu again
     switch (*choice) {
       case kEnd:
@@ -142,6 +163,12 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
         break;
       case kMap:
         ShowRecoveryMapOfLaw(pc, state, services);
+        break;
+      case kObserver:
+        ShowObserverPage(pc, state, services);
+        break;
+      case kPendulum:
+        ChangePendulum(pc, state, services);
         break;
       default:
         break;
