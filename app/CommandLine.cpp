@@ -53,7 +53,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     const std::string& argument = arguments[i];
     const bool takesValue = argument == "--keys" || argument == "--screens" || argument == "--sound-log" ||
                             argument == "--time" || argument == "--data" || argument == "--replay" ||
-                            argument == "--verify" || argument == "--lingua";
+                            argument == "--verify" || argument == "--lingua" || argument == "--classe";
     if (takesValue && i + 1 >= arguments.size()) {
       *error = texts::Format(Msg::AppMissingValue, {argument});
       return std::nullopt;
@@ -98,6 +98,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       line.replayPath = arguments[++i];
     } else if (argument == "--verify") {
       line.verifyPath = arguments[++i];
+    } else if (argument == "--classe") {
+      line.classAddress = arguments[++i];
+      if (line.classAddress.empty()) {
+        *error = texts::Text(Msg::AppClassNeedsAddress);
+        return std::nullopt;
+      }
     } else if (argument == "--lingua") {
       line.language = LanguageOfCode(arguments[++i]);
       if (!line.language) {
@@ -138,6 +144,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   }
   if (line.lab && commands > 0) {
     *error = texts::Text(Msg::AppLabNotWithRecord);
+    return std::nullopt;
+  }
+  if (!line.classAddress.empty() && (line.noRecords || line.lab || commands > 0)) {
+    *error = texts::Text(Msg::AppClassNotWith);
     return std::nullopt;
   }
   if (!line.replayPath.empty() && line.noRecords) {

@@ -28,6 +28,7 @@ struct CommandLine {
   std::string plotPath;                     // a record to draw ...
   std::string plotOutPath;                  // ... as this SVG file
   std::optional<texts::Language> language;  // --lingua: the texts' language, else the usual choice
+  std::string classAddress;                 // the class every game's record goes to, "http://ADDRESS:8037/CODE"
 };
 
 // Parses the arguments after the program name; on a fault returns nothing with a message.

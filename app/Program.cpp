@@ -57,13 +57,13 @@ void PrintErrorLine(std::string_view line) {
 }
 
 int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore,
-               const std::string& startupProblem) {
+               const std::string& startupProblem, const KeptGame& kept) {
   pc::Pc machine(frontend, files);
   game::Game game(machine);
   std::optional<records::RecordKeeper> keeper;
   if (recordStore != nullptr) {
     keeper.emplace(*recordStore, PrintErrorLine);
-    game.recordSink = MakeRecordSink(*keeper);
+    game.recordSink = MakeRecordSink(*keeper, kept);
   }
   const int status = RunToItsEnd(machine, startupProblem, [&] { MainSequence(game); });
   frontend.Finish(machine.screen());

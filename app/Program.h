@@ -1,6 +1,7 @@
 // One run of the program on a frontend, from start-up to its exit status.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,16 @@
 
 namespace app {
 
+// What is done with a game's record once it is kept as recordName (the class's link sends it).
+using KeptGame = std::function<void(const std::string& recordName, const records::RunRecord& record)>;
+
 // Runs the program on a frontend, with the program's folder in files; returns the exit status:
 // 0 at its end, 1 after the error report, or the status the frontend ended it with. recordStore:
 // where a record of every game is kept; none without one. A problem found before the start (the
-// player's folder could not be made ready) is the error report at once.
+// player's folder could not be made ready) is the error report at once. kept: told of each game's
+// record kept.
 int RunProgram(pc::Frontend& frontend, pc::FileStore& files, records::RecordStore* recordStore = nullptr,
-               const std::string& startupProblem = {});
+               const std::string& startupProblem = {}, const KeptGame& kept = {});
 
 // Runs the laboratory on a frontend, as RunProgram runs the game: the exit status. recordStore:
 // the folder of records, listed by its "Rivedi una partita" and, when keepRecords, given a

@@ -24,10 +24,15 @@ records::DateTime LocalDateTime() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
-game::GameRecordSink MakeRecordSink(records::RecordKeeper& keeper) {
-  return [&keeper](const core::RunLog& log, const std::string& playerName, float points) {
+game::GameRecordSink MakeRecordSink(
+    records::RecordKeeper& keeper,
+    std::function<void(const std::string& recordName, const records::RunRecord& record)> kept) {
+  return [&keeper, kept = std::move(kept)](const core::RunLog& log, const std::string& playerName, float points) {
     try {
-      keeper.Keep(records::RecordOfRun(log, records::Mode::Game, playerName, points, LocalDateTime()));
+      const records::RunRecord record =
+          records::RecordOfRun(log, records::Mode::Game, playerName, points, LocalDateTime());
+      const std::optional<std::string> name = keeper.Keep(record);
+      if (name && kept) kept(*name, record);
     } catch (const std::exception& failure) {
       PrintErrorLine("palindreto: " + texts::Format(texts::Msg::RecordsNotKept, {failure.what()}));
     }

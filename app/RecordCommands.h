@@ -2,6 +2,7 @@
 // that verify, plot and replay a record file.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,8 +18,11 @@ namespace app {
 // The local date and time now.
 records::DateTime LocalDateTime();
 
-// Keeps the record of each game through keeper; never throws.
-game::GameRecordSink MakeRecordSink(records::RecordKeeper& keeper);
+// Keeps the record of each game through keeper, and tells kept (when given) of each record kept,
+// by its name; never throws.
+game::GameRecordSink MakeRecordSink(
+    records::RecordKeeper& keeper,
+    std::function<void(const std::string& recordName, const records::RunRecord& record)> kept = {});
 
 // A file named on the command line: the store of its folder, its name there, its path as given.
 struct NamedFile {

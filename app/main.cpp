@@ -1,6 +1,7 @@
 // Entry point of Il Palindreto: reads the command line and runs the game on its frontend.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -22,6 +23,13 @@
 #ifdef PALINDRETO_DESKTOP
 #include "frontends/sdl/SdlFrontend.h"
 #endif
+#ifdef PALINDRETO_CLASS_LINK
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+#include "app/ClassLink.h"
+#endif
 
 namespace {
 
@@ -40,14 +48,52 @@ struct HostFile {
   app::NamedFile named;
 };
 
+// How long the end of the program waits for the last game to reach the class.
+constexpr auto kClassFinishWait = std::chrono::seconds(5);
+
+// The class's lines for the player: on standard output, and where the frontend shows them.
+struct ClassNotes {
+  std::function<void(const std::string&)> show;  // the window's title; none headless
+};
+
 // What runs on the frontend: the game, with its records unless they are turned off, or a replay.
+// classAddress: the class every game goes to (empty: none).
 int RunOn(pc::Frontend& frontend, const app::CommandLine& line, const app::DataFolders& folders,
-          const std::optional<records::RunRecord>& replay, const std::string& problem = {}) {
+          const std::optional<records::RunRecord>& replay, const std::string& problem = {},
+          const std::string& classAddress = {}, const ClassNotes& notes = {}) {
   pc::posix::PosixFileStore files(folders.own, folders.resources, folders.ownOnly);
   if (replay) return app::RunReplay(frontend, files, *replay, line.replayPath);
   app::FolderRecordStore recordFolder(files);
   if (line.lab) return app::RunLaboratoryProgram(frontend, files, &recordFolder, !line.noRecords, problem);
+#ifdef PALINDRETO_CLASS_LINK
+  std::unique_ptr<app::ClassLink> link;
+  std::string error;
+  if (!classAddress.empty() && !line.noRecords) {
+    if (const std::optional<app::ClassAddress> address = app::ParseClassAddress(classAddress, &error)) {
+      auto said = std::make_shared<std::mutex>();
+      link = std::make_unique<app::ClassLink>(*address, recordFolder, [said, notes](const std::string& note) {
+        {
+          std::lock_guard lock(*said);
+          std::cout << "palindreto: " << note << std::endl;
+        }
+        if (notes.show) notes.show(note);
+      });
+      link->SendUnsent();
+    } else {
+      std::cerr << "palindreto: " << texts::Format(texts::Msg::AppClassNotUsed, {error}) << "\n";
+    }
+  }
+  app::KeptGame kept;
+  if (link)
+    kept = [&link](const std::string& name, const records::RunRecord& record) { link->Send(name, record.player); };
+  const int status = app::RunProgram(frontend, files, line.noRecords ? nullptr : &recordFolder, problem, kept);
+  if (link) link->Finish(kClassFinishWait);
+  return status;
+#else
+  if (!classAddress.empty()) std::cerr << "palindreto: " << texts::Text(texts::Msg::AppNoClassBuild) << "\n";
+  (void)notes;
   return app::RunProgram(frontend, files, line.noRecords ? nullptr : &recordFolder, problem);
+#endif
 }
 
 int RunHeadless(const app::CommandLine& line, const std::optional<records::RunRecord>& replay) {
@@ -75,7 +121,7 @@ int RunHeadless(const app::CommandLine& line, const std::optional<records::RunRe
     std::cerr << "palindreto: " << error << "\n";
     return kCommandLine;
   }
-  const int status = RunOn(frontend, line, *folders, replay);
+  const int status = RunOn(frontend, line, *folders, replay, {}, line.classAddress);
   // Screens or a sound log that could not be written outweigh whatever ended the program.
   return frontend.outputFailed() ? pc::exit_status::kOutputFailed : status;
 }
@@ -103,7 +149,11 @@ int RunDesktop(const app::CommandLine& line, const std::optional<records::RunRec
   }
   std::string problem;
   const app::DataFolders folders = app::DesktopFolders(*resources, &problem);
-  return RunOn(frontend, line, folders, replay, problem);
+  // The class of the command line, or else the settings file's.
+  const std::string classAddress = line.classAddress.empty() ? frontend.classAddress() : line.classAddress;
+  ClassNotes notes;
+  notes.show = [&frontend](const std::string& note) { frontend.SetTitleNote(note); };
+  return RunOn(frontend, line, folders, replay, problem, classAddress, notes);
 #else
   (void)replay;
   std::cerr << "palindreto: " << texts::Text(texts::Msg::AppNoWindowBuild) << "\n";
@@ -142,6 +192,17 @@ int main(int argc, char** argv) {
     }
     HostFile record(line->plotPath), svg(line->plotOutPath);
     return app::PlotCommand(record.named, svg.named, std::cout, std::cerr);
+  }
+  if (!line->classAddress.empty()) {
+#ifdef PALINDRETO_CLASS_LINK
+    if (!app::ParseClassAddress(line->classAddress, &error)) {
+      std::cerr << "palindreto: --classe: " << error << "\n";
+      return kCommandLine;
+    }
+#else
+    std::cerr << "palindreto: " << texts::Text(texts::Msg::AppNoClassOption) << "\n";
+    return kCommandLine;
+#endif
   }
   std::optional<records::RunRecord> replay;
   if (!line->replayPath.empty()) {

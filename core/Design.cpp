@@ -29,6 +29,12 @@ std::string_view RefusalText(DesignRefusal refusal) {
       return "hamiltoniana: autovalori con Re = 0";
     case DesignRefusal::UnitCircleEigenvalue:
       return "fascio simplettico: autovalori |z| = 1";
+    case DesignRefusal::NotObservable:
+      return "sistema non osservabile dalle misure";
+    case DesignRefusal::NoMeasurementNoise:
+      return "rumore di misura nullo";
+    case DesignRefusal::NoProcessNoise:
+      return "rumore di processo nullo";
   }
   return "";
 }

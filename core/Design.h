@@ -18,6 +18,9 @@ enum class DesignRefusal {
   NotStabilisable,          // a mode the force cannot steer is not stable
   ImaginaryAxisEigenvalue,  // the Hamiltonian of the weights has eigenvalues on the imaginary axis
   UnitCircleEigenvalue,     // the symplectic pencil of the sampled weights has eigenvalues on |z| = 1
+  NotObservable,            // the measurements do not tell the whole state (an observer's design)
+  NoMeasurementNoise,       // a Kalman filter for a sensor without noise: its variance must be positive
+  NoProcessNoise,           // a Kalman filter without process noise: the cart's modes never move
 };
 
 // Short, in the game's Italian, for a line of the laboratory's page; empty for None.

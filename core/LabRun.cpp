@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,34 +39,63 @@ Real Shaped(const LabRunOptions& o, Real u) {
 
 // The game's check sequence of one run, a check at a time, over a model that knows its state
 // and its law: at every check the game's order, stabilisation test, fall test, the force, the
-// time limit; the caller makes the step in between.
+// time limit; the caller makes the step in between. With an observer, the law sees its estimate
+// from the sensors instead of the state; a random force is added to the force the law asks.
 template <typename Real>
 class CheckSequence {
  public:
-  explicit CheckSequence(const LabRunOptions& o) : options_(o), force_(o) {}
+  explicit CheckSequence(const LabRunOptions& o)
+      : options_(o), force_(o), sensing_(o.observed || o.noise.disturbanceKgp != 0), sensors_(o.noise) {
+    if (o.observed) {
+      observer_.emplace(DesignRecordOf(o), o.observerGains);
+      lawGains_ = ToGameGains(o.gains);
+    }
+  }
 
-  // The next check: true with the force to apply over the step that follows it, false when the
-  // run has ended there (outcome() says how).
+  // The next check: true with the force to apply over the step that follows it (the law's and
+  // the random force together), false when the run has ended there (outcome() says how).
   template <typename Model>
   bool Check(const Model& model, LabRun* record, Real* applied) {
     ++outcome_.checks;
     const core::State x = model.GameState();
     if (record) record->largestDistance = std::max(record->largestDistance, std::fabs(static_cast<double>(x[1])));
+    LabSample sample{t, model.State(), 0};
+    SensedSample sensed;
+    const auto keep = [&] {
+      record->samples.push_back(sample);
+      if (sensing_) record->sensed.push_back(sensed);
+    };
     const auto finish = [&](RunEnd end, FallTest fall) {
       outcome_.end = end;
       outcome_.fall = fall;
-      if (record) record->samples.push_back({t, model.State(), 0});
+      if (record) keep();
       return false;
     };
     if (core::IsStabilised(x)) return finish(RunEnd::Stabilised, FallTest::None);
     const FallTest fall = WhichFall(model.record, x, options_.trackLimit);
     if (fall != FallTest::None) return finish(RunEnd::Fallen, fall);
-    *applied = force_.Next(model.Law());
+    Reading reading;
+    if (sensing_) reading = sensors_.Read(sample.x(0), sample.x(2), sample.x(4));
+    Real asked = 0;
+    if (observer_) {
+      const core::State& estimate = observer_->Update(reading.y, lastApplied_);
+      asked = static_cast<Real>(core::ControlLaw(lawGains_, estimate));
+      sensed.observed = true;
+      sensed.measured = reading.y;
+      sensed.estimate = estimate;
+    } else {
+      asked = model.Law();
+    }
+    sensed.disturbance = reading.disturbanceN;
+    const Real law = force_.Next(asked);
     if (t - kTimeLimitSeconds >= 0) return finish(RunEnd::TimeLimit, FallTest::None);
     if (record) {
-      record->samples.push_back({t, model.State(), static_cast<double>(*applied)});
-      record->largestForce = std::max(record->largestForce, std::fabs(static_cast<double>(*applied)));
+      sample.force = static_cast<double>(law);
+      keep();
+      record->largestForce = std::max(record->largestForce, std::fabs(static_cast<double>(law)));
     }
+    lastApplied_ = static_cast<float>(law);
+    *applied = law + static_cast<Real>(reading.disturbanceN);
     return true;
   }
 
@@ -77,6 +107,11 @@ class CheckSequence {
   const LabRunOptions& options_;
   AppliedForce<Real> force_;
   RunOutcome outcome_;
+  bool sensing_;
+  Sensors sensors_;
+  std::optional<StateObserver> observer_;
+  core::Vector6 lawGains_{};
+  float lastApplied_ = 0;  // N, the law's force applied over the step before this check
 };
 
 template <typename Model>
@@ -114,7 +149,7 @@ struct GameModel {
 struct FullModel {
   using Real = double;
   explicit FullModel(const LabRunOptions& o)
-      : record(ModelRecordOf(o)), parameters(o.parameters), gains(o.gains), substeps(std::max(1, o.substeps)) {
+      : record(ModelRecordOf(o)), parameters(PendulumParameters(o)), gains(o.gains), substeps(std::max(1, o.substeps)) {
     x = StartVector(o.start);
   }
   core::State GameState() const { return ToGameVector(x); }
@@ -141,14 +176,26 @@ RunOutcome RunEither(const LabRunOptions& o, LabRun* record) {
   return Run(o, model, record);
 }
 
-// Runs of the full model from many starts, kLanes of them side by side: each lane a run's own
-// check sequence, all lanes advanced by one step together; a lane whose run has ended takes the
-// next start not yet taken. Every run is the one FullModel makes alone, bit for bit.
+// Runs of the full model, kLanes of them side by side: each lane a run's own check sequence, all
+// lanes advanced by one step together; a lane whose run has ended takes the next run not yet
+// taken. Every run is the one FullModel makes alone, bit for bit. The runs differ by their
+// starts (on one pendulum) or by their pendulums too (each lane its own; a little slower).
 class FullModelLanes {
  public:
-  FullModelLanes(const LabRunOptions& o, std::span<const StartState> starts, std::span<RunOutcome> outcomes,
-                 std::atomic<std::size_t>& next)
-      : options_(o), starts_(starts), outcomes_(outcomes), next_(next), substeps_(std::max(1, o.substeps)) {}
+  // The options of run i, for i below count.
+  using RunOptions = std::function<LabRunOptions(std::size_t)>;
+
+  FullModelLanes(RunOptions runs, std::size_t count, bool pendulumEach, std::span<RunOutcome> outcomes,
+                 std::atomic<std::size_t>& next, const LabRunOptions& first)
+      : runs_(std::move(runs)),
+        count_(count),
+        pendulumEach_(pendulumEach),
+        outcomes_(outcomes),
+        next_(next),
+        parameters_(PendulumParameters(first)),
+        substeps_(std::max(1, first.substeps)) {
+    laneParameters_.fill(parameters_);
+  }
 
   void RunAll() {
     for (int lane = 0; lane < kLanes; ++lane) Begin(lane);
@@ -156,7 +203,11 @@ class FullModelLanes {
       bool any = false;
       for (int lane = 0; lane < kLanes; ++lane) any = CheckLane(lane) || any;
       if (!any) return;
-      Rk4AdvanceLanes(options_.parameters, x_, u_, kCheckSeconds, substeps_);
+      if (pendulumEach_) {
+        Rk4AdvanceLanes(laneParameters_, x_, u_, kCheckSeconds, substeps_);
+      } else {
+        Rk4AdvanceLanes(parameters_, x_, u_, kCheckSeconds, substeps_);
+      }
       for (Lane& lane : lanes_) {
         if (lane.checks) AdvanceGameTime(lane.checks->t);
       }
@@ -177,21 +228,22 @@ class FullModelLanes {
     std::size_t run = 0;
     LabRunOptions options;
     core::SimulationRecord record;
-    std::optional<CheckSequence<double>> checks;  // none once the starts are all taken
+    std::optional<CheckSequence<double>> checks;  // none once the runs are all taken
   };
 
-  // The lane takes the next start, or rests.
+  // The lane takes the next run, or rests.
   void Begin(int lane) {
     Lane& l = lanes_[static_cast<std::size_t>(lane)];
     l.checks.reset();
     Vector6 start = Vector6::Zero();
-    if (const std::size_t run = next_++; run < starts_.size()) {
+    if (const std::size_t run = next_++; run < count_) {
       l.run = run;
-      l.options = options_;
-      l.options.start = starts_[l.run];
+      l.options = runs_(run);
+      assert(l.options.model == ModelKind::Nonlinear && std::max(1, l.options.substeps) == substeps_);
       l.record = ModelRecordOf(l.options);
       l.checks.emplace(l.options);
       start = StartVector(l.options.start);
+      if (pendulumEach_) laneParameters_[static_cast<std::size_t>(lane)] = PendulumParameters(l.options);
     }
     for (int i = 0; i < 6; ++i) x_[static_cast<std::size_t>(i)][static_cast<std::size_t>(lane)] = start(i);
     u_[static_cast<std::size_t>(lane)] = 0;
@@ -201,7 +253,7 @@ class FullModelLanes {
   bool CheckLane(int lane) {
     Lane& l = lanes_[static_cast<std::size_t>(lane)];
     while (l.checks) {
-      View view{l.record, options_.gains, Vector6::Zero()};
+      View view{l.record, l.options.gains, Vector6::Zero()};
       for (int i = 0; i < 6; ++i) view.x(i) = x_[static_cast<std::size_t>(i)][static_cast<std::size_t>(lane)];
       if (l.checks->Check(view, nullptr, &u_[static_cast<std::size_t>(lane)])) return true;
       outcomes_[l.run] = l.checks->outcome();
@@ -210,12 +262,15 @@ class FullModelLanes {
     return false;
   }
 
-  const LabRunOptions& options_;
-  std::span<const StartState> starts_;
+  RunOptions runs_;
+  std::size_t count_;
+  bool pendulumEach_;
   std::span<RunOutcome> outcomes_;
   std::atomic<std::size_t>& next_;
+  ModelParameters parameters_;  // the pendulum of every run, unless each has its own
   int substeps_;
   std::array<Lane, kLanes> lanes_;
+  LaneParameters laneParameters_;
   LaneStates x_{};
   Lanes u_{};
 };
@@ -226,7 +281,12 @@ void RunOutcomesFrom(const LabRunOptions& options, std::span<const StartState> s
                      std::atomic<std::size_t>& next) {
   assert(outcomes.size() == starts.size());
   if (options.model == ModelKind::Nonlinear) {
-    FullModelLanes(options, starts, outcomes, next).RunAll();
+    const auto run = [&](std::size_t i) {
+      LabRunOptions o = options;
+      o.start = starts[i];
+      return o;
+    };
+    FullModelLanes(run, starts.size(), false, outcomes, next, options).RunAll();
     return;
   }
   LabRunOptions o = options;
@@ -239,6 +299,17 @@ void RunOutcomesFrom(const LabRunOptions& options, std::span<const StartState> s
 void RunOutcomesFrom(const LabRunOptions& options, std::span<const StartState> starts, std::span<RunOutcome> outcomes) {
   std::atomic<std::size_t> next{0};
   RunOutcomesFrom(options, starts, outcomes, next);
+}
+
+void RunOutcomesOf(std::span<const LabRunOptions> runs, std::span<RunOutcome> outcomes,
+                   std::atomic<std::size_t>& next) {
+  assert(outcomes.size() == runs.size());
+  if (!runs.empty() && runs.front().model == ModelKind::Nonlinear) {
+    const auto run = [runs](std::size_t i) { return runs[i]; };
+    FullModelLanes(run, runs.size(), true, outcomes, next, runs.front()).RunAll();
+    return;
+  }
+  for (std::size_t run = next++; run < runs.size(); run = next++) outcomes[run] = RunOutcomeOf(runs[run]);
 }
 
 float ShapeForce(const LabRunOptions& options, float u) { return Shaped(options, u); }
@@ -256,8 +327,28 @@ void AdvanceGameTime(float& t) {
   for (int j = 1; j <= 4; ++j) t = t + c[static_cast<std::size_t>(j)] * core::kStepSeconds;
 }
 
+ModelParameters ScaledParameters(const ModelParameters& design, const ParameterFactors& f) {
+  ModelParameters p = design;
+  p.length1 = design.length1 * f.length1;
+  p.length2 = design.length2 * f.length2;
+  p.cartMass = design.cartMass * f.cartMass;
+  p.mass1 = design.mass1 * f.mass1;
+  p.mass2 = design.mass2 * f.mass2;
+  return p;
+}
+
+ModelParameters PendulumParameters(const LabRunOptions& options) {
+  return ScaledParameters(options.parameters, options.factors);
+}
+
+core::SimulationRecord DesignRecordOf(const LabRunOptions& options) {
+  LabRunOptions design = options;
+  design.factors = ParameterFactors{};
+  return ModelRecordOf(design);
+}
+
 core::SimulationRecord ModelRecordOf(const LabRunOptions& options) {
-  core::SimulationRecord r = WithParameters(core::SimulationRecord{}, options.parameters);
+  core::SimulationRecord r = WithParameters(core::SimulationRecord{}, PendulumParameters(options));
   r.initialPosition = static_cast<float>(options.start.position);
   r.initialVelocity = static_cast<float>(options.start.velocity);
   r.initialAngle1 = static_cast<float>(options.start.angle1);
@@ -271,8 +362,10 @@ bool OptionsAreValid(const LabRunOptions& o) {
   const StartState& s = o.start;
   const bool finiteStart = std::isfinite(s.position) && std::isfinite(s.velocity) && std::isfinite(s.angle1) &&
                            std::isfinite(s.rate1) && std::isfinite(s.angle2) && std::isfinite(s.rate2);
-  return ParametersAreValid(o.parameters) && finiteStart && o.gains.allFinite() && o.forceLimitKgp >= 0 &&
-         o.substeps >= 1;
+  const bool observerFinite =
+      std::all_of(o.observerGains.begin(), o.observerGains.end(), [](float m) { return std::isfinite(m); });
+  return ParametersAreValid(o.parameters) && ParametersAreValid(PendulumParameters(o)) && finiteStart &&
+         o.gains.allFinite() && o.forceLimitKgp >= 0 && o.substeps >= 1 && NoiseIsValid(o.noise) && observerFinite;
 }
 
 float TypedForceKgp(double kgp) {

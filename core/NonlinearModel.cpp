@@ -72,15 +72,41 @@ struct Constants {
   double inverseL1, m12OverL2, inverseL1Squared, inverseL1L2, m12OverM2L2Squared;
 };
 
+// The same for each of N lanes, each lane its own pendulum's.
+template <std::size_t N>
+struct LaneConstants {
+  explicit LaneConstants(const std::array<ModelParameters, N>& p) {
+    for (std::size_t i = 0; i < N; ++i) {
+      const Constants k(p[i]);
+      M[i] = k.M, m1[i] = k.m1, m2[i] = k.m2, m12[i] = k.m12, g[i] = k.g;
+      A[i] = k.A, B[i] = k.B, C[i] = k.C;
+      totalMass[i] = k.totalMass, cartAndMass1[i] = k.cartAndMass1, cartTimesMass1[i] = k.cartTimesMass1;
+      cartTimesMass2[i] = k.cartTimesMass2, mass1TimesBoth[i] = k.mass1TimesBoth;
+      inverseL1[i] = k.inverseL1, m12OverL2[i] = k.m12OverL2, inverseL1Squared[i] = k.inverseL1Squared;
+      inverseL1L2[i] = k.inverseL1L2, m12OverM2L2Squared[i] = k.m12OverM2L2Squared;
+    }
+  }
+  std::array<double, N> M, m1, m2, m12, g;
+  std::array<double, N> A, B, C;
+  std::array<double, N> totalMass, cartAndMass1, cartTimesMass1, cartTimesMass2, mass1TimesBoth;
+  std::array<double, N> inverseL1, m12OverL2, inverseL1Squared, inverseL1L2, m12OverM2L2Squared;
+};
+
+// A constant for lane i: the one of all lanes, or the lane's own.
+PALINDRETO_INLINE double Get(double value, std::size_t) { return value; }
+template <std::size_t N>
+PALINDRETO_INLINE double Get(const std::array<double, N>& values, std::size_t i) {
+  return values[i];
+}
+
 template <std::size_t N>
 using Block = std::array<std::array<double, N>, 6>;
 
 // f = x' for N states at once, lane by lane; every lane's operations are those of a lone state.
 // (The loops work on copies, which nothing else can change, so that they can be vectorised.)
-template <std::size_t N>
-PALINDRETO_INLINE void Derivatives(const Constants& constants, const Block<N>& x, const std::array<double, N>& u,
-                                   Block<N>& f) {
-  const Constants k = constants;
+template <std::size_t N, typename K>
+PALINDRETO_INLINE void Derivatives(const K& constants, const Block<N>& x, const std::array<double, N>& u, Block<N>& f) {
+  const K k = constants;
   std::array<double, N> sa, ca, sc, cc;
   for (std::size_t i = 0; i < N; ++i) {
     const SineCosine a = FastSineCosine(x[2][i]), c = FastSineCosine(x[4][i]);
@@ -105,17 +131,18 @@ PALINDRETO_INLINE void Derivatives(const Constants& constants, const Block<N>& x
     // sin(a - c) and cos(a - c)
     const double sd = sa[i] * cc[i] - ca[i] * sc[i], cd = ca[i] * cc[i] + sa[i] * sc[i];
     const double ar2 = ar[i] * ar[i], cr2 = cr[i] * cr[i];
-    const double r0 = force[i] + k.A * ar2 * sa[i] + k.B * cr2 * sc[i];
-    const double r1 = k.A * k.g * sa[i] - k.C * cr2 * sd;
-    const double r2 = k.B * k.g * sc[i] + k.C * ar2 * sd;
+    const double r0 = force[i] + Get(k.A, i) * ar2 * sa[i] + Get(k.B, i) * cr2 * sc[i];
+    const double r1 = Get(k.A, i) * Get(k.g, i) * sa[i] - Get(k.C, i) * cr2 * sd;
+    const double r2 = Get(k.B, i) * Get(k.g, i) * sc[i] + Get(k.C, i) * ar2 * sd;
     // The cofactors and the determinant, each divided by m2 l1^2 l2^2.
-    const double c00 = k.m1 + k.m2 * sd * sd;
-    const double c01 = (k.m2 * cc[i] * cd - k.m12 * ca[i]) * k.inverseL1;
-    const double c02 = (ca[i] * cd - cc[i]) * k.m12OverL2;
-    const double c11 = (k.cartAndMass1 + k.m2 * sc[i] * sc[i]) * k.inverseL1Squared;
-    const double c12 = (k.m12 * ca[i] * cc[i] - k.totalMass * cd) * k.inverseL1L2;
-    const double c22 = (k.M + k.m12 * sa[i] * sa[i]) * k.m12OverM2L2Squared;
-    const double det = k.cartTimesMass1 + k.cartTimesMass2 * sd * sd + k.mass1TimesBoth * sa[i] * sa[i];
+    const double c00 = Get(k.m1, i) + Get(k.m2, i) * sd * sd;
+    const double c01 = (Get(k.m2, i) * cc[i] * cd - Get(k.m12, i) * ca[i]) * Get(k.inverseL1, i);
+    const double c02 = (ca[i] * cd - cc[i]) * Get(k.m12OverL2, i);
+    const double c11 = (Get(k.cartAndMass1, i) + Get(k.m2, i) * sc[i] * sc[i]) * Get(k.inverseL1Squared, i);
+    const double c12 = (Get(k.m12, i) * ca[i] * cc[i] - Get(k.totalMass, i) * cd) * Get(k.inverseL1L2, i);
+    const double c22 = (Get(k.M, i) + Get(k.m12, i) * sa[i] * sa[i]) * Get(k.m12OverM2L2Squared, i);
+    const double det =
+        Get(k.cartTimesMass1, i) + Get(k.cartTimesMass2, i) * sd * sd + Get(k.mass1TimesBoth, i) * sa[i] * sa[i];
     const double inverse = 1 / det;
     cart[i] = (c00 * r0 + c01 * r1 + c02 * r2) * inverse;
     rod1[i] = (c01 * r0 + c11 * r1 + c12 * r2) * inverse;
@@ -130,11 +157,9 @@ PALINDRETO_INLINE void Derivatives(const Constants& constants, const Block<N>& x
 }
 
 // The classical Runge-Kutta steps for N states at once, in the order of Rk4Advance's formulas.
-template <std::size_t N>
-PALINDRETO_INLINE void Advance(const ModelParameters& p, Block<N>& x, const std::array<double, N>& u, double seconds,
-                               int substeps) {
+template <std::size_t N, typename K>
+PALINDRETO_INLINE void Advance(const K& k, Block<N>& x, const std::array<double, N>& u, double seconds, int substeps) {
   assert(substeps >= 1);
-  const Constants k(p);
   const double h = seconds / substeps, halfH = h / 2, sixthH = h / 6;
   Block<N> k1, k2, k3, k4, y;
   for (int step = 0; step < substeps; ++step) {
@@ -191,7 +216,7 @@ double Energy(const ModelParameters& p, const Vector6& x) {
 
 void Rk4Advance(const ModelParameters& p, Vector6& x, double u, double seconds, int substeps) {
   Block<1> block = OneLane(x);
-  Advance(p, block, {u}, seconds, substeps);
+  Advance(Constants(p), block, {u}, seconds, substeps);
   x = FromOneLane(block);
 }
 
@@ -201,7 +226,12 @@ void AdvanceCheck(const ModelParameters& p, Vector6& x, double u) {
 
 PALINDRETO_VECTOR_CLONES
 void Rk4AdvanceLanes(const ModelParameters& p, LaneStates& x, const Lanes& u, double seconds, int substeps) {
-  Advance(p, x, u, seconds, substeps);
+  Advance(Constants(p), x, u, seconds, substeps);
+}
+
+PALINDRETO_VECTOR_CLONES
+void Rk4AdvanceLanes(const LaneParameters& p, LaneStates& x, const Lanes& u, double seconds, int substeps) {
+  Advance(LaneConstants<kLanes>(p), x, u, seconds, substeps);
 }
 
 }  // namespace core::lab

@@ -49,5 +49,8 @@ inline constexpr int kLanes = 8;
 using Lanes = std::array<double, kLanes>;
 using LaneStates = std::array<Lanes, 6>;
 void Rk4AdvanceLanes(const ModelParameters& p, LaneStates& x, const Lanes& u, double seconds, int substeps);
+// The same with a pendulum for each lane, such as the cells of a map over its parameters.
+using LaneParameters = std::array<ModelParameters, kLanes>;
+void Rk4AdvanceLanes(const LaneParameters& p, LaneStates& x, const Lanes& u, double seconds, int substeps);
 
 }  // namespace core::lab

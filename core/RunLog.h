@@ -2,6 +2,7 @@
 // whoever keeps, replays or checks runs. A run given none does exactly what it always does.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct CheckEntry {
   bool hasForce = false;  // false at the last check of a run that ended stabilised or fallen
   float forceN = 0;       // the force for the next step, N (at the time limit asked for, never applied)
   std::string typedKgp;   // in a game, the text the player typed (kilograms-force), code page 437
+  // In a laboratory run with an observer, at the checks where the law acted: the sensors'
+  // measurements of x1, x3, x5 and the estimate of the state.
+  bool observed = false;
+  std::array<float, 3> measured{};
+  State estimate{};
+  float disturbanceN = 0;  // in a run with a random force, the one added over the next step, N
 };
 
 struct RunLog {

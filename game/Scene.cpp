@@ -143,6 +143,37 @@ void RedrawScene(pc::Pc& pc, Scene& scene, float previousX1, const core::State& 
   DrawRodsAndSpheres(pc, scene, x);
 }
 
+namespace {
+
+constexpr int kOutlineHalf = 3;  // the square around an outline's sphere: 7 x 7 pixels
+
+void StrokeOutline(pc::Pc& pc, const Outline& o, int colour) {
+  pc.Line(Nearest(o.cartX), kHingeY, Nearest(o.s1x), Nearest(o.s1y), colour);
+  pc.LineTo(Nearest(o.s2x), Nearest(o.s2y), colour);
+  for (const auto& [cx, cy] : {std::pair{o.s1x, o.s1y}, std::pair{o.s2x, o.s2y}}) {
+    pc.Box(Nearest(cx) - kOutlineHalf, Nearest(cy) - kOutlineHalf, Nearest(cx) + kOutlineHalf,
+           Nearest(cy) + kOutlineHalf, colour);
+  }
+}
+
+}  // namespace
+
+void DrawOutline(pc::Pc& pc, const Scene& scene, Outline& outline, const core::State& x) {
+  outline.cartX = scene.pixelsPerMetre * x[1] + 160;
+  outline.s1x = outline.cartX + kRodPixels * std::sin(x[3]);
+  outline.s1y = kHingeY - kRodPixels * std::cos(x[3]);
+  outline.s2x = outline.s1x + kRodPixels * std::sin(x[5]);
+  outline.s2y = outline.s1y - kRodPixels * std::cos(x[5]);
+  StrokeOutline(pc, outline, kBrown);
+  outline.drawn = true;
+}
+
+void EraseOutline(pc::Pc& pc, Outline& outline) {
+  if (!outline.drawn) return;
+  StrokeOutline(pc, outline, kRed);
+  outline.drawn = false;
+}
+
 void ShowGauges(pc::Pc& pc, Scene& scene, float previousX3, float previousX5, const core::State& x) {
   // The gauges go to the side away from the cart.
   const bool cartRight = x[1] > 0;

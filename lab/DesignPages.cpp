@@ -144,6 +144,12 @@ std::string RefusalWords(core::lab::DesignRefusal refusal) {
       return texts::String(texts::Msg::LabRefusalImaginaryAxis);
     case DesignRefusal::UnitCircleEigenvalue:
       return texts::String(texts::Msg::LabRefusalUnitCircle);
+    case DesignRefusal::NotObservable:
+      return texts::String(texts::Msg::LabRefusalNotObservable);
+    case DesignRefusal::NoMeasurementNoise:
+      return texts::String(texts::Msg::LabRefusalNoMeasurementNoise);
+    case DesignRefusal::NoProcessNoise:
+      return texts::String(texts::Msg::LabRefusalNoProcessNoise);
   }
   return {};
 }

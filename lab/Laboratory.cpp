@@ -6,6 +6,7 @@
 #include "game/GameLoop.h"
 #include "game/Pages.h"
 #include "lab/Input.h"
+#include "lab/ObserverPage.h"
 #include "lab/Page.h"
 #include "lab/PlotPage.h"
 #include "lab/PolePlane.h"
@@ -29,14 +30,16 @@ enum Choice {
   kReview = 7,
   kPlane = 8,
   kMap = 9,
+  kObserver = 10,
+  kPendulum = 11,
 };
 
 [[gnu::noinline]] void ShowMenu(pc::Pc& pc, const LabState& state) {
   StartPage(pc, texts::Text(texts::Msg::LabTitle));
   int row = 3;
   for (std::string_view line : game::LinesOf(texts::Text(texts::Msg::LabIntro))) Say(pc, row++, 1, line);
-  // The ten entries, 1 to 9 and 0, from row 7.
-  row = 7;
+  // The twelve entries, 1 to 11 and 0, from row 6.
+  row = 6;
   for (std::string_view line : game::LinesOf(texts::Text(texts::Msg::LabMenu))) Say(pc, row++, 1, line, kValueColour);
   Say(pc, 18, 2, texts::Format(texts::Msg::LabMenuLaw, {LawWords(state.lawName)}));
   ShowGains(pc, 19, state.gains);
@@ -46,7 +49,17 @@ enum Choice {
 // the map again after its plot unless M there asks for the menu.
 void ShowRecoveryMapOfLaw(pc::Pc& pc, LabState& state, const LabServices& services) {
   MapChoices choices{state.trial.model, state.trial.trackLimit};
-  ShowRecoveryMap(pc, state.parameters, state.gains, choices, [&](const core::lab::LabRunOptions& options) {
+  // The law on the state or on its estimate, on the design's pendulum or another: the trial's;
+  // the force's limits are the map's own (none).
+  const core::lab::LabRunOptions trial = OptionsOf(state);
+  core::lab::LabRunOptions run;
+  run.parameters = trial.parameters;
+  run.gains = trial.gains;
+  run.factors = trial.factors;
+  run.observed = trial.observed;
+  run.observerGains = trial.observerGains;
+  run.noise = trial.noise;
+  ShowRecoveryMap(pc, run, choices, [&](const core::lab::LabRunOptions& options) {
     return !IsBack(RunAndShow(pc, state, services, options, texts::Text(texts::Msg::LabMenuOrMap)));
   });
   state.trial.model = choices.model;
@@ -102,6 +115,12 @@ core::lab::LabRunOptions OptionsOf(const LabState& state) {
   options.roundAsTyped = state.trial.roundAsTyped;
   options.delayOneCheck = state.trial.delayOneCheck;
   options.trackLimit = state.trial.trackLimit;
+  options.factors = state.trial.factors;
+  options.noise = state.observer.noise;
+  if (state.observer.on) {
+    options.observed = true;
+    options.observerGains = core::lab::ToGameObserverGains(state.observer.gains);
+  }
   return options;
 }
 
@@ -113,7 +132,7 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
     ShowMenu(pc, state);
     if (!message.empty()) SayMessage(pc, message);
     message.clear();
-    const auto choice = AskChoice(pc, texts::Text(texts::Msg::LabChoice), 0, 9);
+    const auto choice = AskChoice(pc, texts::Text(texts::Msg::LabChoice), 0, 11);
     if (!choice) continue;  // "M" on the menu: the menu again
     switch (*choice) {
       case kEnd:
@@ -149,6 +168,12 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
         break;
       case kMap:
         ShowRecoveryMapOfLaw(pc, state, services);
+        break;
+      case kObserver:
+        ShowObserverPage(pc, state, services);
+        break;
+      case kPendulum:
+        ChangePendulum(pc, state, services);
         break;
       default:
         break;

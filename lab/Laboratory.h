@@ -11,6 +11,8 @@
 #include "core/LabRun.h"
 #include "core/LinearModel.h"
 #include "core/Lqr.h"
+#include "core/Observer.h"
+#include "core/ParameterMap.h"
 #include "core/Sampled.h"
 #include "lab/PolePlane.h"
 #include "platform/Pc.h"
@@ -36,10 +38,25 @@ struct TrialSettings {
   bool roundAsTyped = false;
   bool delayOneCheck = false;
   bool trackLimit = true;  // a cart beyond 0.72 m falls, as in a game
+  // The pendulum the law is tried on: the design's times these factors.
+  core::lab::ParameterFactors factors;
 };
 
 // The lesson's six poles, -4.8 to -5.3.
 core::lab::Poles LessonPoles();
+
+// How the law sees the pendulum: the state itself, or an observer's estimate from the sensors.
+struct ObserverSettings {
+  bool on = false;        // the law on the observer's estimate
+  bool kalman = false;    // a steady-state Kalman filter; else Luenberger's, by the poles
+  bool polesInZ = false;  // Luenberger's poles typed in z; else in s
+  // Twice the lesson's: the estimate settles twice as fast as the law.
+  core::lab::Poles sPoles = {{{-9.6, 0}, {-9.8, 0}, {-10, 0}, {-10.2, 0}, {-10.4, 0}, {-10.6, 0}}};
+  core::lab::Poles zPoles = core::lab::MapPolesToZ(sPoles);
+  double accelerationWeight = core::lab::kDefaultAccelerationWeight;
+  core::lab::NoiseSettings noise;  // the sensors' deviations, a random force, the seed
+  core::lab::ObserverGains gains = core::lab::ObserverGains::Zero();  // designed last
+};
 
 // How the poles of a design are asked: in s (the eigenvalues of A + bk'), in z (those of the
 // loop sampled every 0.05 s, Ad + bd k'), or in s and placed in z as z = e^(sT).
@@ -58,7 +75,9 @@ struct LabState {
   bool lawInZ = false;           // the law was designed on the sampled loop: its poles are drawn in z
   core::lab::LqrWeights weights = core::lab::DefaultLqrWeights();
   TrialSettings trial;
-  std::optional<records::RunRecord> lastRun;  // the last run, for the plot page
+  ObserverSettings observer;
+  core::lab::ParameterMapSettings parameterMap;  // the map of robustness asked last
+  std::optional<records::RunRecord> lastRun;     // the last run, for the plot page
 };
 
 // The largest gain a law may have: what "Scrivi i guadagni" accepts, and what the pages show in
@@ -86,5 +105,8 @@ void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains);
 void DesignByPoles(pc::Pc& pc, LabState& state, const LabServices& services);
 void DesignLqr(pc::Pc& pc, LabState& state, const LabServices& services);
 void TypeGains(pc::Pc& pc, LabState& state, const LabServices& services);
+// "Pendolo diverso dal progetto": the factors of the pendulum the law is tried on, then a trial
+// or the map of robustness over two of them.
+void ChangePendulum(pc::Pc& pc, LabState& state, const LabServices& services);
 
 }  // namespace lab

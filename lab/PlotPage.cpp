@@ -180,11 +180,17 @@ void DrawTimeAxis(pc::Pc& pc, const records::TimeAxis& axis) {
 }
 
 // The legend: a sample of each line and its words.
-void DrawLegend(pc::Pc& pc, const records::RunRecord& record, const std::optional<records::PlottedLaw>& law) {
+void DrawLegend(pc::Pc& pc, const records::RunRecord& record, const std::optional<records::PlottedLaw>& law,
+                bool estimate) {
   const int y = (kLegendRow - 1) * 8 + 4;
   pc.Line(1, y, kLegendSample * 8 - 2, y, kCurveColour);
   const std::string_view applied = records::AppliedForceLegend(record);
   Text(pc, kLegendRow, kLegendSample + 2, applied);
+  if (estimate) {
+    const int column = kLegendSample + 2 + static_cast<int>(applied.size()) + 2;
+    pc.Line((column - 1) * 8 + 1, y, (column - 1 + kLegendSample) * 8 - 2, y, kEstimateColour);
+    Text(pc, kLegendRow, column + kLegendSample + 1, records::EstimateLegend());
+  }
   if (!law) return;
   const int column = kLegendSample + 2 + static_cast<int>(applied.size()) + 2;
   StepPath sample(pc, kLawColour, true);
@@ -217,7 +223,9 @@ void ShowPlot(pc::Pc& pc, const records::RunRecord& record) {
   Text(pc, 1, 1, Title(record));
   const records::TimeAxis axis = plot::TimeAxisOf(record);
   const double span = axis.span;
-  const std::optional<records::PlottedLaw> law = records::PlottedLawOf(record);
+  const bool estimate = records::HasEstimate(record);
+  // On an estimate, the force applied is the law's on it: the estimate is drawn instead.
+  const std::optional<records::PlottedLaw> law = estimate ? std::nullopt : records::PlottedLawOf(record);
   for (int strip = 0; strip < kStrips; ++strip) {
     const double scale = StripScale(record, strip);
     pc.Box(kFrameLeftX, FrameTop(strip), kFrameRightX, FrameBottom(strip), kFrameColour);
@@ -227,6 +235,16 @@ void ShowPlot(pc::Pc& pc, const records::RunRecord& record) {
     Text(pc, row + 1, 1, ScaleText(scale, '+'));
     Text(pc, row + 4, 1, ScaleText(scale, '-'));
     if (strip < 3) {
+      // The estimate first, so that the state's curve covers it where the two are the same.
+      const core::CheckEntry* before = nullptr;
+      for (const core::CheckEntry& check : record.checks) {
+        if (!check.observed) continue;
+        if (before != nullptr) {
+          pc.Line(XOf(before->t, span), YOf(strip, records::EstimateStripValue(strip, *before), scale),
+                  XOf(check.t, span), YOf(strip, records::EstimateStripValue(strip, check), scale), kEstimateColour);
+        }
+        before = &check;
+      }
       for (std::size_t i = 1; i < record.checks.size(); ++i) {
         const core::CheckEntry& a = record.checks[i - 1];
         const core::CheckEntry& b = record.checks[i];
@@ -261,7 +279,7 @@ void ShowPlot(pc::Pc& pc, const records::RunRecord& record) {
     }
   }
   DrawTimeAxis(pc, axis);
-  DrawLegend(pc, record, law);
+  DrawLegend(pc, record, law, estimate);
 }
 
 std::string WaitOnPlot(pc::Pc& pc, std::string_view hintUtf8) {

@@ -1,6 +1,7 @@
 // The plot page: a run on the graphics screen, the cart's position, the two rods' angles and the
 // force against time in four strips, each named in words with its unit and with its scale, on a
-// time axis of round ticks; the law's force dashed where there is one. It shows what the SVG
+// time axis of round ticks; the law's force dashed where there is one, or the estimate of an
+// observer the law saw, in red under the state's curves. It shows what the SVG
 // picture of --plot shows.
 #pragma once
 
@@ -24,6 +25,7 @@ inline constexpr int kHalfHeight = 13;                // pixels from the zero li
 inline constexpr int kMaxTimeTicks = 10;              // as in the SVG picture
 inline constexpr int kCurveColour = 1;                // green in palette 0
 inline constexpr int kLawColour = 2;                  // red, dashed
+inline constexpr int kEstimateColour = 2;             // red: an observer's estimate, under the state
 inline constexpr int kFrameColour = 3;                // brown, as the text
 
 // The text row of a strip's words, and of the numbers of the time axis.

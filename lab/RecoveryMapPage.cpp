@@ -811,9 +811,16 @@ int OutcomePixel(const core::lab::RunOutcome& outcome, int x, int y) {
 
 void ShowRecoveryMap(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains,
                      MapChoices& choices, const CellRunner& runCell, int threads) {
+  core::lab::LabRunOptions run;
+  run.parameters = parameters;
+  run.gains = gains;
+  ShowRecoveryMap(pc, run, choices, runCell, threads);
+}
+
+void ShowRecoveryMap(pc::Pc& pc, const core::lab::LabRunOptions& run, MapChoices& choices, const CellRunner& runCell,
+                     int threads) {
   RecoveryMapSettings settings;
-  settings.run.parameters = parameters;
-  settings.run.gains = gains;
+  settings.run = run;
   settings.columns = kMapColumns;
   settings.rows = kMapRows;
   if (!core::lab::OptionsAreValid(settings.run)) {

@@ -30,6 +30,10 @@ using CellRunner = std::function<bool(const core::lab::LabRunOptions&)>;
 // build without threads); the map is the same whatever they are.
 void ShowRecoveryMap(pc::Pc& pc, const core::lab::ModelParameters& parameters, const core::lab::Vector6& gains,
                      MapChoices& choices, const CellRunner& runCell, int threads = 0);
+// The same for runs with these options but the start, the model and the track's limit: the
+// law on an observer's estimate, with a random force, on a pendulum other than the design's.
+void ShowRecoveryMap(pc::Pc& pc, const core::lab::LabRunOptions& run, MapChoices& choices, const CellRunner& runCell,
+                     int threads = 0);
 
 // The grid of the map and where it lies on the graphics screen: 256 x 144 pixels, a cell of 4 x 3
 // pixels (about square on the screen), rod 1 across, rod 2 up from its first row at the bottom.

@@ -138,6 +138,11 @@ void Train(pc::Pc& pc, LabState& state, const LabServices& services) {
   options.roundAsTyped = false;
   options.delayOneCheck = false;
   options.trackLimit = true;
+  // The game's own pendulum, its state itself and no random force: the observer's and the other
+  // pendulum's settings are the trial's.
+  options.factors = core::lab::ParameterFactors{};
+  options.observed = false;
+  options.noise = core::lab::NoiseSettings{};
 
   core::RunLog log;
   PlayTraining(pc, options, log);

@@ -10,6 +10,7 @@
 #include "lab/Input.h"
 #include "lab/Page.h"
 #include "lab/PlotPage.h"
+#include "records/LabRecord.h"
 #include "records/Replay.h"
 #include "texts/Texts.h"
 
@@ -65,6 +66,17 @@ namespace {
   ShowTrialSettings(pc, kSettingsRow, s, kSettings);
 }
 
+// A pendulum's lengths (m) and masses (kg) in columns of six under "l1 l2 M m1 m2".
+std::string ParametersRow(std::string label, const core::SimulationRecord& r) {
+  label.resize(9, ' ');
+  for (const float value : {r.length1, r.length2, r.cartMass, r.mass1, r.mass2}) {
+    std::string text = Fitted(value, 5, 4);
+    text.resize(6, ' ');
+    label += text;
+  }
+  return label;
+}
+
 // The conditions of the run as lines of the outcome page.
 std::vector<std::string> ConditionLines(const records::RunRecord& record) {
   std::vector<std::string> lines;
@@ -81,6 +93,29 @@ std::vector<std::string> ConditionLines(const records::RunRecord& record) {
     if (record.lab->delayOneCheck) lines.push_back(texts::String(texts::Msg::LabRunDelayed));
     lines.push_back(record.lab->trackLimit ? texts::Format(texts::Msg::LabRunTrack, {TrackLimitText()})
                                            : texts::String(texts::Msg::LabRunNoTrack));
+  }
+  if (record.design) {
+    lines.push_back("         l1    l2    M     m1    m2");
+    lines.push_back(ParametersRow("Progetto", *record.design));
+    lines.push_back(ParametersRow("Pendolo", record.model));
+  }
+  if (record.sensing) {
+    const records::SensingConditions& s = *record.sensing;
+    const std::string seed = "seme " + std::to_string(s.seed);
+    if (s.observer) {
+      const records::ObserverConditions& o = *s.observer;
+      lines.push_back(std::string("Stima: ") +
+                      (o.kalman     ? "Kalman"
+                       : o.polesInZ ? "poli in z"
+                                    : "poli in s") +
+                      ", " + seed);
+      std::string noise = "Rumore " + Short(s.positionMetres * 1000.0) + " mm, " + Short(s.angle1Degrees) +
+                          "\xc2\xb0, " + Short(s.angle2Degrees) + "\xc2\xb0";
+      if (s.disturbanceKgp != 0) noise += "; forza " + Short(s.disturbanceKgp) + " kgp";
+      lines.push_back(noise);
+    } else {
+      lines.push_back("Forza casuale " + Short(s.disturbanceKgp) + " kgp, " + seed);
+    }
   }
   return lines;
 }
@@ -99,45 +134,19 @@ void KeepRecord(const LabServices& services, const records::RunRecord& record) {
 }
 
 records::RunRecord RecordOfLabRun(const core::lab::LabRun& run, const core::lab::LabRunOptions& options,
-                                  const records::DateTime& when) {
-  records::RunRecord record;
-  record.version = PALINDRETO_VERSION;
-  record.when = when;
-  record.mode = records::Mode::Lab;
-  core::SimulationRecord model = core::lab::ModelRecordOf(options);
-  model.runMode = records::RunModeOf(records::Mode::Lab);
-  model.feedbackGains = core::lab::ToGameGains(options.gains);
-  record.model = model;
-  record.hasGains = true;
-  records::LabConditions lab;
-  lab.fullModel = options.model == core::lab::ModelKind::Nonlinear;
-  if (std::isfinite(options.forceLimitKgp)) lab.forceLimitKgp = static_cast<float>(options.forceLimitKgp);
-  lab.roundAsTyped = options.roundAsTyped;
-  lab.delayOneCheck = options.delayOneCheck;
-  lab.trackLimit = options.trackLimit;
-  record.lab = lab;
-  record.end = run.outcome.end;
-  record.fall = run.outcome.end == core::RunEnd::Fallen ? run.outcome.fall : core::FallTest::None;
-  record.hundredthsCount = 5 * run.outcome.checks;
-  const std::size_t count = run.samples.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const core::lab::LabSample& sample = run.samples[i];
-    core::CheckEntry check;
-    check.number = static_cast<int>(i) + 1;
-    check.t = static_cast<float>(sample.t);
-    check.x = core::lab::ToGameVector(sample.x);
-    const bool last = i + 1 == count;
-    check.hasForce = !last || run.outcome.end == core::RunEnd::TimeLimit;
-    check.forceN = static_cast<float>(sample.force);
-    if (last && check.hasForce) {
-      // At the time limit the law still asks for a force, within the limit, never applied.
-      core::lab::LabRunOptions asked = options;
-      asked.roundAsTyped = false;
-      check.forceN = core::lab::ShapeForce(asked, core::ControlLaw(model.feedbackGains, check.x));
+                                  const records::DateTime& when, const ObserverSettings& observer) {
+  std::optional<records::ObserverConditions> conditions;
+  if (options.observed) {
+    records::ObserverConditions& c = conditions.emplace();
+    c.kalman = observer.kalman;
+    c.polesInZ = observer.polesInZ;
+    if (!c.kalman) {
+      const core::lab::Poles& poles = observer.polesInZ ? observer.zPoles : observer.sPoles;
+      for (std::size_t i = 0; i < poles.size(); ++i) c.poles[i] = std::complex<float>(poles[i]);
     }
-    record.checks.push_back(check);
+    if (c.kalman) c.accelerationWeight = static_cast<float>(observer.accelerationWeight);
   }
-  return record;
+  return records::RecordOfLabRun(run, options, PALINDRETO_VERSION, when, conditions);
 }
 
 RunFigures FiguresOf(const records::RunRecord& record) {
@@ -163,8 +172,11 @@ namespace {
     ShowGains(pc, row + 1, core::lab::FromGameGains(record.model.feedbackGains));
     row += 4;
   }
-  for (const std::string& line : ConditionLines(record)) Say(pc, row++, 2, line);
-  row += 1;
+  const std::vector<std::string> conditions = ConditionLines(record);
+  // Many conditions (a pendulum other than the design's, an observer) leave out the blank rows.
+  const int gap = conditions.size() > 7 ? 0 : 1;
+  for (const std::string& line : conditions) Say(pc, row++, 2, line);
+  row += gap;
   if (record.end == core::RunEnd::Stabilised) {
     SayCentred(pc, row, texts::Text(texts::Msg::LabStabilised), kTitleColour);
   } else if (record.end == core::RunEnd::Fallen && record.fall == core::FallTest::Track) {
@@ -178,6 +190,7 @@ namespace {
   }
   SayCentred(pc, row + 1, AtTime(record), kTitleColour);
   const RunFigures figures = FiguresOf(record);
+  row += gap - 1;
   Say(pc, row + 3, 2,
       texts::Format(texts::Msg::LabLargestForce, {Fitted(figures.largestForceN / core::kNewtonsPerKilogramForce, 6),
                                                   Fitted(figures.largestForceN, 6)}));
@@ -200,7 +213,8 @@ void ShowOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string
 std::string RunAndShow(pc::Pc& pc, LabState& state, const LabServices& services,
                        const core::lab::LabRunOptions& options, std::string_view plotHintUtf8) {
   const core::lab::LabRun run = core::lab::RunLaw(options);
-  records::RunRecord record = RecordOfLabRun(run, options, services.now ? services.now() : records::DateTime{});
+  records::RunRecord record =
+      RecordOfLabRun(run, options, services.now ? services.now() : records::DateTime{}, state.observer);
   record.lab->kind = records::LabRunKind::Trial;
   record.lab->law = state.lawName;
   KeepRecord(services, record);
@@ -222,6 +236,13 @@ void TryLaw(pc::Pc& pc, LabState& state, const LabServices& services) {
   int row = 15;
   const std::string help = texts::Format(texts::Msg::LabTrialHelp, {TrackLimitText()});
   for (std::string_view line : game::LinesOf(help)) Say(pc, row++, 1, line);
+  // How the law sees the pendulum, and which pendulum: the observer's and the other pendulum's pages.
+  std::string seen = state.observer.on
+                         ? texts::String(state.observer.kalman ? texts::Msg::LabSeenKalman : texts::Msg::LabSeenPoles)
+                         : "";
+  if (!state.trial.factors.AllOne())
+    seen += texts::Text(seen.empty() ? texts::Msg::LabSeenOther : texts::Msg::LabSeenOtherToo);
+  if (!seen.empty()) Say(pc, 14, 2, seen, kValueColour);
   TrialSettings s = state.trial;
   ShowSettings(pc, s);
   const auto model =

@@ -27,9 +27,10 @@ void TryLaw(pc::Pc& pc, LabState& state, const LabServices& services);
 std::string RunAndShow(pc::Pc& pc, LabState& state, const LabServices& services,
                        const core::lab::LabRunOptions& options, std::string_view plotHintUtf8 = {});
 
-// The record of a run of the law: mode laboratorio, the gains, the conditions, every check.
+// The record of a run of the law: mode laboratorio, the gains, the conditions, every check; with
+// an observer, how it was designed (the settings' kind, poles or weight).
 records::RunRecord RecordOfLabRun(const core::lab::LabRun& run, const core::lab::LabRunOptions& options,
-                                  const records::DateTime& when);
+                                  const records::DateTime& when, const ObserverSettings& observer = {});
 
 // The largest force applied (N) and the cart's largest distance from the centre (m) in a run.
 struct RunFigures {

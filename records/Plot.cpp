@@ -199,6 +199,18 @@ double LawKgp(const PlottedLaw& law, const core::CheckEntry& check) {
   return core::ControlLaw(law.gains, check.x) / core::kNewtonsPerKilogramForce;
 }
 
+double EstimateStripValue(int strip, const core::CheckEntry& check) {
+  core::CheckEntry estimate;
+  estimate.x = check.estimate;
+  return StripValue(strip, estimate);
+}
+
+bool HasEstimate(const RunRecord& record) {
+  return std::any_of(record.checks.begin(), record.checks.end(), [](const core::CheckEntry& c) { return c.observed; });
+}
+
+std::string_view EstimateLegend() { return texts::Text(texts::Msg::PlotEstimate); }
+
 std::string_view AppliedForceLegend(const RunRecord& record) {
   const bool typed = record.mode == Mode::Game || (!record.checks.empty() && !record.checks.front().typedKgp.empty());
   return texts::Text(typed ? texts::Msg::PlotTypedForce : texts::Msg::PlotAppliedForce);
@@ -210,7 +222,9 @@ std::string PlotSvg(const RunRecord& record) {
   // The time axis runs to the first round time at or after the end.
   const TimeAxis time = TimeAxisOf(endT, 10);
   const double spanT = time.span;
-  const std::optional<PlottedLaw> plottedLaw = PlottedLawOf(record);
+  // On an observer's estimate, the force applied is the law's on it: the estimate is drawn instead.
+  const bool estimated = HasEstimate(record);
+  const std::optional<PlottedLaw> plottedLaw = estimated ? std::nullopt : PlottedLawOf(record);
 
   Strip position{StripLabel(0), {}};
   Strip rod1{StripLabel(1), {}};
@@ -221,7 +235,14 @@ std::string PlotSvg(const RunRecord& record) {
   Curve a2{{}, "stroke=\"#1b3f8b\" stroke-width=\"2\""};
   Curve applied{{}, "stroke=\"#000000\" stroke-width=\"2\""};
   Curve law{{}, "stroke=\"#e07000\" stroke-width=\"1.6\" stroke-dasharray=\"7,4\""};
+  constexpr const char* kEstimateStyle = "stroke=\"#e07000\" stroke-width=\"1.2\"";
+  Curve e1{{}, kEstimateStyle}, b1{{}, kEstimateStyle}, b2{{}, kEstimateStyle};
   for (const core::CheckEntry& check : checks) {
+    if (check.observed) {
+      e1.points.push_back({check.t, EstimateStripValue(0, check)});
+      b1.points.push_back({check.t, EstimateStripValue(1, check)});
+      b2.points.push_back({check.t, EstimateStripValue(2, check)});
+    }
     x1.points.push_back({check.t, StripValue(0, check)});
     a1.points.push_back({check.t, StripValue(1, check)});
     a2.points.push_back({check.t, StripValue(2, check)});
@@ -239,6 +260,12 @@ std::string PlotSvg(const RunRecord& record) {
   position.curves.push_back(std::move(x1));
   rod1.curves.push_back(std::move(a1));
   rod2.curves.push_back(std::move(a2));
+  // The estimate thin over the state, so that both show where they are the same.
+  if (estimated) {
+    position.curves.push_back(std::move(e1));
+    rod1.curves.push_back(std::move(b1));
+    rod2.curves.push_back(std::move(b2));
+  }
   // The law's dashes over the player's line, so that both show where they are the same.
   force.curves.push_back(std::move(applied));
   if (plottedLaw) force.curves.push_back(std::move(law));
@@ -324,6 +351,12 @@ std::string PlotSvg(const RunRecord& record) {
   const double legendX = kLeft + plotWidth - 360;
   svg.Line(legendX, legendY - 4, legendX + 30, legendY - 4, "stroke=\"#000000\" stroke-width=\"2\"");
   svg.Text(legendX + 36, legendY, AppliedForceLegend(record));
+  if (estimated) {
+    // The estimate's legend above the first strip, at its right end.
+    const double estimateX = kLeft + plotWidth - 120, estimateY = kTop - 8;
+    svg.Line(estimateX, estimateY - 4, estimateX + 30, estimateY - 4, kEstimateStyle);
+    svg.Text(estimateX + 36, estimateY, EstimateLegend());
+  }
   if (plottedLaw) {
     svg.Line(legendX + 160, legendY - 4, legendX + 190, legendY - 4,
              "stroke=\"#e07000\" stroke-width=\"1.6\" stroke-dasharray=\"7,4\"");

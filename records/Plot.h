@@ -26,6 +26,12 @@ std::string_view StripLabel(int strip);
 std::string_view TimeLabel();
 // The value a strip shows at a check: x1 in m, x3 and x5 in degrees, the force in kgp.
 double StripValue(int strip, const core::CheckEntry& check);
+// The same of the observer's estimate at a check where the law saw one (strips 0 to 2).
+double EstimateStripValue(int strip, const core::CheckEntry& check);
+// Whether a law saw an observer's estimate at any check of the record.
+bool HasEstimate(const RunRecord& record);
+// The estimate's legend: "stima".
+std::string_view EstimateLegend();
 
 // The time axis: a tick at every multiple of step (1, 2 or 5 times a power of ten, so that there
 // are at most maxTicks of them), from 0 to span, the first tick at or after the run's end.

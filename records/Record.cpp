@@ -84,6 +84,16 @@ std::string_view FallReason(core::FallTest fall) {
   return {};
 }
 
+core::lab::NoiseSettings SensingConditions::Noise() const {
+  core::lab::NoiseSettings n;
+  n.positionMetres = positionMetres;
+  n.angle1Degrees = angle1Degrees;
+  n.angle2Degrees = angle2Degrees;
+  n.disturbanceKgp = disturbanceKgp;
+  n.seed = seed;
+  return n;
+}
+
 std::string RunTitle(const RunRecord& record) {
   // The mode's name in the player's language; the record's file keeps its own word for it.
   texts::Msg name = texts::Msg::RecordsModeGame;

@@ -2,6 +2,9 @@
 // start, the law's gains, the outcome with its hundredths and points, and every check.
 #pragma once
 
+#include <array>
+#include <complex>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -11,6 +14,7 @@
 
 #include "core/Model.h"
 #include "core/RunLog.h"
+#include "core/Sensing.h"
 
 namespace records {
 
@@ -52,6 +56,33 @@ struct LabConditions {
   bool LawAsIs() const { return !forceLimitKgp && !roundAsTyped && !delayOneCheck; }
 };
 
+// How a laboratory run's law saw the pendulum when it did not see its whole state: an observer's
+// estimate from the sensors' y = (x1, x3, x5).
+struct ObserverConditions {
+  bool kalman = false;  // a steady-state Kalman filter; else Luenberger's, by the poles below
+  // Luenberger's: the six poles asked, in s or in z.
+  bool polesInZ = false;
+  std::array<std::complex<float>, 6> poles{};
+  float accelerationWeight = 0;          // the Kalman filter's, m/s^2 and rad/s^2
+  core::lab::GameObserverGains gains{};  // M, as the run held it
+  bool operator==(const ObserverConditions&) const = default;
+};
+
+// The sensors' noise and a random force of a laboratory run, and the seed that drew them: the
+// same seed gives the same run.
+struct SensingConditions {
+  std::optional<ObserverConditions> observer;  // the law on its estimate; none: on the state
+  // The sensors' standard deviations (with an observer): m, degrees, degrees.
+  float positionMetres = 0;
+  float angle1Degrees = 0;
+  float angle2Degrees = 0;
+  float disturbanceKgp = 0;  // the random force's, kgp
+  std::uint64_t seed = 0;
+  bool operator==(const SensingConditions&) const = default;
+  // The noise as a run takes it.
+  core::lab::NoiseSettings Noise() const;
+};
+
 // Where the items of a record stood in the file it was read from, for messages that name a line:
 // line numbers from 1; none for a record made in memory.
 struct RecordLines {
@@ -72,7 +103,13 @@ struct RunRecord {
   std::optional<float> points;           // in a game
   std::vector<core::CheckEntry> checks;  // typedKgp in UTF-8
   std::optional<LabConditions> lab;      // in a laboratory run
-  RecordLines lines;                     // in a record read from a file
+  // In a laboratory run with sensors or a random force: what they were, and at each check the
+  // measurements, the estimate and the force (CheckEntry).
+  std::optional<SensingConditions> sensing;
+  // In a laboratory run on a pendulum other than the one the law (and the observer) was
+  // designed for: the design's six parameters (the model's are the pendulum's).
+  std::optional<core::SimulationRecord> design;
+  RecordLines lines;  // in a record read from a file
 };
 
 // The outcome in words, for people: "stabilizzato", "caduto: ...", "tempo limite (160 s)".

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -28,6 +29,7 @@ constexpr FallName kFallNames[] = {{core::FallTest::Rod1, "asta1"},
                                    {core::FallTest::Ground, "sfera2"}};
 
 constexpr int kColumns = 10;
+constexpr int kSensingColumns = 20;
 
 bool NeedsQuotes(std::string_view field) {
   if (field.empty()) return false;
@@ -96,6 +98,19 @@ std::optional<int> ParseWhole(std::string_view text) {
   return value;
 }
 
+// A seed: decimal digits, at most 2^64 - 1.
+std::optional<std::uint64_t> ParseSeed(std::string_view text) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 std::optional<DateTime> ParseDateTime(std::string_view date, std::string_view time) {
   if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
   if (time.size() != 8 || time[2] != ':' || time[5] != ':') return std::nullopt;
@@ -135,6 +150,8 @@ class Reader {
     return false;
   }
   bool ReadHeader(RunRecord& record);
+  bool ReadSensing(RunRecord& record);
+  bool ReadSensingFields(const std::vector<std::string>& fields, core::CheckEntry& check);
   bool ReadChecks(RunRecord& record);
   bool Number(const std::string& text, int line, const std::string& what, float* value) {
     bool outOfRange = false;
@@ -160,6 +177,7 @@ class Reader {
   int lineNumber_ = 0;
   std::map<std::string, Item> items_;
   int headerEndLine_ = 0;
+  bool sensingColumns_ = false;  // the header row with the measurements, the estimate and the force
 };
 
 bool Reader::ReadHeader(RunRecord& record) {
@@ -184,7 +202,8 @@ bool Reader::ReadHeader(RunRecord& record) {
     items_[key] = Item{std::move(*fields), lineNumber_};
   }
   headerEndLine_ = lineNumber_;
-  if (line != kColumnsRow) {
+  sensingColumns_ = line == kSensingColumnsRow;
+  if (line != kColumnsRow && !sensingColumns_) {
     return Fail(lineNumber_, texts::Format(texts::Msg::RecordFileColumnsHere, {kColumnsRow}));
   }
   // The items, each with the number of values it takes.
@@ -281,6 +300,7 @@ bool Reader::ReadHeader(RunRecord& record) {
     }
     record.lab = lab;
   }
+  if (!ReadSensing(record)) return false;
   if (!item("centesimi", 1, &found)) return false;
   const auto hundredths = ParseWhole(found->values[0]);
   if (!hundredths) {
@@ -302,6 +322,131 @@ bool Reader::ReadHeader(RunRecord& record) {
   return true;
 }
 
+bool Reader::ReadSensing(RunRecord& record) {
+  const auto has = [this](const char* key) { return items_.count(key) != 0; };
+  const auto values = [this](const char* key, std::size_t count, const Item** found) {
+    const Item& it = items_.at(key);
+    if (it.values.size() != count) {
+      return Fail(it.line, texts::Format(count == 1 ? texts::Msg::RecordFileOneValue : texts::Msg::RecordFileValues,
+                                         {key, std::to_string(count)}));
+    }
+    *found = &it;
+    return true;
+  };
+  const Item* found = nullptr;
+  const auto numbers = [&](const char* key, std::size_t count, float* out) {
+    if (!values(key, count, &found)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!Number(found->values[i], found->line, key, &out[i])) return false;
+    }
+    return true;
+  };
+  if (has("progetto")) {
+    if (record.mode != Mode::Lab)
+      return Fail(items_.at("progetto").line, texts::Format(texts::Msg::RecordFileLabOnly, {"progetto"}));
+    std::array<float, kModelParameters> design{};
+    if (!numbers("progetto", kModelParameters, design.data())) return false;
+    core::SimulationRecord d = record.model;
+    for (std::size_t i = 0; i < kModelParameters; ++i) d.*kModelFields[i].field = design[i];
+    record.design = d;
+  }
+  const bool sensing = has("seme");
+  if (!sensing) {
+    for (const char* key : {"osservatore", "guadagniOsservatore", "rumore", "disturbo"}) {
+      if (has(key)) return Fail(items_.at(key).line, texts::Format(texts::Msg::RecordFileWithoutSeed, {key}));
+    }
+    if (sensingColumns_) {
+      return Fail(headerEndLine_, texts::String(texts::Msg::RecordFileSensingWithoutSeed));
+    }
+    return true;
+  }
+  if (record.mode != Mode::Lab)
+    return Fail(items_.at("seme").line, texts::Format(texts::Msg::RecordFileLabOnly, {"seme"}));
+  if (!sensingColumns_) {
+    return Fail(headerEndLine_, texts::Format(texts::Msg::RecordFileSeedColumns, {kSensingColumnsRow}));
+  }
+  SensingConditions s;
+  if (!values("seme", 1, &found)) return false;
+  const auto seed = ParseSeed(found->values[0]);
+  if (!seed) return Fail(found->line, texts::Format(texts::Msg::RecordFileSeed, {found->values[0]}));
+  s.seed = *seed;
+  if (!has("disturbo")) return Fail(headerEndLine_, texts::Format(texts::Msg::RecordFileMissingItem, {"disturbo"}));
+  if (!numbers("disturbo", 1, &s.disturbanceKgp)) return false;
+  if (!(s.disturbanceKgp >= 0)) return Fail(found->line, texts::String(texts::Msg::RecordFileNegativeDisturbance));
+  if (has("osservatore")) {
+    ObserverConditions o;
+    const Item& kind = items_.at("osservatore");
+    if (kind.values.empty() || (kind.values[0] != "poli" && kind.values[0] != "kalman")) {
+      return Fail(kind.line,
+                  texts::Format(texts::Msg::RecordFileObserverKind,
+                                {kind.values.empty() ? std::string_view() : std::string_view(kind.values[0])}));
+    }
+    o.kalman = kind.values[0] == "kalman";
+    if (o.kalman) {
+      if (!values("osservatore", 2, &found)) return false;
+      if (!Number(found->values[1], found->line, "osservatore", &o.accelerationWeight)) return false;
+    } else {
+      if (!values("osservatore", 8, &found)) return false;
+      if (found->values[1] != "s" && found->values[1] != "z") {
+        return Fail(found->line, texts::Format(texts::Msg::RecordFileObserverPlane, {found->values[1]}));
+      }
+      o.polesInZ = found->values[1] == "z";
+      for (std::size_t i = 0; i < o.poles.size(); ++i) {
+        const auto pole = ParseComplex(found->values[2 + i]);
+        if (!pole) return Fail(found->line, texts::Format(texts::Msg::RecordFileObserverPole, {found->values[2 + i]}));
+        o.poles[i] = *pole;
+      }
+    }
+    if (!has("guadagniOsservatore"))
+      return Fail(headerEndLine_, texts::Format(texts::Msg::RecordFileMissingItem, {"guadagniOsservatore"}));
+    if (!numbers("guadagniOsservatore", o.gains.size(), o.gains.data())) return false;
+    if (!has("rumore")) return Fail(headerEndLine_, texts::Format(texts::Msg::RecordFileMissingItem, {"rumore"}));
+    std::array<float, 3> noise{};
+    if (!numbers("rumore", 3, noise.data())) return false;
+    if (!(noise[0] >= 0 && noise[1] >= 0 && noise[2] >= 0))
+      return Fail(found->line, texts::String(texts::Msg::RecordFileNegativeNoise));
+    s.positionMetres = noise[0];
+    s.angle1Degrees = noise[1];
+    s.angle2Degrees = noise[2];
+    s.observer = o;
+  } else {
+    for (const char* key : {"guadagniOsservatore", "rumore"}) {
+      if (has(key)) {
+        return Fail(items_.at(key).line, texts::Format(texts::Msg::RecordFileWithoutObserver, {key}));
+      }
+    }
+  }
+  record.sensing = s;
+  return true;
+}
+
+bool Reader::ReadSensingFields(const std::vector<std::string>& fields, core::CheckEntry& check) {
+  // The nine fields of the measurements and the estimate, all empty or all numbers.
+  constexpr std::size_t kFirst = kColumns, kSeen = 9;
+  std::size_t filled = 0;
+  for (std::size_t i = kFirst; i < kFirst + kSeen; ++i) filled += !fields[i].empty();
+  if (filled != 0 && filled != kSeen) return Fail(lineNumber_, texts::String(texts::Msg::RecordFileAllOrNone));
+  if (filled == kSeen) {
+    if (!check.hasForce) return Fail(lineNumber_, texts::String(texts::Msg::RecordFileEstimateNoForce));
+    static const char* const kNames[kSeen] = {"misura x1", "misura x3", "misura x5", "stima x1", "stima x2",
+                                              "stima x3",  "stima x4",  "stima x5",  "stima x6"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (!Number(fields[kFirst + i], lineNumber_, kNames[i], &check.measured[i])) return false;
+    }
+    for (int i = 1; i <= 6; ++i) {
+      const std::size_t at = kFirst + 2 + static_cast<std::size_t>(i);
+      if (!Number(fields[at], lineNumber_, kNames[2 + i], &check.estimate[static_cast<std::size_t>(i)])) return false;
+    }
+    check.observed = true;
+  }
+  const std::string& disturbance = fields[kFirst + kSeen];
+  if (!disturbance.empty()) {
+    if (!check.hasForce) return Fail(lineNumber_, texts::String(texts::Msg::RecordFileDisturbanceNoForce));
+    if (!Number(disturbance, lineNumber_, "disturbo", &check.disturbanceN)) return false;
+  }
+  return true;
+}
+
 bool Reader::ReadChecks(RunRecord& record) {
   std::string_view line;
   const bool typed = record.mode == Mode::Game;
@@ -309,9 +454,10 @@ bool Reader::ReadChecks(RunRecord& record) {
     if (line.empty()) continue;
     const auto fields = SplitFields(line);
     if (!fields) return Fail(lineNumber_, texts::String(texts::Msg::RecordFileOpenQuote));
-    if (fields->size() != kColumns) {
+    const std::size_t columns = sensingColumns_ ? kSensingColumns : kColumns;
+    if (fields->size() != columns) {
       return Fail(lineNumber_, texts::Format(texts::Msg::RecordFileColumnCount,
-                                             {std::to_string(fields->size()), std::to_string(kColumns)}));
+                                             {std::to_string(fields->size()), std::to_string(columns)}));
     }
     core::CheckEntry check;
     const auto number = ParseWhole((*fields)[0]);
@@ -335,6 +481,7 @@ bool Reader::ReadChecks(RunRecord& record) {
     } else if (!(*fields)[9].empty()) {
       return Fail(lineNumber_, texts::String(texts::Msg::RecordFileTextNoForce));
     }
+    if (sensingColumns_ && !ReadSensingFields(*fields, check)) return false;
     if (!record.checks.empty() && !record.checks.back().hasForce) {
       return Fail(lineNumber_, texts::String(texts::Msg::RecordFileAfterLast));
     }
@@ -436,6 +583,37 @@ std::optional<float> ParseFloat(std::string_view text, bool* outOfRange) {
   return value;
 }
 
+std::string FormatComplex(std::complex<float> value) {
+  std::string text = FormatFloat(value.real());
+  if (value.imag() != 0) {
+    text += value.imag() < 0 ? "-" : "+";
+    text += FormatFloat(std::fabs(value.imag()));
+    text += 'i';
+  }
+  return text;
+}
+
+std::optional<std::complex<float>> ParseComplex(std::string_view text) {
+  // The imaginary part's sign: the first + or - after the first character that is no exponent's.
+  std::size_t split = std::string_view::npos;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if ((text[i] == '+' || text[i] == '-') && text[i - 1] != 'e' && text[i - 1] != 'E') {
+      split = i;
+      break;
+    }
+  }
+  if (split == std::string_view::npos) {
+    const auto real = ParseFloat(text);
+    if (!real) return std::nullopt;
+    return std::complex<float>(*real, 0);
+  }
+  if (text.back() != 'i') return std::nullopt;
+  const auto real = ParseFloat(text.substr(0, split));
+  const auto imaginary = ParseFloat(text.substr(split, text.size() - 1 - split));
+  if (!real || !imaginary) return std::nullopt;
+  return std::complex<float>(*real, *imaginary);
+}
+
 std::string OutcomeWords(core::RunEnd end, core::FallTest fall) {
   switch (end) {
     case core::RunEnd::Stabilised:
@@ -495,10 +673,38 @@ std::string FormatRecord(const RunRecord& record) {
       item("legge", law);
     }
   }
+  if (record.design) {
+    std::string design;
+    for (std::size_t i = 0; i < kModelParameters; ++i) {
+      if (i > 0) design += ',';
+      design += FormatFloat(*record.design.*kModelFields[i].field);
+    }
+    item("progetto", design);
+  }
+  if (record.sensing) {
+    const SensingConditions& s = *record.sensing;
+    if (s.observer) {
+      const ObserverConditions& o = *s.observer;
+      std::string observer = o.kalman     ? "kalman," + FormatFloat(o.accelerationWeight)
+                             : o.polesInZ ? "poli,z"
+                                          : "poli,s";
+      if (!o.kalman) {
+        for (const std::complex<float>& pole : o.poles) observer += "," + FormatComplex(pole);
+      }
+      item("osservatore", observer);
+      std::string gains;
+      for (std::size_t i = 0; i < o.gains.size(); ++i) gains += (i > 0 ? "," : "") + FormatFloat(o.gains[i]);
+      item("guadagniOsservatore", gains);
+      item("rumore",
+           FormatFloat(s.positionMetres) + "," + FormatFloat(s.angle1Degrees) + "," + FormatFloat(s.angle2Degrees));
+    }
+    item("disturbo", FormatFloat(s.disturbanceKgp));
+    item("seme", std::to_string(s.seed));
+  }
   item("esito", OutcomeWords(record.end, record.fall));
   item("centesimi", std::to_string(record.hundredthsCount));
   if (record.points) item("punti", FormatFloat(*record.points));
-  out += kColumnsRow;
+  out += record.sensing ? kSensingColumnsRow : kColumnsRow;
   out += '\n';
   for (const core::CheckEntry& check : record.checks) {
     out += std::to_string(check.number);
@@ -512,6 +718,18 @@ std::string FormatRecord(const RunRecord& record) {
     if (check.hasForce) out += FormatFloat(check.forceN);
     out += ',';
     AppendField(out, check.typedKgp);
+    if (record.sensing) {
+      for (std::size_t i = 0; i < 3; ++i) {
+        out += ',';
+        if (check.observed) out += FormatFloat(check.measured[i]);
+      }
+      for (std::size_t i = 1; i <= 6; ++i) {
+        out += ',';
+        if (check.observed) out += FormatFloat(check.estimate[i]);
+      }
+      out += ',';
+      if (check.hasForce) out += FormatFloat(check.disturbanceN);
+    }
     out += '\n';
   }
   return out;

@@ -2,6 +2,7 @@
 // per check. Numbers are written so that they read back to the same single-precision value.
 #pragma once
 
+#include <complex>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -19,6 +20,14 @@ inline constexpr std::string_view kProgramName = "Il Palindreto";
 // The header row above the checks.
 inline constexpr std::string_view kColumnsRow =
     "controllo,t (s),x1 (m),x2 (m/s),x3 (rad),x4 (rad/s),x5 (rad),x6 (rad/s),forza (N),testo (kgp)";
+
+// The header row of a run with sensors or a random force: the same columns, then the three
+// measurements, the estimate and the random force (empty where a run has none of them), so that
+// a reader of the first ten columns reads such a record as any other.
+inline constexpr std::string_view kSensingColumnsRow =
+    "controllo,t (s),x1 (m),x2 (m/s),x3 (rad),x4 (rad/s),x5 (rad),x6 (rad/s),forza (N),testo (kgp),"
+    "misura x1 (m),misura x3 (rad),misura x5 (rad),stima x1 (m),stima x2 (m/s),stima x3 (rad),"
+    "stima x4 (rad/s),stima x5 (rad),stima x6 (rad/s),disturbo (N)";
 
 // A number of the model by its key in the file.
 struct ModelField {
@@ -56,6 +65,10 @@ std::string FormatFloat(float value);
 // nothing for anything else or for a value out of single precision's range, which also sets
 // *outOfRange when asked.
 std::optional<float> ParseFloat(std::string_view text, bool* outOfRange = nullptr);
+
+// A complex number as the record writes a pole: "-4.8", "-1+2.5i", "0.6-0.3i"; and back.
+std::string FormatComplex(std::complex<float> value);
+std::optional<std::complex<float>> ParseComplex(std::string_view text);
 
 // The outcome as the file names it: "stabilizzato", "caduto" with the test, "tempo limite".
 std::string OutcomeWords(core::RunEnd end, core::FallTest fall);

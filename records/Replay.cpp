@@ -254,6 +254,9 @@ Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pa
   if (drawn != nullptr) *drawn = drawable;
   const std::vector<core::CheckEntry>& checks = record.checks;
   game::DrawPendulum(pc, scene, checks.front().x);
+  // An observer's estimate, outlined over the pendulum, where the law saw one.
+  game::Outline estimate;
+  if (checks.front().observed) game::DrawOutline(pc, scene, estimate, checks.front().estimate);
   ShowKeys(pc, pace);
   core::State previous = checks.front().x;
   // Settled: the scene's beep sounds to its end first, or the first checks' tones would wait
@@ -270,7 +273,9 @@ Action Play(pc::Pc& pc, const RunRecord& record, const std::string& fileName, Pa
       pc.CountedPause(static_cast<int>(kCartGoneMs / pc::Pc::kCountStepMs));
       return Action::Next;
     }
+    game::EraseOutline(pc, estimate);
     game::ShowCheck(pc, scene, previous, check.x, check.t, pace.intervalMs() >= kShortestToneGapMs);
+    if (check.observed) game::DrawOutline(pc, scene, estimate, check.estimate);
     previous = check.x;
     if (mode == core::RunMode::Game) {
       const bool lawForce = record.mode == Mode::Lab && record.hasGains && check.typedKgp.empty();

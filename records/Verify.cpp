@@ -9,6 +9,7 @@
 
 #include "core/LabRun.h"
 #include "core/Run.h"
+#include "core/Sensing.h"
 #include "platform/NumberFormat.h"
 #include "records/RecordFile.h"
 #include "texts/Texts.h"
@@ -143,6 +144,19 @@ std::vector<Breach> Breaches(const RunRecord& record) {
         breach(field.key, texts::Format(texts::Msg::VerifyLabParameter, {field.key, Shown(value)}));
       }
     }
+    if (record.design) {
+      const core::SimulationRecord& design = *record.design;
+      if (design.gravity != record.model.gravity) {
+        breach("progetto", texts::Format(texts::Msg::VerifyDesignGravity,
+                                         {Shown(design.gravity), FormatFloat(record.model.gravity)}));
+      }
+      for (std::size_t i = 1; i < kModelParameters; ++i) {
+        const float value = design.*kModelFields[i].field;
+        if (!(std::isfinite(value) && value > 0)) {
+          breach("progetto", texts::Format(texts::Msg::VerifyDesignParameter, {kModelFields[i].key, Shown(value)}));
+        }
+      }
+    }
   } else {
     // Every game, demonstration and lesson has the program's own model and start.
     const core::SimulationRecord own = core::lab::ModelRecordOf(core::lab::LabRunOptions{});
@@ -254,6 +268,32 @@ class Forces {
   std::string lawWords_;  // ", limitata, arrotondata, in ritardo" as the options say, in the language
 };
 
+// The measurements and the estimate of a check as the record has them and as the seed and the
+// observer give them; false with what differs first.
+bool SensedAsComputed(const core::CheckEntry& entry, const core::lab::Reading& reading, const core::State& estimate,
+                      std::string* wrong) {
+  if (!entry.observed) {
+    *wrong = texts::String(texts::Msg::VerifyNoEstimate);
+    return false;
+  }
+  constexpr int kMeasured[3] = {1, 3, 5};
+  for (std::size_t j = 0; j < 3; ++j) {
+    if (entry.measured[j] != reading.y[j]) {
+      *wrong = texts::Format(texts::Msg::VerifyMeasurement,
+                             {std::to_string(kMeasured[j]), FormatFloat(entry.measured[j]), Shown(reading.y[j])});
+      return false;
+    }
+  }
+  for (std::size_t k = 1; k <= 6; ++k) {
+    if (entry.estimate[k] != estimate[k]) {
+      *wrong = texts::Format(texts::Msg::VerifyEstimate,
+                             {std::to_string(k), FormatFloat(entry.estimate[k]), Shown(estimate[k])});
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsTypeableForce(std::string_view text) {
@@ -279,6 +319,14 @@ Verdict VerifyRecord(const RunRecord& record) {
   // A laboratory run may have been made without the track's limit.
   const bool trackLimit = isGame && (!record.lab || record.lab->trackLimit);
   Forces forces(record);
+  // The sensors draw again from the record's seed, and the observer holds the design's model.
+  std::optional<core::lab::Sensors> sensors;
+  std::optional<core::lab::StateObserver> observer;
+  if (record.sensing) {
+    sensors.emplace(record.sensing->Noise());
+    if (record.sensing->observer) observer.emplace(record.design.value_or(model), record.sensing->observer->gains);
+  }
+  float lastApplied = 0;  // N, the force applied over the step before the check
   core::RunState run = core::StartRun(model);
   core::RunEnd end = core::RunEnd::None;
   std::size_t i = 0;
@@ -309,9 +357,26 @@ Verdict VerifyRecord(const RunRecord& record) {
     }
     const bool timeLimit = run.t - core::kTimeLimitSeconds >= 0;
     std::string wrong;
-    const std::optional<float> u = forces.After(entry, run.x, timeLimit, &wrong);
+    core::State seen = run.x;  // what the law sees
+    float disturbance = 0;
+    if (sensors) {
+      const core::lab::Reading reading = sensors->Read(run.x[1], run.x[3], run.x[5]);
+      if (observer) {
+        seen = observer->Update(reading.y, lastApplied);
+        if (!SensedAsComputed(entry, reading, seen, &wrong)) return Disagree(number, AtCheck(number) + wrong);
+      } else if (entry.observed) {
+        return Disagree(number, AtCheck(number) + texts::String(texts::Msg::VerifyEstimateWithoutObserver));
+      }
+      disturbance = reading.disturbanceN;
+      if (entry.disturbanceN != disturbance) {
+        return Disagree(number, AtCheck(number) + texts::Format(texts::Msg::VerifyDisturbance,
+                                                                {FormatFloat(entry.disturbanceN), Shown(disturbance)}));
+      }
+    }
+    const std::optional<float> u = forces.After(entry, seen, timeLimit, &wrong);
     if (!u) return Disagree(number, AtCheck(number) + wrong);
-    if (core::Advance(model, run, *u) == core::RunEnd::TimeLimit) {
+    lastApplied = *u;
+    if (core::Advance(model, run, *u + disturbance) == core::RunEnd::TimeLimit) {
       end = core::RunEnd::TimeLimit;
       break;
     }

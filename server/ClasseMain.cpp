@@ -1,13 +1,17 @@
 // palindreto-classe: the class server. Opens its database, makes the teacher's key at the first
 // start, prints the addresses to type in a browser with a QR code of the first, and serves
 // until Ctrl+C or SIGTERM.
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,80 +23,25 @@
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "server/Classroom.h"
 #include "server/HttpServer.h"
+#include "server/PgStore.h"
 #include "server/Qr.h"
 #include "server/Security.h"
+#include "server/ServerOptions.h"
 #include "server/SqliteStore.h"
 
 namespace {
 
-constexpr int kDefaultPort = 8037;
 constexpr auto kRetentionCheck = std::chrono::hours(1);
-
-struct Options {
-  std::string database;
-  std::string site;
-  std::string host = "0.0.0.0";
-  int port = kDefaultPort;
-  bool newKey = false;
-  std::string tlsCert, tlsKey;
-};
-
-const char kUsage[] =
-    "uso: palindreto-classe [--db FILE] [--porta N] [--indirizzo IP] [--sito CARTELLA]\n"
-    "                       [--nuova-chiave] [--tls-cert FILE --tls-key FILE]\n"
-    "Il server di classe di Il Palindreto: la pagina del gioco per ogni studente della rete,\n"
-    "la classifica della classe con ogni partita ricalcolata, la lavagna e la pagina del docente.\n"
-    "  --db FILE          il database (se no palindreto-classe.db nella cartella dei dati dell'utente)\n"
-    "  --porta N          la porta (8037; 0 per una porta libera qualsiasi)\n"
-    "  --indirizzo IP     l'indirizzo su cui ascoltare (0.0.0.0: tutti)\n"
-    "  --sito CARTELLA    la pagina del gioco costruita (tools/web.sh)\n"
-    "  --nuova-chiave     una nuova chiave del docente al posto della vecchia\n"
-    "  --tls-cert FILE, --tls-key FILE   HTTPS con questo certificato e questa chiave\n";
 
 [[noreturn]] void Fail(const std::string& message) {
   std::cerr << "palindreto-classe: " << message << "\n";
   std::exit(1);
-}
-
-Options ReadOptions(int argc, char** argv) {
-  Options options;
-  const auto value = [&](int& i) -> std::string {
-    if (i + 1 >= argc) Fail(std::string(argv[i]) + " vuole un valore\n" + kUsage);
-    return argv[++i];
-  };
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--db") {
-      options.database = value(i);
-    } else if (arg == "--porta") {
-      const std::string text = value(i);
-      char* end = nullptr;
-      const long port = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || port < 0 || port > 65535) Fail("--porta: \"" + text + "\" non è una porta");
-      options.port = static_cast<int>(port);
-    } else if (arg == "--indirizzo") {
-      options.host = value(i);
-    } else if (arg == "--sito") {
-      options.site = value(i);
-    } else if (arg == "--nuova-chiave") {
-      options.newKey = true;
-    } else if (arg == "--tls-cert") {
-      options.tlsCert = value(i);
-    } else if (arg == "--tls-key") {
-      options.tlsKey = value(i);
-    } else if (arg == "--help" || arg == "-h" || arg == "--aiuto") {
-      std::cout << kUsage;
-      std::exit(0);
-    } else {
-      Fail("opzione sconosciuta \"" + arg + "\"\n" + kUsage);
-    }
-  }
-  if (options.tlsCert.empty() != options.tlsKey.empty()) Fail("--tls-cert e --tls-key vanno dati insieme");
-  return options;
 }
 
 // The per-user data folder: $XDG_DATA_HOME/palindreto, or ~/.local/share/palindreto.
@@ -141,10 +90,80 @@ std::vector<std::string> Addresses(const std::string& host) {
   return addresses;
 }
 
+// A store of the database named: PostgreSQL for a URI, else an SQLite file, which one server
+// alone may open (the lock is the kernel's, and goes with the process however it ends).
+struct OpenedStore {
+  std::unique_ptr<server::Store> store;
+  int lock = -1;
+  OpenedStore() = default;
+  OpenedStore(const OpenedStore&) = delete;
+  OpenedStore& operator=(const OpenedStore&) = delete;
+  ~OpenedStore() {
+    store.reset();
+    if (lock >= 0) close(lock);
+  }
+};
+
+void Open(const std::string& database, OpenedStore* opened) {
+  if (server::IsPostgresUri(database)) {
+    opened->store = std::make_unique<server::PgStore>(database);
+    return;
+  }
+  const std::string lockName = database + ".lock";
+  opened->lock = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (opened->lock < 0) Fail("file \"" + lockName + "\": non si apre");
+  if (flock(opened->lock, LOCK_EX | LOCK_NB) != 0) {
+    Fail("un altro server di classe usa già il database \"" + database + "\": fermalo prima, o usa --db");
+  }
+  opened->store = std::make_unique<server::SqliteStore>(database);
+}
+
+// --copia-in: the whole database into another, with no class yet; then the program ends.
+int CopyInto(const std::string& source, const std::string& target) {
+  try {
+    OpenedStore from, into;
+    Open(source, &from);
+    Open(target, &into);
+    const server::CopyCount copied = into.store->CopyFrom(*from.store);
+    std::cout << "Copiate " << copied.classes << " classi, " << copied.games << " partite e " << copied.settings
+              << " impostazioni da " << from.store->Name() << " in " << into.store->Name() << ".\n";
+  } catch (const std::exception& error) {
+    Fail(error.what());
+  }
+  return 0;
+}
+
+// A new teacher's key, shown once: on the terminal, or in a file that only its owner reads.
+void ShowKey(const std::string& key, const std::string& keyFile) {
+  if (keyFile.empty()) {
+    std::cout << "Chiave del docente (appare solo ora, annotala): " << key << "\n";
+    return;
+  }
+  const int file = open(keyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const std::string line = key + "\n";
+  const bool written = file >= 0 && fchmod(file, 0600) == 0 &&
+                       write(file, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && fsync(file) == 0;
+  const std::string problem = std::strerror(errno);
+  if (file >= 0) close(file);
+  if (!written) {
+    Fail("file \"" + keyFile + "\": la chiave del docente non si scrive (" + problem +
+         "); fanne una nuova con --solo-chiave");
+  }
+  std::cout << "Chiave del docente nel file " << keyFile << " (solo il suo proprietario lo legge).\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options options = ReadOptions(argc, argv);
+  std::string error;
+  const std::optional<server::ServerOptions> read =
+      server::ReadServerOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!read) Fail(error + "\n" + server::kServerUsage);
+  if (read->help) {
+    std::cout << server::kServerUsage;
+    return 0;
+  }
+  const server::ServerOptions& options = *read;
 
   // Ctrl+C and SIGTERM are waited for by one thread; every other thread has them blocked.
   sigset_t stopSignals;
@@ -157,6 +176,21 @@ int main(int argc, char** argv) {
   // the end of the server.
   std::signal(SIGXFSZ, SIG_IGN);
 
+  // As many open files as the system lets the process have (each connection is one), and a word
+  // when that is fewer than the connections it lets in.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    if (files.rlim_cur < files.rlim_max) {
+      files.rlim_cur = files.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
+    constexpr rlim_t kOtherFiles = 64;  // the database's, the listening socket, the terminal
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < static_cast<rlim_t>(options.limits.most) + kOtherFiles) {
+      std::cerr << "palindreto-classe: il sistema lascia al server " << files.rlim_cur
+                << " file aperti, meno dei collegamenti che accetta (--connessioni " << options.limits.most << ")\n";
+    }
+  }
+
   std::string database = options.database;
   if (database.empty()) {
     const std::filesystem::path folder = DataFolder();
@@ -165,23 +199,23 @@ int main(int argc, char** argv) {
     if (error) Fail("la cartella \"" + folder.string() + "\" non si crea: " + error.message());
     database = (folder / "palindreto-classe.db").string();
   }
-  const std::string site = FindSite(options.site);
-
-  // One server a database: the lock is the kernel's, and goes with the process however it ends.
-  const std::string lockName = database + ".lock";
-  const int lock = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock < 0) Fail("file \"" + lockName + "\": non si apre");
-  if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    Fail("un altro server di classe usa già il database \"" + database + "\": fermalo prima, o usa --db");
-  }
+  if (!options.copyInto.empty()) return CopyInto(database, options.copyInto);
+  const std::string site = options.keyOnly ? std::string() : FindSite(options.site);
 
   try {
-    server::SqliteStore store(database);
-    if (options.newKey || !store.Setting("chiave")) {
-      const std::string key = server::NewTeacherKey();
+    OpenedStore opened;
+    Open(database, &opened);
+    server::Store& store = *opened.store;
+    // Two servers starting at once on a new database make one key: the second shows none.
+    const std::string key = server::NewTeacherKey();
+    if (options.newKey) {
+      // Shown before it is kept: a key no one could read would lock the teacher out.
+      ShowKey(key, options.keyFile);
       store.SetSetting("chiave", server::HashKey(key));
-      std::cout << "Chiave del docente (appare solo ora, annotala): " << key << "\n";
+    } else if (!store.Setting("chiave") && store.AddSetting("chiave", server::HashKey(key))) {
+      ShowKey(key, options.keyFile);
     }
+    if (options.keyOnly) return 0;
 
     server::HttpServer* http = nullptr;
     server::Classroom classroom(store, server::UtcNow, [&http](const server::ClassEvent& event) {
@@ -194,6 +228,7 @@ int main(int argc, char** argv) {
     httpOptions.tlsCert = options.tlsCert;
     httpOptions.tlsKey = options.tlsKey;
     httpOptions.secureCookies = tls;
+    httpOptions.limits = options.limits;
     server::HttpServer server(classroom, httpOptions);
     if (!server.Valid())
       Fail("il certificato \"" + options.tlsCert + "\" o la chiave \"" + options.tlsKey + "\" non si leggono");
@@ -205,7 +240,8 @@ int main(int argc, char** argv) {
     for (const std::string& address : addresses) urls.push_back(scheme + address + ":" + std::to_string(port) + "/");
     // The QR codes show the first address of the network.
     server.SetJoinAddress(urls.front());
-    std::cout << "Database: " << database << "\n";
+    std::cout << "Database: " << store.Name() << "\n";
+    if (store.Shared()) std::cout << "Altri server di classe possono usare lo stesso database.\n";
     std::cout << "Gli studenti scrivono nel browser:\n";
     for (const std::string& url : urls) std::cout << "  " << url << "\n";
     std::cout << server::QrTerminal(urls.front());
@@ -216,6 +252,8 @@ int main(int argc, char** argv) {
     }
     std::cout << "Ctrl+C ferma il server." << std::endl;
     http = &server;
+    // What the other servers on the database change reaches this one's boards.
+    store.WatchOthers([&classroom](const std::vector<server::StoreChange>& changes) { classroom.Heard(changes); });
 
     std::mutex mutex;
     std::condition_variable stopped;
@@ -245,10 +283,9 @@ int main(int argc, char** argv) {
     std::thread keeping([&] {
       std::unique_lock guard(mutex);
       do {
-        const int days = std::atoi(store.Setting("giorni").value_or("0").c_str());
         guard.unlock();
         try {
-          classroom.ForgetOlderThan(days);
+          classroom.ForgetOlderThan(std::atoi(store.Setting("giorni").value_or("0").c_str()));
         } catch (const std::exception& error) {
           std::cerr << "palindreto-classe: " << error.what() << "\n";
         }
@@ -264,11 +301,11 @@ int main(int argc, char** argv) {
     stopped.notify_all();
     signals.join();
     keeping.join();
+    store.StopWatching();
     http = nullptr;
     std::cout << "Server fermato." << std::endl;
   } catch (const std::exception& error) {
     Fail(error.what());
   }
-  close(lock);
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 
 #include "platform/Cp437.h"
 #include "records/RecordFile.h"
@@ -130,7 +131,6 @@ SubmitAnswer Classroom::Submit(const Submission& submission) {
   game.forcesHash = ForcesHash(*record);
   game.record = submission.csv;
 
-  std::lock_guard lock(mutex_);
   GameInfo kept;
   switch (store_.AddGame(game, &kept)) {
     case AddGameResult::ClassClosed:
@@ -153,13 +153,65 @@ SubmitAnswer Classroom::Submit(const Submission& submission) {
       break;
   }
   answer.game = kept;
-  answer.place = PlaceOf(Ranking(info->id), kept.id);
+  auto games = std::make_shared<const std::vector<GameInfo>>(store_.Games(info->id, false));
+  answer.place = PlaceWhenKept(kept, *games);
   answer.message = verdict.message;
-  if (answer.status == SubmitStatus::Accepted && listener_) listener_(ClassEvent{info->id, kept, answer.place});
+  if (answer.status == SubmitStatus::Accepted) Tell(ClassEvent{info->id, kept, answer.place, std::move(games)});
   return answer;
 }
 
 ClassRanking Classroom::Ranking(std::int64_t classId) { return RankGames(store_.Games(classId, false)); }
+
+std::optional<int> Classroom::PlaceWhenKept(const GameInfo& game, const std::vector<GameInfo>& games) {
+  // The store numbers a class's games in the order it keeps them.
+  std::vector<GameInfo> before;
+  for (const GameInfo& other : games) {
+    if (other.id <= game.id) before.push_back(other);
+  }
+  return PlaceOf(RankGames(before), game.id);
+}
+
+void Classroom::Heard(const std::vector<StoreChange>& changes) {
+  try {
+    if (std::any_of(changes.begin(), changes.end(), [](const StoreChange& change) { return change.classId == 0; })) {
+      for (const ClassInfo& info : store_.Classes()) Changed(info.id);
+      return;
+    }
+    std::map<std::int64_t, std::vector<std::int64_t>> byClass;  // the games added, by class
+    for (const StoreChange& change : changes) {
+      std::vector<std::int64_t>& added = byClass[change.classId];
+      if (change.gameId != 0) added.push_back(change.gameId);
+    }
+    for (auto& [classId, added] : byClass) {
+      if (added.empty()) {
+        Changed(classId);
+        continue;
+      }
+      auto games = std::make_shared<const std::vector<GameInfo>>(store_.Games(classId, false));
+      std::sort(added.begin(), added.end());
+      for (const std::int64_t gameId : added) {
+        const auto game = std::find_if(games->begin(), games->end(), [&](const GameInfo& g) { return g.id == gameId; });
+        // A game removed meanwhile is told by the class's ranking.
+        if (game == games->end()) {
+          Changed(classId);
+          continue;
+        }
+        Tell(ClassEvent{classId, *game, PlaceWhenKept(*game, *games), games});
+      }
+    }
+  } catch (const StoreError&) {
+    // The boards hear of the class with its next change, or when the store is back.
+  }
+}
+
+void Classroom::Tell(const ClassEvent& event) {
+  if (!listener_) return;
+  try {
+    listener_(event);
+  } catch (const StoreError&) {
+    // The game is kept all the same; the boards get the ranking with the next message.
+  }
+}
 
 std::optional<ClassInfo> Classroom::CreateClass(const std::string& name) {
   if (!IsClassName(name)) return std::nullopt;
@@ -171,12 +223,9 @@ std::optional<ClassInfo> Classroom::CreateClass(const std::string& name) {
   throw StoreError("nessun codice di classe libero");
 }
 
-void Classroom::Changed(std::int64_t classId) {
-  if (listener_) listener_(ClassEvent{classId, std::nullopt, std::nullopt});
-}
+void Classroom::Changed(std::int64_t classId) { Tell(ClassEvent{classId, std::nullopt, std::nullopt, nullptr}); }
 
 bool Classroom::RemoveGame(std::int64_t gameId) {
-  std::lock_guard lock(mutex_);
   const std::optional<GameInfo> game = store_.FindGame(gameId);
   if (!game || !store_.RemoveGame(gameId)) return false;
   Changed(game->classId);
@@ -184,21 +233,18 @@ bool Classroom::RemoveGame(std::int64_t gameId) {
 }
 
 int Classroom::RemovePlayer(std::int64_t classId, const std::string& player) {
-  std::lock_guard lock(mutex_);
   const int removed = store_.RemovePlayer(classId, player);
   if (removed > 0) Changed(classId);
   return removed;
 }
 
 void Classroom::ResetRanking(std::int64_t classId) {
-  std::lock_guard lock(mutex_);
   store_.ResetRanking(classId);
   Changed(classId);
 }
 
 int Classroom::ForgetOlderThan(int days) {
   if (days <= 0) return 0;
-  std::lock_guard lock(mutex_);
   const int removed = store_.RemoveGamesBefore(UtcDaysBefore(now_(), days));
   if (removed > 0) {
     for (const ClassInfo& info : store_.Classes()) Changed(info.id);

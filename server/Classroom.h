@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +65,9 @@ struct ClassEvent {
   std::int64_t classId = 0;
   std::optional<GameInfo> game;  // a game just verified
   std::optional<int> place;      // its place
+  // The class's games as they were read for the place, for the board's ranking; none when
+  // they were not read.
+  std::shared_ptr<const std::vector<GameInfo>> games;
 };
 
 class Classroom {
@@ -73,8 +76,16 @@ class Classroom {
   // of a class's ranking or games.
   Classroom(Store& store, std::function<std::string()> now, std::function<void(const ClassEvent&)> listener);
 
+  // Safe to call from many threads at once, in this server and others on the same database:
+  // a game's place is its place among the class's games kept up to it, whatever comes after.
   SubmitAnswer Submit(const Submission& submission);
   ClassRanking Ranking(std::int64_t classId);
+  // The place a game had in its class's ranking when it was kept: among the games that count
+  // (of the class's games given), those kept up to it.
+  static std::optional<int> PlaceWhenKept(const GameInfo& game, const std::vector<GameInfo>& games);
+  // Changes other servers made on the database, told to the listener as changes of this one:
+  // each game with its place, the class's games read once for all the changes to it.
+  void Heard(const std::vector<StoreChange>& changes);
 
   // A new class with a fresh code; nothing when the name is not valid.
   std::optional<ClassInfo> CreateClass(const std::string& name);
@@ -89,10 +100,13 @@ class Classroom {
  private:
   void Changed(std::int64_t classId);
 
+  // Tells the listener; a board that misses a message because the store failed meanwhile gets
+  // the ranking with the next one.
+  void Tell(const ClassEvent& event);
+
   Store& store_;
   std::function<std::string()> now_;
   std::function<void(const ClassEvent&)> listener_;
-  std::mutex mutex_;  // a game is placed and kept before the next one is
 };
 
 // The UTC time as the store keeps it, of the system's clock.

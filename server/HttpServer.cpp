@@ -38,6 +38,8 @@ constexpr int kPlayerBurst = 5;
 constexpr auto kPlayerRefill = std::chrono::seconds(10);
 constexpr auto kFirstWrongKeyDelay = std::chrono::seconds(1);
 constexpr auto kMostWrongKeyDelay = std::chrono::seconds(60);
+// When a page tries again after the store failed.
+constexpr int kStoreRetrySeconds = 30;
 
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -301,20 +303,12 @@ struct HttpServer::Sessions {
 HttpServer::HttpServer(Classroom& classroom, HttpOptions options)
     : classroom_(classroom),
       options_(std::move(options)),
+      connections_(options_.limits),
       wrongKeys_(kFirstWrongKeyDelay, kMostWrongKeyDelay),
       perAddress_(kAddressBurst, kAddressRefill),
       perPlayer_(kPlayerBurst, kPlayerRefill),
       sessions_(std::make_unique<Sessions>()) {
-  if (!options_.tlsCert.empty()) {
-    http_ = std::make_unique<httplib::SSLServer>(options_.tlsCert.c_str(), options_.tlsKey.c_str());
-  } else {
-    http_ = std::make_unique<httplib::Server>();
-  }
-  const int threads = options_.threads;
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  http_->set_keep_alive_timeout(options_.keepAliveSeconds);
-  http_->set_read_timeout(10, 0);
-  http_->set_write_timeout(10, 0);
+  http_ = GuardedHttpServer(connections_, options_.tlsCert, options_.tlsKey);
   // The largest body is a record's.
   http_->set_payload_max_length(records::kMaxRecordBytes);
   Routes();
@@ -325,8 +319,10 @@ HttpServer::~HttpServer() = default;
 bool HttpServer::Valid() const { return http_->is_valid(); }
 
 int HttpServer::Bind(const std::string& host, int port) {
-  if (port == 0) return http_->bind_to_any_port(host);
-  return http_->bind_to_port(host, port) ? port : -1;
+  const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+  if (bound > 0 && !WidenListenBacklog(bound))
+    std::cerr << "palindreto-classe: la coda dei collegamenti in attesa resta corta (porta " << bound << ")\n";
+  return bound;
 }
 
 void HttpServer::Run() { http_->listen_after_bind(); }
@@ -337,7 +333,12 @@ void HttpServer::Stop() {
 }
 
 std::string HttpServer::RankingJson(std::int64_t classId, const ClassEvent* event) {
-  const std::vector<GameInfo> games = classroom_.store().Games(classId, false);
+  // The games read for the event, or else as they are now.
+  const std::shared_ptr<const std::vector<GameInfo>> read =
+      event != nullptr && event->games
+          ? event->games
+          : std::make_shared<const std::vector<GameInfo>>(classroom_.store().Games(classId, false));
+  const std::vector<GameInfo>& games = *read;
   const ClassRanking ranking = RankGames(games);
   json places = json::array();
   for (int place = 1; place <= core::kRankingPlaces; ++place) {
@@ -351,6 +352,18 @@ std::string HttpServer::RankingJson(std::int64_t classId, const ClassEvent* even
   json value{{"posti", places}, {"ultime", recent}};
   if (event != nullptr && event->game) value["partita"] = GameJson(*event->game, event->place);
   return Dump(value);
+}
+
+void HttpServer::SayStoreFault(const StoreError& error) {
+  constexpr auto kSayAgainAfter = std::chrono::seconds(10);
+  const Clock::time_point now = Clock::now();
+  {
+    std::lock_guard lock(saidMutex_);
+    if (said_ == error.what() && now - saidAt_ < kSayAgainAfter) return;
+    said_ = error.what();
+    saidAt_ = now;
+  }
+  std::cerr << "palindreto-classe: " << error.what() << std::endl;
 }
 
 void HttpServer::Announce(const ClassEvent& event) {
@@ -389,15 +402,23 @@ void HttpServer::Routes() {
     res.set_header("Referrer-Policy", "no-referrer");
     res.set_header("X-Frame-Options", "DENY");
   });
-  http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& error) {
-    std::string what = Said(req, texts::Msg::ServerInternal);
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      what = e.what();
-    } catch (...) {}
-    Error(res, 500, what);
-  });
+  // A store that fails (its database gone a while, a full disk) is a refusal for a while, never an
+  // answer that a page would take as final.
+  http.set_exception_handler(
+      [this](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& error) {
+        std::string what = Said(req, texts::Msg::ServerInternal);
+        try {
+          std::rethrow_exception(error);
+        } catch (const StoreError& fault) {
+          SayStoreFault(fault);
+          res.set_header("Retry-After", std::to_string(kStoreRetrySeconds));
+          Error(res, 503, Said(req, texts::Msg::ServerStoreDown));
+          return;
+        } catch (const std::exception& e) {
+          what = e.what();
+        } catch (...) {}
+        Error(res, 500, what);
+      });
 
   // The class's own pages of the site: the board and the teacher's.
   const std::string site = options_.siteFolder;
@@ -457,25 +478,26 @@ void HttpServer::Routes() {
              if (!info) return;
              const std::int64_t classId = info->id;
              auto after = std::make_shared<std::uint64_t>(feed_.Last());
-             auto first = std::make_shared<bool>(true);
+             // The ranking as it is, read here: a store that fails now is the route's 503.
+             auto first = std::make_shared<std::string>(
+                 "retry: 1000\nevent: classifica\ndata: " + RankingJson(classId, nullptr) + "\n\n");
              res.set_header("Cache-Control", "no-cache");
-             res.set_chunked_content_provider(
-                 "text/event-stream", [this, classId, after, first](std::size_t, httplib::DataSink& sink) {
-                   std::string out;
-                   if (*first) {
-                     *first = false;
-                     out = "retry: 1000\nevent: classifica\ndata: " + RankingJson(classId, nullptr) + "\n\n";
-                   } else {
-                     std::vector<std::string> messages;
-                     if (!feed_.Wait(classId, after.get(), &messages, kFeedWait)) {
-                       sink.done();
-                       return false;
-                     }
-                     for (const std::string& message : messages) out += message;
-                     if (out.empty()) out = ": attesa\n\n";
-                   }
-                   return sink.write(out.data(), out.size());
-                 });
+             res.set_chunked_content_provider("text/event-stream",
+                                              [this, classId, after, first](std::size_t, httplib::DataSink& sink) {
+                                                std::string out;
+                                                if (!first->empty()) {
+                                                  out.swap(*first);
+                                                } else {
+                                                  std::vector<std::string> messages;
+                                                  if (!feed_.Wait(classId, after.get(), &messages, kFeedWait)) {
+                                                    sink.done();
+                                                    return false;
+                                                  }
+                                                  for (const std::string& message : messages) out += message;
+                                                  if (out.empty()) out = ": attesa\n\n";
+                                                }
+                                                return sink.write(out.data(), out.size());
+                                              });
            });
 
   // A game's record, from the student's page: the body is the record file.
@@ -503,9 +525,12 @@ void HttpServer::Routes() {
               try {
                 answer = classroom_.Submit(Submission{info->code, player, recordId, req.body});
               } catch (const StoreError& error) {
-                // Nothing was acknowledged: the page keeps the record and sends it again later.
-                std::cerr << "palindreto-classe: " << error.what() << "\n";
-                res.set_header("Retry-After", "30");
+                // Nothing was acknowledged: the page keeps the record and sends it again later, and
+                // the try counts for nothing against its limits.
+                perAddress_.GiveBack(req.remote_addr);
+                perPlayer_.GiveBack(info->code + "/" + player);
+                SayStoreFault(error);
+                res.set_header("Retry-After", std::to_string(kStoreRetrySeconds));
                 Error(res, 503, Said(req, texts::Msg::ServerNotKept));
                 return;
               }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/Classroom.h"
+#include "server/Connections.h"
 #include "server/Feed.h"
 #include "server/Security.h"
 
@@ -21,8 +22,7 @@ struct HttpOptions {
   std::string joinAddress;      // the address the QR codes show, "http://192.168.1.20:8037/"
   std::string tlsCert, tlsKey;  // both or neither: HTTPS
   bool secureCookies = false;   // the session cookie only over HTTPS
-  int keepAliveSeconds = 2;
-  int threads = 64;
+  ConnectionLimits limits;
 };
 
 class HttpServer {
@@ -43,15 +43,23 @@ class HttpServer {
   void Announce(const ClassEvent& event);
   // Whether the TLS certificate and key could be loaded.
   bool Valid() const;
+  // The connections open now, and the most at once so far.
+  ConnectionCount& connections() { return connections_.count(); }
 
  private:
   struct Sessions;
   void Routes();
   std::string RankingJson(std::int64_t classId, const ClassEvent* event);
+  // A fault of the store, on the teacher's terminal: once, not at every request while it lasts.
+  void SayStoreFault(const StoreError& error);
 
   Classroom& classroom_;
   HttpOptions options_;
+  Connections connections_;
   std::unique_ptr<httplib::Server> http_;
+  std::mutex saidMutex_;
+  std::string said_;
+  Clock::time_point saidAt_;
   Feed feed_;
   WrongKeyDelay wrongKeys_;
   RateLimit perAddress_;

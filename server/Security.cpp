@@ -148,6 +148,12 @@ bool RateLimit::Take(const std::string& key, Clock::time_point now) {
   return true;
 }
 
+void RateLimit::GiveBack(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  const auto found = buckets_.find(key);
+  if (found != buckets_.end()) found->second.tokens = std::min(static_cast<double>(burst_), found->second.tokens + 1);
+}
+
 std::size_t RateLimit::Remembered() {
   std::lock_guard lock(mutex_);
   return buckets_.size();

@@ -60,6 +60,9 @@ class RateLimit {
   RateLimit(int burst, Clock::duration refill) : burst_(burst), refill_(refill) {}
   // Takes a token for the key; false (and nothing taken) when it has none now.
   bool Take(const std::string& key, Clock::time_point now);
+  // Gives back a token taken for the key (a submission the server itself failed to keep counts
+  // for nothing).
+  void GiveBack(const std::string& key);
   // How many keys are remembered now.
   std::size_t Remembered();
 

@@ -330,6 +330,57 @@ int SqliteStore::RemoveGamesBefore(const std::string& received) {
   return sqlite3_changes(db_);
 }
 
+bool SqliteStore::AddSetting(const std::string& name, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  Statement insert(*this, "INSERT INTO settings (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO NOTHING");
+  insert.Bind(1, name).Bind(2, value).Step();
+  return sqlite3_changes(db_) == 1;
+}
+
+std::vector<std::pair<std::string, std::string>> SqliteStore::Settings() {
+  std::lock_guard lock(mutex_);
+  Statement query(*this, "SELECT name, value FROM settings ORDER BY name");
+  std::vector<std::pair<std::string, std::string>> settings;
+  while (query.Step()) settings.emplace_back(query.Text(0), query.Text(1));
+  return settings;
+}
+
+CopyCount SqliteStore::CopyFrom(Store& source) {
+  std::lock_guard lock(mutex_);
+  Transaction transaction(*this);
+  Statement count(*this, "SELECT count(*) FROM classes");
+  count.Step();
+  if (count.Int(0) != 0) {
+    throw StoreError("database \"" + fileName_ + "\": ha gi\xC3\xA0 " + std::to_string(count.Int(0)) +
+                     " classi: la copia va in un database senza classi");
+  }
+  CopyCount copied;
+  for (const ClassInfo& info : source.Classes()) {
+    Statement insert(*this, "INSERT INTO classes (id, code, name, open, created) VALUES (?1, ?2, ?3, ?4, ?5)");
+    insert.Bind(1, info.id).Bind(2, info.code).Bind(3, info.name).Bind(4, std::int64_t{info.open ? 1 : 0});
+    insert.Bind(5, info.created).Step();
+    ++copied.classes;
+    for (const GameInfo& game : source.Games(info.id, true)) {
+      Statement add(*this,
+                    "INSERT INTO games (id, class_id, record_id, player, received, outcome, hundredths, points,"
+                    " forces_hash, record, ranked) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+      add.Bind(1, game.id).Bind(2, info.id).Bind(3, game.recordId).Bind(4, game.player).Bind(5, game.received);
+      add.Bind(6, game.outcome).Bind(7, std::int64_t{game.hundredths}).Bind(8, static_cast<double>(game.points));
+      add.Bind(9, game.forcesHash).BindBlob(10, game.record).Bind(11, std::int64_t{game.ranked ? 1 : 0}).Step();
+      ++copied.games;
+    }
+  }
+  for (const auto& [name, value] : source.Settings()) {
+    Statement upsert(*this,
+                     "INSERT INTO settings (name, value) VALUES (?1, ?2)"
+                     " ON CONFLICT (name) DO UPDATE SET value = excluded.value");
+    upsert.Bind(1, name).Bind(2, value).Step();
+    ++copied.settings;
+  }
+  transaction.Commit();
+  return copied;
+}
+
 std::optional<std::string> SqliteStore::Setting(const std::string& name) {
   std::lock_guard lock(mutex_);
   Statement query(*this, "SELECT value FROM settings WHERE name = ?1");

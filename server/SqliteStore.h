@@ -11,9 +11,6 @@ struct sqlite3;
 
 namespace server {
 
-// The schema's version this build writes; an older database is upgraded to it step by step.
-inline constexpr int kSchemaVersion = 2;
-
 class SqliteStore final : public Store {
  public:
   // Opens (or creates) the database file; a file that is no database of this program, or of a
@@ -40,6 +37,10 @@ class SqliteStore final : public Store {
   int RemoveGamesBefore(const std::string& received) override;
   std::optional<std::string> Setting(const std::string& name) override;
   void SetSetting(const std::string& name, const std::string& value) override;
+  bool AddSetting(const std::string& name, const std::string& value) override;
+  std::vector<std::pair<std::string, std::string>> Settings() override;
+  CopyCount CopyFrom(Store& source) override;
+  std::string Name() const override { return fileName_; }
 
  private:
   class Statement;

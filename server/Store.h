@@ -4,18 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace server {
 
-// A fault of the database (it cannot be opened, read or written): the message names the file.
+// A fault of the database (it cannot be opened, read or written, or it is gone for a while):
+// the message names the file or the database.
 class StoreError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The schema's version this build writes, in every database behind the interface; an older
+// database is upgraded to it step by step when it is opened.
+inline constexpr int kSchemaVersion = 2;
 
 struct ClassInfo {
   std::int64_t id = 0;
@@ -40,6 +47,19 @@ struct GameInfo {
   bool ranked = true;      // counts in the ranking (false after the ranking's reset)
   std::string record;      // the record file as sent (only where asked for)
   bool operator==(const GameInfo&) const = default;
+};
+
+// A change to a class's games made by another server on the same database.
+struct StoreChange {
+  std::int64_t classId = 0;  // 0: any class may have changed (the notices were cut off a while)
+  std::int64_t gameId = 0;   // a game just added; 0 for a removal, a reset, a class deleted
+};
+
+// What a copy of one store into another took over.
+struct CopyCount {
+  int classes = 0;
+  int games = 0;
+  int settings = 0;
 };
 
 enum class AddGameResult {
@@ -84,6 +104,27 @@ class Store {
   // Settings by name ("chiave", "giorni"); nothing when never set.
   virtual std::optional<std::string> Setting(const std::string& name) = 0;
   virtual void SetSetting(const std::string& name, const std::string& value) = 0;
+  // Sets the setting only when it has none yet (two servers starting at once make one key);
+  // whether this call set it.
+  virtual bool AddSetting(const std::string& name, const std::string& value) = 0;
+  // Every setting, by name.
+  virtual std::vector<std::pair<std::string, std::string>> Settings() = 0;
+
+  // Copies every class of source, its games (their ids, records and ranking marks) and every
+  // setting into this store, in one transaction: all of it or nothing. This store must hold no
+  // class yet (a StoreError says so).
+  virtual CopyCount CopyFrom(Store& source) = 0;
+
+  // Tells listener of every change that other servers make on the same database, from a thread
+  // of the store's own, until the store is closed: the changes that came together at once, in the
+  // order they were made. A store that only one server can open never calls it.
+  virtual void WatchOthers(std::function<void(const std::vector<StoreChange>&)> listener) { (void)listener; }
+  // No more calls of the listener after this returns.
+  virtual void StopWatching() {}
+  // Whether other servers may share the database.
+  virtual bool Shared() const { return false; }
+  // The database, as messages name it (never with a password).
+  virtual std::string Name() const = 0;
 };
 
 }  // namespace server

@@ -95,7 +95,7 @@
     await showClass();
   }
 
-  // The class's section, shown once its title and its games are there (never empty while they come).
+  // The class's section, shown once its name and games are there (never empty for a moment).
   async function showClass() {
     if (current === null) {
       $('classe').hidden = true;
@@ -104,6 +104,7 @@
     const path = '/api/docente/classi/' + current;
     const data = await call('GET', path + '/partite');
     $('classe-titolo').textContent = data.classe.nome + ' (' + data.classe.codice + ')';
+    $('classe').hidden = false;
     const actions = $('classe-azioni');
     actions.replaceChildren(
       link(text('Page.TeacherAllCsv'), path + '/partite.csv'), document.createTextNode(' · '),
@@ -142,7 +143,6 @@
       row.appendChild(actions);
       rows.appendChild(row);
     }
-    $('classe').hidden = false;
   }
 
   $('accesso').addEventListener('submit', async (event) => {

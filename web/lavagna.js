@@ -7,6 +7,7 @@
 
 (function () {
   const FOLDER = '/lavagna';
+  const REOPEN_MS = 5000;
   const code = decodeURIComponent(location.pathname.split('/').pop()).toUpperCase();
   const $ = (id) => document.getElementById(id);
   // The page's texts in its language (lingua.js).
@@ -136,6 +137,12 @@
     } catch (error) {
       $('stato').textContent = text('Page.BoardNoServer');
     }
+    listen();
+  }
+
+  // The feed: the browser opens it again by itself after a lost connection, but not after an
+  // answer that is no feed (the server's database away for a while: 503), so the board does.
+  function listen() {
     const events = new EventSource('/api/classi/' + encodeURIComponent(code) + '/eventi');
     events.addEventListener('classifica', (event) => {
       $('stato').textContent = '';
@@ -143,6 +150,7 @@
     });
     events.addEventListener('error', () => {
       $('stato').textContent = text('Page.BoardLost');
+      if (events.readyState === EventSource.CLOSED) setTimeout(listen, REOPEN_MS);
     });
   }
   start();

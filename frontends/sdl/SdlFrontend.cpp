@@ -189,6 +189,7 @@ bool SdlFrontend::Open(const Options& options, std::string* error) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   if (options_.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   shownTitle_ = WindowTitle(settings_.sound, false);
+  noteEvent_ = SDL_RegisterEvents(1);
   window_ = SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window_ == nullptr) {
     *error = texts::Format(texts::Msg::WindowCannotOpen, {SDL_GetError()});
@@ -329,6 +330,7 @@ void SdlFrontend::HandleEvent(const SDL_Event& event) {
       }
       break;
     default:
+      if (event.type == noteEvent_) ShowTitle();
       break;
   }
   swallowText_ = false;
@@ -501,6 +503,18 @@ void SdlFrontend::ChangeSound(bool toggleMute, int volumeSteps) {
   saveDueAt_ = SteadyClock::now() + kSaveAfter;
 }
 
+void SdlFrontend::SetTitleNote(std::string note) {
+  {
+    std::lock_guard lock(noteMutex_);
+    note_ = std::move(note);
+  }
+  if (noteEvent_ != 0xFFFFFFFFu) {
+    SDL_Event wake{};
+    wake.type = noteEvent_;
+    SDL_PushEvent(&wake);
+  }
+}
+
 void SdlFrontend::SwitchLanguage() {
   const int next = (static_cast<int>(texts::CurrentLanguage()) + 1) % texts::kLanguageCount;
   texts::SetLanguage(static_cast<texts::Language>(next));
@@ -514,7 +528,12 @@ void SdlFrontend::SwitchLanguage() {
 }
 
 void SdlFrontend::ShowTitle() {
-  std::string title = WindowTitle(settings_.sound, showingVolume_);
+  std::string note;
+  {
+    std::lock_guard lock(noteMutex_);
+    note = note_;
+  }
+  std::string title = WindowTitle(settings_.sound, showingVolume_, note);
   if (showingLanguage_) title += " (" + std::string(texts::Text(texts::Msg::LanguageName)) + ")";
   if (window_ == nullptr || title == shownTitle_) return;
   SDL_SetWindowTitle(window_, title.c_str());

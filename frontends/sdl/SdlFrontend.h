@@ -4,9 +4,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,12 @@ class SdlFrontend : public Frontend {
   void StartTone(double startMs, int freqHz, double durationMs, bool background) override;
   void ShowErrorReport(const std::string& message, const Screen& screen) override;
   void Finish(const Screen& screen) override;
+
+  // The class of the settings file (its "classe" line); empty for none.
+  const std::string& classAddress() const { return settings_.classAddress; }
+  // A note after the program's name in the title (the last game's place in the class); from
+  // any thread: the window shows it at its next turn.
+  void SetTitleNote(std::string note);
 
  private:
   using SteadyClock = std::chrono::steady_clock;
@@ -133,8 +141,11 @@ class SdlFrontend : public Frontend {
   SettingsFile settingsFile_;
   Settings settings_;
   std::string shownTitle_;
-  bool showingVolume_ = false;    // the title shows the volume until volumeShownUntil_
-  bool showingLanguage_ = false;  // the title shows the language just chosen, as long
+  std::mutex noteMutex_;
+  std::string note_;                       // after the name in the title
+  std::uint32_t noteEvent_ = 0xFFFFFFFFu;  // the event that wakes the window for a new note
+  bool showingVolume_ = false;             // the title shows the volume until volumeShownUntil_
+  bool showingLanguage_ = false;           // the title shows the language just chosen, as long
   SteadyClock::time_point volumeShownUntil_{};
   bool settingsDirty_ = false;  // written at saveDueAt_ (or at the close)
   SteadyClock::time_point saveDueAt_{};

@@ -19,6 +19,8 @@ constexpr std::string_view kAudioKey = "audio";
 constexpr std::string_view kLanguageKey = "lingua";
 constexpr std::string_view kAudioOn = "acceso";
 constexpr std::string_view kAudioOff = "spento";
+constexpr std::string_view kClassKey = "classe";
+constexpr std::size_t kMostClassAddress = 200;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view Trimmed(std::string_view text) {
@@ -88,10 +90,14 @@ SoundSettings StepVolume(SoundSettings sound, int steps) {
   return sound;
 }
 
-std::string WindowTitle(const SoundSettings& sound, bool showingVolume) {
+std::string WindowTitle(const SoundSettings& sound, bool showingVolume, const std::string& note) {
   std::string title = "Il Palindreto";
-  if (sound.muted) return texts::Format(Msg::WindowSoundOff, {title});
-  if (showingVolume) return texts::Format(Msg::WindowVolume, {title, std::to_string(sound.volumePercent)});
+  if (sound.muted) {
+    title = texts::Format(Msg::WindowSoundOff, {title});
+  } else if (showingVolume) {
+    title = texts::Format(Msg::WindowVolume, {title, std::to_string(sound.volumePercent)});
+  }
+  if (!note.empty()) title += " \xE2\x80\x94 " + note;
   return title;
 }
 
@@ -122,6 +128,14 @@ Settings ParseSettings(std::string_view text, std::string* problem) {
         } else {
           trouble = texts::Text(Msg::WindowAudioValue);
         }
+      } else if (key == kClassKey) {
+        const bool address = (value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0) &&
+                             value.size() <= kMostClassAddress && value.find_first_of(" \t") == std::string_view::npos;
+        if (address) {
+          settings.classAddress = value;
+        } else {
+          trouble = texts::Text(Msg::WindowClassValue);
+        }
       } else if (key == kLanguageKey) {
         settings.language = LanguageOfCode(value);
         if (!settings.language) trouble = texts::Format(Msg::WindowLanguageValue, {LanguageCodes()});
@@ -129,7 +143,7 @@ Settings ParseSettings(std::string_view text, std::string* problem) {
         trouble = texts::Text(Msg::WindowNoKey);
       } else {
         trouble = texts::Format(Msg::WindowUnknownKey, {std::string(kVolumeKey) + ", " + std::string(kAudioKey) + ", " +
-                                                        std::string(kLanguageKey)});
+                                                        std::string(kLanguageKey) + ", " + std::string(kClassKey)});
       }
     }
     if (trouble.empty()) continue;
@@ -153,6 +167,7 @@ std::string FormatSettings(const Settings& settings) {
   text += std::string(kAudioKey) + "=" + std::string(settings.sound.muted ? kAudioOff : kAudioOn) + "\n";
   if (settings.language)
     text += std::string(kLanguageKey) + "=" + std::string(texts::LanguageCode(*settings.language)) + "\n";
+  if (!settings.classAddress.empty()) text += std::string(kClassKey) + "=" + settings.classAddress + "\n";
   for (const std::string& line : settings.notes) text += line + "\n";
   return text;
 }

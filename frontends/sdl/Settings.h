@@ -29,8 +29,9 @@ double SoundGain(const SoundSettings& sound);
 SoundSettings StepVolume(SoundSettings sound, int steps);
 
 // The window's title: the program's name, with "(audio spento)" while the sound is off, or
-// with the volume ("(volume 70%)") while a change of it is being shown.
-std::string WindowTitle(const SoundSettings& sound, bool showingVolume);
+// with the volume ("(volume 70%)") while a change of it is being shown; then the note, when
+// there is one (the last game's place in the class).
+std::string WindowTitle(const SoundSettings& sound, bool showingVolume, const std::string& note = {});
 
 // The settings file's contents.
 struct Settings {
@@ -39,6 +40,9 @@ struct Settings {
   // line is none of them.
   std::vector<std::string> notes;
   std::optional<texts::Language> language = std::nullopt;  // chosen in the window with Alt+L; none: the locale's
+  // The class every game goes to ("http://ADDRESS:8037/CODE"), as a school's computers keep it;
+  // empty for none.
+  std::string classAddress{};
   bool operator==(const Settings&) const = default;
 };
 
@@ -46,12 +50,12 @@ struct Settings {
 // kept as notes, blank lines skipped, any line end, a UTF-8 byte-order mark at the start (as an
 // editor may save it) skipped. A line it cannot read (no "=", a key it does not know, a volume
 // that is not a whole number from 0 to 100, "audio" neither "acceso" nor "spento", "lingua"
-// not the code of a catalogue) counts for
+// not the code of a catalogue, a "classe" that is no http:// or https:// address) counts for
 // nothing, is never written back, and is said in *problem, the first with its line number and
 // the others counted; the rest is read.
 Settings ParseSettings(std::string_view text, std::string* problem);
 // The file's text: a comment line, "volume=N", "audio=acceso|spento", "lingua=CODE" once one
-// was chosen, the notes.
+// was chosen, "classe=ADDRESS" when there is one, the notes.
 std::string FormatSettings(const Settings& settings);
 
 // The settings file on the disk. The file holds at most kMostBytes.

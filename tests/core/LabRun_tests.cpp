@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/LabRun.h"
+#include "core/Observer.h"
 
 namespace core::lab {
 namespace {
@@ -417,6 +418,18 @@ TEST(RunOutcomesFrom, EveryOutcomeIsTheRunsAloneWhateverTheOptionsAndTheThreads)
        [](LabRunOptions& o) {
          o.gains.setZero();
          o.trackLimit = false;
+       }},
+      {"on rod 2 heavier and rod 1 shorter than designed",
+       [](LabRunOptions& o) {
+         o.factors.mass2 = 1.3;
+         o.factors.length1 = 0.8;
+       }},
+      {"on the estimate of an observer, with noise and a random force",
+       [](LabRunOptions& o) {
+         o.observed = true;
+         o.observerGains = ToGameObserverGains(PlaceObserverPolesInS({}, {-9.6, -9.8, -10, -10.2, -10.4, -10.6}).gains);
+         o.noise.disturbanceKgp = 0.1;
+         o.noise.seed = 3;
        }},
   };
   std::vector<RunOutcome> seen;

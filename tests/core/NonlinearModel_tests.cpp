@@ -1,7 +1,9 @@
 // The full model: its Jacobian at the upright rest is the game's linear model; energy and
 // momentum are conserved without force; the work of the force; the integrator's order; lanes side
 // by side, each as alone.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -209,14 +211,22 @@ TEST(Rk4AdvanceLanes, AdvancesEveryLaneAsRk4AdvanceAdvancesItAloneBitForBit) {
         for (int i = 0; i < 6; ++i) lanes[i][lane] = states[lane](i);
         u[lane] = 7.5 * lane - 20;
       }
+      // The lanes on one pendulum, and each lane on its own: this one and the other sets in turn.
+      LaneStates each = lanes;
+      LaneParameters own;
+      for (int lane = 0; lane < kLanes; ++lane) own[lane] = lane == 0 ? p : kParameterSets[lane % 4];
       Rk4AdvanceLanes(p, lanes, u, kCheckSeconds, substeps);
+      Rk4AdvanceLanes(own, each, u, kCheckSeconds, substeps);
       for (int lane = 0; lane < kLanes; ++lane) {
-        Vector6 alone = states[lane];
+        Vector6 alone = states[lane], aloneOwn = states[lane];
         Rk4Advance(p, alone, u[lane], kCheckSeconds, substeps);
+        Rk4Advance(own[lane], aloneOwn, u[lane], kCheckSeconds, substeps);
         for (int i = 0; i < 6; ++i) {
           EXPECT_EQ(std::memcmp(&lanes[i][lane], &alone(i), sizeof(double)), 0)
               << "g " << p.gravity << ", " << substeps << " sub-steps, lane " << lane << ", x" << i + 1 << ": "
               << lanes[i][lane] << " against " << alone(i);
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(each[i][lane]), std::bit_cast<std::uint64_t>(aloneOwn(i)))
+              << "each its own, g " << p.gravity << ", " << substeps << " sub-steps, lane " << lane << ", x" << i + 1;
         }
       }
     }

@@ -204,12 +204,20 @@ TEST(PlacePoles, AnIllConditionedPlacementKeepsItsConditionNumberAndTheEigenvalu
 }
 
 TEST(RefusalText, EveryReasonHasItsOwnShortItalianLine) {
-  const DesignRefusal all[] = {DesignRefusal::NonFinite,           DesignRefusal::InvalidModel,
-                               DesignRefusal::RightHalfPlane,      DesignRefusal::OutsideUnitCircle,
-                               DesignRefusal::MissingConjugate,    DesignRefusal::IllConditioned,
-                               DesignRefusal::NotReachable,        DesignRefusal::InvalidWeight,
-                               DesignRefusal::NotStabilisable,     DesignRefusal::ImaginaryAxisEigenvalue,
-                               DesignRefusal::UnitCircleEigenvalue};
+  const DesignRefusal all[] = {DesignRefusal::NonFinite,
+                               DesignRefusal::InvalidModel,
+                               DesignRefusal::RightHalfPlane,
+                               DesignRefusal::OutsideUnitCircle,
+                               DesignRefusal::MissingConjugate,
+                               DesignRefusal::IllConditioned,
+                               DesignRefusal::NotReachable,
+                               DesignRefusal::InvalidWeight,
+                               DesignRefusal::NotStabilisable,
+                               DesignRefusal::ImaginaryAxisEigenvalue,
+                               DesignRefusal::UnitCircleEigenvalue,
+                               DesignRefusal::NotObservable,
+                               DesignRefusal::NoMeasurementNoise,
+                               DesignRefusal::NoProcessNoise};
   std::set<std::string> seen;
   for (DesignRefusal r : all) {
     const std::string text(RefusalText(r));

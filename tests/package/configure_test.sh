@@ -42,6 +42,7 @@ cases=(
   "Google Benchmark|libbenchmark-dev|-DPALINDRETO_BENCHMARKS=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"
   "libX11|libx11-dev|PKG_CONFIG_LIBDIR=$(without_module x11)"
   "SQLite|libsqlite3-dev|PKG_CONFIG_LIBDIR=$(without_module sqlite3)"
+  "libpq|libpq-dev|PKG_CONFIG_LIBDIR=$(without_module libpq)"
   "cpp-httplib|libcpp-httplib-dev|PKG_CONFIG_LIBDIR=$(without_module cpp-httplib)"
   "libqrencode|libqrencode-dev|PKG_CONFIG_LIBDIR=$(without_module libqrencode)"
   "nlohmann-json|nlohmann-json3-dev|-DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON"

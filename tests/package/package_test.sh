@@ -76,7 +76,24 @@ for size in 16 22 24 32 48 64 128 192 256 512; do
 done
 # The class server, in a build that has it, and the page it serves when the package holds one.
 if [ -x "$build/server/palindreto-classe" ]; then
-  expected+=(bin/palindreto-classe)
+  expected+=(bin/palindreto-classe lib/systemd/system/palindreto-classe.service)
+  # Its service's settings file: in /etc for a package for /usr, a conffile there.
+  if [ "$prefix" = usr ]; then
+    settings="$root/etc/palindreto/palindreto-classe.conf"
+    conffiles=$(dpkg-deb -I "$deb" conffiles 2>/dev/null)
+    [ "$conffiles" = /etc/palindreto/palindreto-classe.conf ] || fail "the conffiles: $conffiles"
+  else
+    settings="$usr/etc/palindreto/palindreto-classe.conf"
+    expected+=(etc/palindreto/palindreto-classe.conf)
+  fi
+  [ -f "$settings" ] || fail "the class server's settings file is not in the package"
+  unit="$usr/lib/systemd/system/palindreto-classe.service"
+  grep -qx "ExecStart=/$prefix/bin/palindreto-classe --impostazioni ${settings#"$root"}" "$unit" ||
+    fail "the service does not start the class server with its settings file: $(grep ExecStart "$unit")"
+  # Installed disabled: no script of the package enables or starts it.
+  for script in preinst postinst prerm postrm; do
+    ! dpkg-deb -I "$deb" "$script" >/dev/null 2>&1 || fail "the package has a $script"
+  done
   if [ -d "$share/palindreto/sito" ]; then
     for page in index.html lavagna.html docente.html palindreto.js palindreto.wasm service-worker.js; do
       expected+=("share/palindreto/sito/$page")
@@ -95,12 +112,16 @@ extra=$(cd "$usr" && find . -type f | sed 's|^\./||' | sort | comm -23 - <(print
 # --install) is packaged once more with its files under /usr, as tools/package.sh's are, for
 # lintian alone: only where the files are differs.
 linted=$deb
+lintian_options=(--fail-on error)
 if [ "$prefix" != usr ]; then
   "$cpack" --config "$build/CPackConfig.cmake" -B "$work/usr" -D CPACK_PACKAGING_INSTALL_PREFIX=/usr \
     >"$work/cpack-usr.log" 2>&1 || { cat "$work/cpack-usr.log"; fail "cpack for /usr"; }
   linted="$work/usr/$(basename "$deb")"
+  # A build for /usr puts the class server's settings file in /etc; moved under /usr with the
+  # rest, another prefix's etc/ is /usr/etc/ here.
+  lintian_options+=(--suppress-tags FSSTND-dir-in-usr,file-in-unusual-dir)
 fi
-lintian --fail-on error "$linted" >"$work/lintian.out" 2>&1
+lintian "${lintian_options[@]}" "$linted" >"$work/lintian.out" 2>&1
 status=$?
 lintian_out=$(grep -v '^running with root privileges' "$work/lintian.out")
 [ $status -eq 0 ] || fail "lintian finds errors: $lintian_out"

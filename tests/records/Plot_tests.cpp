@@ -67,6 +67,30 @@ TEST(Plot, ATrainingGameDrawsTheLawsForceDashedBesideThePlayersAsThePageDoes) {
   EXPECT_EQ(Count(law, ">forza della legge<"), 1);
 }
 
+TEST(Plot, ARunOnAnObserversEstimateDrawsTheEstimateOverTheStateAndNoLawBeside) {
+  // The law saw the estimate, so the force applied is the law's on it: no dashes of the law on
+  // the state; the estimate of the position and of each angle, thin, with its legend.
+  const RunRecord record = testing_support::ParsedFixture("lab-trial-observed.csv");
+  const std::string svg = PlotSvg(record);
+  EXPECT_EQ(Count(svg, "<path "), 7);
+  EXPECT_EQ(Count(svg, "stroke-dasharray=\"7,4\""), 0);
+  EXPECT_EQ(Count(svg, ">forza della legge<"), 0);
+  EXPECT_EQ(Count(svg, ">stima<"), 1);
+  EXPECT_EQ(Count(svg, "stroke=\"#e07000\" stroke-width=\"1.2\""), 4);  // three curves and the legend
+  // In each strip the estimate comes after the state's curve: over it.
+  const std::size_t estimate = svg.find("<path fill=\"none\" stroke-linejoin=\"round\" stroke=\"#e07000\"");
+  const std::size_t state = svg.find("<path fill=\"none\" stroke-linejoin=\"round\" stroke=\"#1b3f8b\"");
+  ASSERT_NE(estimate, std::string::npos);
+  EXPECT_LT(state, estimate);
+  // Without the estimate's columns the same run has the law's dashes and no estimate.
+  RunRecord plain = record;
+  for (core::CheckEntry& check : plain.checks) check.observed = false;
+  const std::string without = PlotSvg(plain);
+  EXPECT_EQ(Count(without, "<path "), 5);
+  EXPECT_EQ(Count(without, ">stima<"), 0);
+  EXPECT_EQ(Count(without, ">forza della legge<"), 1);
+}
+
 TEST(Plot, TheForceIsInKilogramsForceAsOnThePage) {
   // The fixture's largest force is the first, -12.01 kgp: the scale goes to a round -20, not
   // to the 117.7 newtons.

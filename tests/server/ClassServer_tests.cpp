@@ -13,8 +13,8 @@
 #include <thread>
 
 #include <httplib.h>
-#include <sqlite3.h>
 
+#include "tests/support/ClassClient.h"
 #include "tests/support/ClassServerProcess.h"
 #include "tests/support/PlayedGames.h"
 #include "tests/support/TempFolder.h"
@@ -24,79 +24,40 @@ namespace {
 using nlohmann::json;
 using testing_support::ClassServerProcess;
 using testing_support::FallenGame;
+using testing_support::Games;
 using testing_support::LawTypedTo;
+using testing_support::LogIn;
+using testing_support::NewClass;
 using testing_support::PlayedGame;
+using testing_support::Send;
+using testing_support::Teacher;
 
-// The teacher's session: its cookie and CSRF token.
-struct Teacher {
-  httplib::Headers headers;  // the cookie and the token, for every request
-  std::string setCookie;     // as the server set it
-};
-
-Teacher LogIn(httplib::Client& client, const std::string& key) {
-  const auto res = client.Post("/api/docente/accesso", json{{"chiave", key}}.dump(), "application/json");
-  EXPECT_TRUE(res);
-  if (!res) return {};
-  EXPECT_EQ(res->status, 200) << res->body;
-  Teacher teacher;
-  teacher.setCookie = res->get_header_value("Set-Cookie");
-  const std::string cookie = teacher.setCookie.substr(0, teacher.setCookie.find(';'));
-  teacher.headers = {{"Cookie", cookie}, {"X-CSRF-Token", json::parse(res->body).value("csrf", "")}};
-  return teacher;
-}
-
-std::string NewClass(httplib::Client& client, const Teacher& teacher, const std::string& name) {
-  const auto res = client.Post("/api/docente/classi", teacher.headers, json{{"nome", name}}.dump(), "application/json");
-  EXPECT_TRUE(res && res->status == 201) << (res ? res->body : "no answer");
-  return res ? json::parse(res->body).value("codice", "") : "";
-}
-
-// A query's value in percent escapes.
-std::string Escaped(const std::string& text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) != 0 || c == '-' || c == '_') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
-    }
-  }
-  return out;
-}
-
-httplib::Result Send(httplib::Client& client, const std::string& code, const std::string& player, const std::string& id,
-                     const std::string& csv) {
-  return client.Post("/api/classi/" + code + "/partite?nome=" + Escaped(player) + "&id=" + id, csv, "text/csv");
-}
-
-json Games(httplib::Client& client, const Teacher& teacher, const std::string& code) {
-  const auto res = client.Get("/api/docente/classi/" + code + "/partite", teacher.headers);
-  EXPECT_TRUE(res && res->status == 200);
-  return res ? json::parse(res->body)["partite"] : json::array();
-}
-
-class ClassServerTest : public testing::Test {
+// The server on each store: an SQLite file, a PostgreSQL database.
+class ClassServerTest : public testing::TestWithParam<bool> {
  protected:
-  ClassServerTest() : server_((folder_ / "classe.db").string()), client_(server_.Client()) {}
   void SetUp() override {
-    ASSERT_GT(server_.port, 0) << server_.output();
-    ASSERT_FALSE(server_.teacherKey.empty()) << server_.output();
-    teacher_ = LogIn(client_, server_.teacherKey);
-    code_ = NewClass(client_, teacher_, "3\xC2\xAA B");
+    if (GetParam()) PALINDRETO_NEED_POSTGRES(testing_support::PostgresCluster::Shared());
+    database_ = testing_support::NewDatabase(GetParam(), folder_);
+    server_ = std::make_unique<ClassServerProcess>(database_);
+    client_ = std::make_unique<httplib::Client>(server_->Client());
+    ASSERT_GT(server_->port, 0) << server_->output();
+    ASSERT_FALSE(server_->teacherKey.empty()) << server_->output();
+    teacher_ = LogIn(*client_, server_->teacherKey);
+    code_ = NewClass(*client_, teacher_, "3\xC2\xAA B");
     ASSERT_EQ(code_.size(), 4u);
   }
 
   testing_support::TempFolder folder_;
-  ClassServerProcess server_;
-  httplib::Client client_;
+  std::string database_;
+  std::unique_ptr<ClassServerProcess> server_;
+  std::unique_ptr<httplib::Client> client_;
   Teacher teacher_;
   std::string code_;
 };
 
-TEST_F(ClassServerTest, StudentsGamesAreVerifiedPlacedOrRefusedWithTheirReason) {
+std::string StoreName(const testing::TestParamInfo<bool>& info) { return info.param ? "PostgreSQL" : "SQLite"; }
+
+TEST_P(ClassServerTest, StudentsGamesAreVerifiedPlacedOrRefusedWithTheirReason) {
   const std::string ada = PlayedGame("Ada", LawTypedTo(2));
   std::string forged = FallenGame("Carla");
   const std::size_t points = forged.find("# punti,");
@@ -119,7 +80,7 @@ TEST_F(ClassServerTest, StudentsGamesAreVerifiedPlacedOrRefusedWithTheirReason) 
       {"no record id", "Ada", "", ada, 400, nullptr, ""},
   };
   for (const Case& c : cases) {
-    const auto res = Send(client_, code_, c.player, c.id, c.csv);
+    const auto res = Send(*client_, code_, c.player, c.id, c.csv);
     ASSERT_TRUE(res) << c.what;
     EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
     EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8") << c.what;
@@ -135,24 +96,24 @@ TEST_F(ClassServerTest, StudentsGamesAreVerifiedPlacedOrRefusedWithTheirReason) 
       EXPECT_FALSE(body.value("errore", "").empty()) << c.what;
     }
   }
-  const json games = Games(client_, teacher_, code_);
+  const json games = Games(*client_, teacher_, code_);
   ASSERT_EQ(games.size(), 2u);
   EXPECT_EQ(games[0]["nome"], "Ada");
   EXPECT_EQ(games[0]["esito"], "stabilizzato");
   EXPECT_EQ(games[1]["nome"], "Bruno");
-  EXPECT_EQ(Send(client_, "QQQQ", "Ada", "record-ada-0009", ada)->status, 404);
+  EXPECT_EQ(Send(*client_, "QQQQ", "Ada", "record-ada-0009", ada)->status, 404);
 }
 
-TEST_F(ClassServerTest, SubmissionsAreCappedInSizeAndRateWithNothingStored) {
+TEST_P(ClassServerTest, SubmissionsAreCappedInSizeAndRateWithNothingStored) {
   const std::string huge(9u << 20, 'x');
-  const auto tooBig = Send(client_, code_, "Ada", "record-big-0001", huge);
+  const auto tooBig = Send(*client_, code_, "Ada", "record-big-0001", huge);
   ASSERT_TRUE(tooBig);
   EXPECT_EQ(tooBig->status, 413);
   // A name may send five games at once, then one every ten seconds.
   int accepted = 0, limited = 0;
   for (int i = 0; i < 7; ++i) {
     const std::string force = "0.0" + std::to_string(i + 1);
-    const auto res = Send(client_, code_, "Bruno", "record-rate-000" + std::to_string(i), FallenGame("Bruno", force));
+    const auto res = Send(*client_, code_, "Bruno", "record-rate-000" + std::to_string(i), FallenGame("Bruno", force));
     ASSERT_TRUE(res);
     accepted += res->status == 201;
     if (res->status == 429) {
@@ -162,12 +123,12 @@ TEST_F(ClassServerTest, SubmissionsAreCappedInSizeAndRateWithNothingStored) {
   }
   EXPECT_EQ(accepted, 5);
   EXPECT_EQ(limited, 2);
-  EXPECT_EQ(Games(client_, teacher_, code_).size(), 5u);
+  EXPECT_EQ(Games(*client_, teacher_, code_).size(), 5u);
   // Another name of the same address is not held back by Bruno's.
-  EXPECT_EQ(Send(client_, code_, "Carla", "record-rate-0100", FallenGame("Carla", "0.3"))->status, 201);
+  EXPECT_EQ(Send(*client_, code_, "Carla", "record-rate-0100", FallenGame("Carla", "0.3"))->status, 201);
 }
 
-TEST_F(ClassServerTest, TheTeachersRoutesNeedTheSessionAndItsTokenAndWrongKeysWaitLonger) {
+TEST_P(ClassServerTest, TheTeachersRoutesNeedTheSessionAndItsTokenAndWrongKeysWaitLonger) {
   EXPECT_NE(teacher_.setCookie.find("HttpOnly"), std::string::npos) << teacher_.setCookie;
   EXPECT_NE(teacher_.setCookie.find("SameSite=Strict"), std::string::npos) << teacher_.setCookie;
   EXPECT_EQ(teacher_.setCookie.find("Secure"), std::string::npos) << "no Secure cookie over plain HTTP";
@@ -189,18 +150,18 @@ TEST_F(ClassServerTest, TheTeachersRoutesNeedTheSessionAndItsTokenAndWrongKeysWa
       {"the session and its token", teacher_.headers, 201},
   };
   for (const Case& c : cases) {
-    const auto res = client_.Post("/api/docente/classi", c.headers, body, "application/json");
+    const auto res = client_->Post("/api/docente/classi", c.headers, body, "application/json");
     ASSERT_TRUE(res) << c.what;
     EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
   }
-  EXPECT_EQ(client_.Get("/api/docente/classi")->status, 401);
+  EXPECT_EQ(client_->Get("/api/docente/classi")->status, 401);
 
   // Wrong keys: the first is answered, the next try must wait a second, then two.
-  httplib::Client other = server_.Client();
+  httplib::Client other = server_->Client();
   const std::string wrong = json{{"chiave", "AAAA-AAAA-AAAA-AAAA"}}.dump();
   EXPECT_EQ(other.Post("/api/docente/accesso", wrong, "application/json")->status, 403);
   const auto waiting =
-      other.Post("/api/docente/accesso", json{{"chiave", server_.teacherKey}}.dump(), "application/json");
+      other.Post("/api/docente/accesso", json{{"chiave", server_->teacherKey}}.dump(), "application/json");
   EXPECT_EQ(waiting->status, 429) << "even the right key waits its turn";
   EXPECT_EQ(waiting->get_header_value("Retry-After"), "1");
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -210,22 +171,22 @@ TEST_F(ClassServerTest, TheTeachersRoutesNeedTheSessionAndItsTokenAndWrongKeysWa
   EXPECT_EQ(longer->get_header_value("Retry-After"), "2");
 
   // Logging out ends the session.
-  EXPECT_EQ(client_.Post("/api/docente/uscita", teacher_.headers, "", "text/plain")->status, 200);
-  EXPECT_EQ(client_.Get("/api/docente/classi", teacher_.headers)->status, 401);
+  EXPECT_EQ(client_->Post("/api/docente/uscita", teacher_.headers, "", "text/plain")->status, 200);
+  EXPECT_EQ(client_->Get("/api/docente/classi", teacher_.headers)->status, 401);
 }
 
-TEST_F(ClassServerTest, TheTeacherManagesClassesGamesAndTheRankingFollows) {
-  ASSERT_EQ(Send(client_, code_, "Ada", "record-ada-0001", PlayedGame("Ada", LawTypedTo(2)))->status, 201);
-  ASSERT_EQ(Send(client_, code_, "Bruno", "record-bruno-001", FallenGame("Bruno", "0.1"))->status, 201);
-  ASSERT_EQ(Send(client_, code_, "Carla", "record-carla-01", FallenGame("Carla", "0"))->status, 201);
+TEST_P(ClassServerTest, TheTeacherManagesClassesGamesAndTheRankingFollows) {
+  ASSERT_EQ(Send(*client_, code_, "Ada", "record-ada-0001", PlayedGame("Ada", LawTypedTo(2)))->status, 201);
+  ASSERT_EQ(Send(*client_, code_, "Bruno", "record-bruno-001", FallenGame("Bruno", "0.1"))->status, 201);
+  ASSERT_EQ(Send(*client_, code_, "Carla", "record-carla-01", FallenGame("Carla", "0"))->status, 201);
   const auto path = "/api/docente/classi/" + code_;
   const auto post = [&](const std::string& route, const json& body = json::object()) {
-    const auto res = client_.Post(route, teacher_.headers, body.dump(), "application/json");
+    const auto res = client_->Post(route, teacher_.headers, body.dump(), "application/json");
     EXPECT_TRUE(res && res->status == 200) << route << ": " << (res ? res->body : "");
     return res ? json::parse(res->body) : json();
   };
   const auto ranking = [&] {
-    const json places = json::parse(client_.Get("/api/classi/" + code_ + "/classifica")->body)["posti"];
+    const json places = json::parse(client_->Get("/api/classi/" + code_ + "/classifica")->body)["posti"];
     std::vector<std::string> names;
     for (const json& place : places) {
       if (!place["nome"].get<std::string>().empty()) names.push_back(place["nome"]);
@@ -237,21 +198,21 @@ TEST_F(ClassServerTest, TheTeacherManagesClassesGamesAndTheRankingFollows) {
 
   EXPECT_EQ(post(path + "/nome", {{"nome", "<b>3B</b>"}})["nome"], "<b>3B</b>") << "kept as text, shown as text";
   EXPECT_EQ(post(path + "/chiudi")["aperta"], false);
-  EXPECT_EQ(Send(client_, code_, "Dario", "record-dario-01", FallenGame("Dario", "0.2"))->status, 403);
+  EXPECT_EQ(Send(*client_, code_, "Dario", "record-dario-01", FallenGame("Dario", "0.2"))->status, 403);
   EXPECT_EQ(post(path + "/riapri")["aperta"], true);
 
-  const json games = Games(client_, teacher_, code_);
+  const json games = Games(*client_, teacher_, code_);
   const auto csv =
-      client_.Get("/api/docente/partite/" + std::to_string(games[1]["id"].get<int>()) + ".csv", teacher_.headers);
+      client_->Get("/api/docente/partite/" + std::to_string(games[1]["id"].get<int>()) + ".csv", teacher_.headers);
   EXPECT_EQ(csv->body, FallenGame("Bruno", "0.1"));
   const auto plot =
-      client_.Get("/api/docente/partite/" + std::to_string(games[0]["id"].get<int>()) + ".svg", teacher_.headers);
+      client_->Get("/api/docente/partite/" + std::to_string(games[0]["id"].get<int>()) + ".svg", teacher_.headers);
   EXPECT_EQ(plot->get_header_value("Content-Type"), "image/svg+xml");
   EXPECT_NE(plot->body.find("<svg"), std::string::npos);
-  const auto all = client_.Get(path + "/partite.csv", teacher_.headers);
+  const auto all = client_->Get(path + "/partite.csv", teacher_.headers);
   EXPECT_EQ(all->body.substr(0, all->body.find('\r')), "partita,nome,quando,esito,centesimi,punti,posto");
   EXPECT_EQ(std::count(all->body.begin(), all->body.end(), '\n'), 4);
-  const auto zip = client_.Get(path + "/partite.zip", teacher_.headers);
+  const auto zip = client_->Get(path + "/partite.zip", teacher_.headers);
   EXPECT_EQ(zip->body.substr(0, 4), std::string("PK\x03\x04", 4));
   EXPECT_NE(zip->body.find(FallenGame("Carla", "0")), std::string::npos) << "the records stored whole";
 
@@ -261,18 +222,18 @@ TEST_F(ClassServerTest, TheTeacherManagesClassesGamesAndTheRankingFollows) {
   EXPECT_EQ(ranking(), (std::vector<std::string>{"Ada"}));
   post(path + "/azzera");
   EXPECT_TRUE(ranking().empty());
-  EXPECT_EQ(Games(client_, teacher_, code_).size(), 1u) << "the reset keeps the games";
+  EXPECT_EQ(Games(*client_, teacher_, code_).size(), 1u) << "the reset keeps the games";
   post("/api/docente/conservazione", {{"giorni", 30}});
-  EXPECT_EQ(json::parse(client_.Get("/api/docente/classi", teacher_.headers)->body)["giorni"], 30);
+  EXPECT_EQ(json::parse(client_->Get("/api/docente/classi", teacher_.headers)->body)["giorni"], 30);
   post(path + "/elimina");
-  EXPECT_EQ(client_.Get("/api/classi/" + code_)->status, 404);
+  EXPECT_EQ(client_->Get("/api/classi/" + code_)->status, 404);
 }
 
-TEST_F(ClassServerTest, TheBoardsFeedTellsOfEachVerifiedGame) {
+TEST_P(ClassServerTest, TheBoardsFeedTellsOfEachVerifiedGame) {
   std::atomic<bool> sawGame = false;
   std::string received;
   std::mutex mutex;
-  httplib::Client board = server_.Client();
+  httplib::Client board = server_->Client();
   std::thread listener([&] {
     board.Get("/api/classi/" + code_ + "/eventi", [&](const char* data, std::size_t size) {
       std::lock_guard lock(mutex);
@@ -290,7 +251,7 @@ TEST_F(ClassServerTest, TheBoardsFeedTellsOfEachVerifiedGame) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const auto sent = std::chrono::steady_clock::now();
-  ASSERT_EQ(Send(client_, code_, "Ada", "record-ada-0001", PlayedGame("Ada", LawTypedTo(2)))->status, 201);
+  ASSERT_EQ(Send(*client_, code_, "Ada", "record-ada-0001", PlayedGame("Ada", LawTypedTo(2)))->status, 201);
   while (!sawGame && std::chrono::steady_clock::now() - sent < std::chrono::seconds(5)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -302,7 +263,7 @@ TEST_F(ClassServerTest, TheBoardsFeedTellsOfEachVerifiedGame) {
   EXPECT_NE(received.find("\"posto\":1"), std::string::npos) << received;
 }
 
-TEST_F(ClassServerTest, AnswersInThePagesLanguageFromItsCookieAndInItalianWithout) {
+TEST_P(ClassServerTest, AnswersInThePagesLanguageFromItsCookieAndInItalianWithout) {
   // A class that is not there and a teacher's route without the key, asked by each page.
   struct Case {
     const char* what;
@@ -326,37 +287,39 @@ TEST_F(ClassServerTest, AnswersInThePagesLanguageFromItsCookieAndInItalianWithou
        "serve la chiave del docente"},
   };
   for (const Case& c : cases) {
-    const auto noClass = client_.Get("/api/classi/ZZZZ", c.headers);
+    const auto noClass = client_->Get("/api/classi/ZZZZ", c.headers);
     ASSERT_TRUE(noClass) << c.what;
     EXPECT_EQ(noClass->status, 404) << c.what;
     EXPECT_EQ(json::parse(noClass->body).value("errore", ""), c.noClass) << c.what;
-    const auto noKey = client_.Get("/api/docente/classi", c.headers);
+    const auto noKey = client_->Get("/api/docente/classi", c.headers);
     ASSERT_TRUE(noKey) << c.what;
     EXPECT_EQ(noKey->status, 401) << c.what;
     EXPECT_EQ(json::parse(noKey->body).value("errore", ""), c.noKey) << c.what;
   }
 }
 
-TEST_F(ClassServerTest, ServesTheGamesSiteAndTheClassPagesAsTheyAre) {
-  const auto page = client_.Get("/");
+TEST_P(ClassServerTest, ServesTheGamesSiteAndTheClassPagesAsTheyAre) {
+  const auto page = client_->Get("/");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("<canvas id=\"screen\""), std::string::npos);
   for (const std::string& route : {std::string("/docente"), "/lavagna/" + code_}) {
-    const auto res = client_.Get(route);
+    const auto res = client_->Get(route);
     ASSERT_TRUE(res) << route;
     EXPECT_EQ(res->status, 200) << route;
     EXPECT_NE(res->get_header_value("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
     EXPECT_EQ(res->body.find("3\xC2\xAA B"), std::string::npos) << route << ": nothing typed is put in a page";
   }
   // The site's classe.json says there is no class server; this one answers it for itself.
-  const auto here = client_.Get("/classe.json");
+  const auto here = client_->Get("/classe.json");
   EXPECT_EQ(json::parse(here->body).value("programma", ""), "palindreto-classe");
-  EXPECT_EQ(client_.Get("/../CMakeLists.txt")->status, 404);
-  const auto qr = client_.Get("/api/classi/" + code_ + "/qr.svg");
+  EXPECT_EQ(client_->Get("/../CMakeLists.txt")->status, 404);
+  const auto qr = client_->Get("/api/classi/" + code_ + "/qr.svg");
   EXPECT_EQ(qr->get_header_value("Content-Type"), "image/svg+xml");
   EXPECT_NE(qr->body.find("<path"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ClassServerTest, testing::Bool(), StoreName);
 
 // The site's build leaves NAME.br and NAME.gz beside its files (here bytes that only stand for
 // them): each goes out in place of NAME, as it is, to a browser that accepts it, brotli first;
@@ -537,72 +500,6 @@ TEST(ClassServer, AFullDiskAcknowledgesNothingItCouldNotKeep) {
     kept.insert(game["nome"].get<std::string>());
   }
   EXPECT_EQ(kept.size(), acknowledged.size());
-}
-
-// Pages submit while the server is killed: every game it acknowledged is there after a restart,
-// and the database is whole.
-TEST(ClassServer, KeepsEveryAcknowledgedGameThroughAKill) {
-  testing_support::TempFolder folder;
-  const std::string database = (folder / "classe.db").string();
-  std::string code, key;
-  std::set<std::string> acknowledged;
-  {
-    ClassServerProcess server(database);
-    ASSERT_GT(server.port, 0) << server.output();
-    key = server.teacherKey;
-    httplib::Client client = server.Client();
-    const Teacher teacher = LogIn(client, key);
-    code = NewClass(client, teacher, "3B");
-    std::mutex mutex;
-    std::vector<std::thread> pages;
-    std::atomic<int> done = 0;
-    const char* players[] = {"Ada", "Bruno", "Carla", "Dario", "Elena", "Fabio", "Gina", "Ugo"};
-    pages.reserve(std::size(players));
-    for (int p = 0; p < 8; ++p) {
-      pages.emplace_back([&, p] {
-        httplib::Client page = server.Client();
-        for (int g = 0; g < 5; ++g) {
-          const std::string id = "record-" + std::to_string(p) + "-" + std::to_string(g) + "-kill";
-          const std::string force = "0." + std::to_string(p) + std::to_string(g) + "1";
-          const auto res = Send(page, code, players[p], id, FallenGame(players[p], force));
-          if (res && res->status == 201) {
-            std::lock_guard lock(mutex);
-            acknowledged.insert(id);
-          }
-          ++done;
-        }
-      });
-    }
-    while (done < 12) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(server.Stop(SIGKILL), 128 + SIGKILL);
-    for (std::thread& page : pages) page.join();
-  }
-  ASSERT_GE(acknowledged.size(), 12u);
-  ClassServerProcess restarted(database);
-  ASSERT_GT(restarted.port, 0) << restarted.output();
-  httplib::Client client = restarted.Client();
-  const Teacher teacher = LogIn(client, key);
-  // The pages' games that were sent but whose answer the kill cut off may be kept too.
-  EXPECT_GE(Games(client, teacher, code).size(), acknowledged.size());
-  EXPECT_EQ(restarted.Stop(SIGTERM), 0);
-
-  // Every game acknowledged, by its record id, and nothing half written.
-  std::set<std::string> kept;
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* query = nullptr;
-  sqlite3_prepare_v2(db, "SELECT record_id, length(record) FROM games", -1, &query, nullptr);
-  while (sqlite3_step(query) == SQLITE_ROW) {
-    kept.insert(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
-    EXPECT_GT(sqlite3_column_int(query, 1), 1000);
-  }
-  sqlite3_finalize(query);
-  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &query, nullptr);
-  ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)), "ok");
-  sqlite3_finalize(query);
-  sqlite3_close(db);
-  for (const std::string& id : acknowledged) EXPECT_TRUE(kept.count(id)) << id << " was acknowledged and is lost";
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "server/Classroom.h"
-#include "server/SqliteStore.h"
 #include "tests/support/PlayedGames.h"
 #include "tests/support/RecordFixtures.h"
+#include "tests/support/Stores.h"
 #include "tests/support/TempFolder.h"
 
 namespace server {
@@ -16,29 +16,31 @@ using testing_support::FallenGame;
 using testing_support::LawTypedTo;
 using testing_support::PlayedGame;
 
-class ClassroomTest : public testing::Test {
+// The classes on each store.
+class ClassroomTest : public testing::TestWithParam<testing_support::StoreKind> {
  protected:
-  ClassroomTest()
-      : store_((folder_ / "classe.db").string()),
-        classroom_(
-            store_, [] { return std::string("2026-12-24T10:00:00Z"); },
-            [this](const ClassEvent& event) { events_.push_back(event); }) {
-    code_ = classroom_.CreateClass("3B")->code;
+  void SetUp() override {
+    PALINDRETO_NEED_STORE(GetParam());
+    store_ = GetParam().open(folder_.path().string());
+    classroom_ = std::make_unique<Classroom>(
+        *store_, [] { return std::string("2026-12-24T10:00:00Z"); },
+        [this](const ClassEvent& event) { events_.push_back(event); });
+    code_ = classroom_->CreateClass("3B")->code;
   }
 
   SubmitAnswer Submit(const std::string& player, const std::string& csv, const std::string& id) {
-    return classroom_.Submit(Submission{code_, player, id, csv});
+    return classroom_->Submit(Submission{code_, player, id, csv});
   }
-  std::int64_t ClassId() { return store_.FindClass(code_)->id; }
+  std::int64_t ClassId() { return store_->FindClass(code_)->id; }
 
   testing_support::TempFolder folder_;
-  SqliteStore store_;
+  std::unique_ptr<Store> store_;
   std::vector<ClassEvent> events_;
-  Classroom classroom_;
+  std::unique_ptr<Classroom> classroom_;
   std::string code_;
 };
 
-TEST_F(ClassroomTest, AVerifiedGameIsKeptPlacedAndAnnounced) {
+TEST_P(ClassroomTest, AVerifiedGameIsKeptPlacedAndAnnounced) {
   const SubmitAnswer answer = Submit("Ada", PlayedGame("Ada", LawTypedTo(2)), "record-ada-1");
   ASSERT_EQ(answer.status, SubmitStatus::Accepted) << answer.message;
   EXPECT_EQ(answer.place, 1);
@@ -53,7 +55,7 @@ TEST_F(ClassroomTest, AVerifiedGameIsKeptPlacedAndAnnounced) {
   EXPECT_EQ(fallen.game.outcome.rfind("caduto", 0), 0u) << fallen.game.outcome;
 }
 
-TEST_F(ClassroomTest, RefusesWhatIsNoVerifiedGameOfThePlayerAndKeepsNothing) {
+TEST_P(ClassroomTest, RefusesWhatIsNoVerifiedGameOfThePlayerAndKeepsNothing) {
   const std::string ada = PlayedGame("Ada", LawTypedTo(2));
   // Points claimed beyond what the run gives: the record says more than the run computes.
   std::string forged = ada;
@@ -79,11 +81,11 @@ TEST_F(ClassroomTest, RefusesWhatIsNoVerifiedGameOfThePlayerAndKeepsNothing) {
     EXPECT_EQ(answer.status, c.status) << c.what;
     EXPECT_NE(answer.message.find(c.message), std::string::npos) << c.what << ": " << answer.message;
   }
-  EXPECT_TRUE(store_.Games(ClassId(), false).empty());
+  EXPECT_TRUE(store_->Games(ClassId(), false).empty());
   EXPECT_TRUE(events_.empty());
 }
 
-TEST_F(ClassroomTest, TakesARecordOnceAndRefusesACopyOfAnotherGame) {
+TEST_P(ClassroomTest, TakesARecordOnceAndRefusesACopyOfAnotherGame) {
   const std::string ada = PlayedGame("Ada", LawTypedTo(2));
   ASSERT_EQ(Submit("Ada", ada, "record-ada-1").status, SubmitStatus::Accepted);
   const SubmitAnswer again = Submit("Ada", ada, "record-ada-1");
@@ -94,18 +96,18 @@ TEST_F(ClassroomTest, TakesARecordOnceAndRefusesACopyOfAnotherGame) {
   EXPECT_EQ(copy.status, SubmitStatus::Copy) << copy.message;
   // The same id for other forces is not the record taken before.
   EXPECT_EQ(Submit("Ada", FallenGame("Ada"), "record-ada-1").status, SubmitStatus::Refused);
-  EXPECT_EQ(store_.Games(ClassId(), false).size(), 1u);
+  EXPECT_EQ(store_->Games(ClassId(), false).size(), 1u);
   EXPECT_EQ(events_.size(), 1u);
 }
 
-TEST_F(ClassroomTest, AClosedClassOrAMissingOneTakesNoGame) {
-  store_.SetClassOpen(ClassId(), false);
+TEST_P(ClassroomTest, AClosedClassOrAMissingOneTakesNoGame) {
+  store_->SetClassOpen(ClassId(), false);
   EXPECT_EQ(Submit("Ada", FallenGame("Ada"), "record-ada-1").status, SubmitStatus::Closed);
-  EXPECT_EQ(classroom_.Submit(Submission{"ZZZZ", "Ada", "record-ada-1", FallenGame("Ada")}).status,
+  EXPECT_EQ(classroom_->Submit(Submission{"ZZZZ", "Ada", "record-ada-1", FallenGame("Ada")}).status,
             SubmitStatus::NoClass);
 }
 
-TEST_F(ClassroomTest, TheRankingFollowsRemovalsAndTheReset) {
+TEST_P(ClassroomTest, TheRankingFollowsRemovalsAndTheReset) {
   // Forces of 0 to 0.3 kgp fall at different times: four games of distinct points.
   const std::vector<std::pair<std::string, std::string>> games = {
       {"Ada", "0"}, {"Bruno", "0.1"}, {"Carla", "0.2"}, {"Ada", "0.3"}};
@@ -114,25 +116,28 @@ TEST_F(ClassroomTest, TheRankingFollowsRemovalsAndTheReset) {
                   .status,
               SubmitStatus::Accepted);
   }
-  const std::vector<GameInfo> kept = store_.Games(ClassId(), false);
-  const ClassRanking before = classroom_.Ranking(ClassId());
+  const std::vector<GameInfo> kept = store_->Games(ClassId(), false);
+  const ClassRanking before = classroom_->Ranking(ClassId());
   EXPECT_EQ(RankGames(kept).table, before.table);
   int filled = 0;
   for (int place = 1; place <= core::kRankingPlaces; ++place) filled += before.gameIds[place] != 0;
   EXPECT_EQ(filled, 4);
 
   events_.clear();
-  ASSERT_TRUE(classroom_.RemoveGame(kept[1].id));
-  EXPECT_FALSE(PlaceOf(classroom_.Ranking(ClassId()), kept[1].id));
-  EXPECT_EQ(classroom_.RemovePlayer(ClassId(), "Ada"), 2);
-  const ClassRanking left = classroom_.Ranking(ClassId());
+  ASSERT_TRUE(classroom_->RemoveGame(kept[1].id));
+  EXPECT_FALSE(PlaceOf(classroom_->Ranking(ClassId()), kept[1].id));
+  EXPECT_EQ(classroom_->RemovePlayer(ClassId(), "Ada"), 2);
+  const ClassRanking left = classroom_->Ranking(ClassId());
   EXPECT_EQ(left.table[1].name, "Carla");
   EXPECT_EQ(left.table[2].points, 0);
-  classroom_.ResetRanking(ClassId());
-  EXPECT_EQ(classroom_.Ranking(ClassId()).table, core::EmptyTable());
-  EXPECT_EQ(store_.Games(ClassId(), false).size(), 1u) << "the reset keeps the games";
+  classroom_->ResetRanking(ClassId());
+  EXPECT_EQ(classroom_->Ranking(ClassId()).table, core::EmptyTable());
+  EXPECT_EQ(store_->Games(ClassId(), false).size(), 1u) << "the reset keeps the games";
   EXPECT_EQ(events_.size(), 3u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ClassroomTest, testing::Values(testing_support::kSqlite, testing_support::kPostgres),
+                         testing_support::StoreName);
 
 TEST(ClassRanking, PlacesGamesAsTheGamePlacesResults) {
   // Equal points land below the earlier ones; the twenty-first of equal points is out.

@@ -75,6 +75,24 @@ TEST(RateLimit, AllowsABurstThenOneAtEachRefill) {
   EXPECT_FALSE(limit.Take("Ada", t0 + seconds(100)));
 }
 
+TEST(RateLimit, ATokenGivenBackCountsForNothingButNeverPassesTheBurst) {
+  RateLimit limit(2, seconds(10));
+  const Clock::time_point t0{};
+  EXPECT_TRUE(limit.Take("Ada", t0));
+  EXPECT_TRUE(limit.Take("Ada", t0));
+  limit.GiveBack("Ada");
+  EXPECT_TRUE(limit.Take("Ada", t0)) << "the try the server failed is given back";
+  EXPECT_FALSE(limit.Take("Ada", t0));
+  limit.GiveBack("Ada");
+  limit.GiveBack("Ada");
+  limit.GiveBack("Ada");
+  EXPECT_TRUE(limit.Take("Ada", t0));
+  EXPECT_TRUE(limit.Take("Ada", t0));
+  EXPECT_FALSE(limit.Take("Ada", t0)) << "never more than the burst";
+  limit.GiveBack("Bruno");
+  EXPECT_EQ(limit.Remembered(), 1u) << "a key never seen is not remembered";
+}
+
 TEST(RateLimit, ForgetsTheKeysThatHaveRefilled) {
   RateLimit limit(2, seconds(1));
   const Clock::time_point t0{};

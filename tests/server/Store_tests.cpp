@@ -1,25 +1,23 @@
 // The store's behaviour, run on every implementation of the Store interface.
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "server/SqliteStore.h"
 #include "server/Store.h"
+#include "tests/support/Stores.h"
 #include "tests/support/TempFolder.h"
 
 namespace server {
 namespace {
 
-struct StoreKind {
-  std::string name;
-  std::function<std::unique_ptr<Store>(const std::string& folder)> open;
-};
-
-std::string Printable(const testing::TestParamInfo<StoreKind>& info) { return info.param.name; }
+using testing_support::StoreKind;
 
 class StoreTest : public testing::TestWithParam<StoreKind> {
  protected:
+  void SetUp() override { PALINDRETO_NEED_STORE(GetParam()); }
   std::unique_ptr<Store> Open() { return GetParam().open(folder_.path().string()); }
 
   static GameInfo Game(std::int64_t classId, const std::string& recordId, const std::string& player, float points,
@@ -166,12 +164,65 @@ TEST_P(StoreTest, TextsWithQuotesAndSqlAreKeptAsTheyAre) {
   EXPECT_EQ(store->AddGame(Game(info->id, "record-0001", "Ada", 1, "f"), &kept), AddGameResult::Added);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,
-                         testing::Values(StoreKind{"SQLite",
-                                                   [](const std::string& folder) {
-                                                     return std::make_unique<SqliteStore>(folder + "/classe.db");
-                                                   }}),
-                         Printable);
+TEST_P(StoreTest, ASettingIsAddedOnceAndAllAreListed) {
+  auto store = Open();
+  EXPECT_TRUE(store->AddSetting("chiave", "first"));
+  EXPECT_FALSE(store->AddSetting("chiave", "second")) << "a key made by another server stays";
+  store->SetSetting("giorni", "30");
+  EXPECT_EQ(store->Setting("chiave"), "first");
+  EXPECT_EQ(store->Settings(),
+            (std::vector<std::pair<std::string, std::string>>{{"chiave", "first"}, {"giorni", "30"}}));
+}
+
+// The copy of an SQLite database (the one a school had) into this store: everything, with its
+// numbers, and nothing into a store that has classes.
+TEST_P(StoreTest, CopiesAnotherStoreWhole) {
+  testing_support::TempFolder sourceFolder;
+  SqliteStore source((sourceFolder / "classe.db").string());
+  source.SetSetting("chiave", "pbkdf2-sha256$1$00$00");
+  source.SetSetting("giorni", "30");
+  const auto a = *source.CreateClass("AAAA", "3\xC2\xAA A", "2026-12-01T09:00:00Z");
+  const auto b = *source.CreateClass("BBBB", "B", "2026-12-02T09:00:00Z");
+  source.DeleteClass(source.CreateClass("CCCC", "gone", "2026-12-03T09:00:00Z")->id);
+  GameInfo kept;
+  source.AddGame(Game(a.id, "record-0001", "Ada", 8705, "1"), &kept);
+  source.RemoveGame(kept.id);
+  source.AddGame(Game(a.id, "record-0002", "Bruno", 120.5f, "2"), &kept);
+  source.AddGame(Game(b.id, "record-0003", "Carla", 300, "3"), &kept);
+  source.ResetRanking(b.id);
+  GameInfo binary = Game(b.id, "record-0004", "Dario", 7, "4");
+  binary.record = std::string("# \0\xFF\r\n", 6);
+  source.AddGame(binary, &kept);
+
+  auto store = Open();
+  const CopyCount copied = store->CopyFrom(source);
+  EXPECT_EQ(copied.classes, 2);
+  EXPECT_EQ(copied.games, 3);
+  EXPECT_EQ(copied.settings, 2);
+  EXPECT_EQ(store->Classes(), source.Classes()) << "the classes with their numbers";
+  for (const ClassInfo& info : source.Classes()) {
+    EXPECT_EQ(store->Games(info.id, true), source.Games(info.id, true)) << info.code << ": the games as they were";
+  }
+  EXPECT_EQ(store->Settings(), source.Settings());
+  // What comes after the copy is numbered after what it copied.
+  const auto next = store->CreateClass("DDDD", "D", "2026-12-04T09:00:00Z");
+  ASSERT_TRUE(next);
+  EXPECT_GT(next->id, b.id);
+  ASSERT_EQ(store->AddGame(Game(a.id, "record-0005", "Elena", 1, "5"), &kept), AddGameResult::Added);
+  EXPECT_GT(kept.id, source.Games(b.id, false).back().id);
+
+  // A second copy finds classes there, and changes nothing.
+  try {
+    store->CopyFrom(source);
+    ADD_FAILURE() << "copied into a store with classes";
+  } catch (const StoreError& error) {
+    EXPECT_NE(std::string(error.what()).find("ha gi\xC3\xA0 3 classi"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(store->Classes().size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values(testing_support::kSqlite, testing_support::kPostgres),
+                         testing_support::StoreName);
 
 }  // namespace
 }  // namespace server

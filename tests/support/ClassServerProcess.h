@@ -23,11 +23,15 @@ class ClassServerProcess {
  public:
   // Starts the server on the database and waits until it serves (or it ends).
   // fileSizeLimit: the most bytes a file of the server may have (RLIMIT_FSIZE), 0 for no limit.
-  explicit ClassServerProcess(const std::string& database, std::vector<std::string> more = {},
-                              rlim_t fileSizeLimit = 0) {
-    std::vector<std::string> args = {
-        PALINDRETO_CLASS_SERVER_BINARY, "--db", database, "--porta", "0", "--indirizzo", "127.0.0.1", "--sito",
-        PALINDRETO_WEB_SOURCE};
+  // wrapper: a command that runs the server's command line given after it (found on PATH).
+  explicit ClassServerProcess(const std::string& database, std::vector<std::string> more = {}, rlim_t fileSizeLimit = 0,
+                              std::vector<std::string> wrapper = {}) {
+    std::vector<std::string> args = std::move(wrapper);
+    for (const char* arg : {PALINDRETO_CLASS_SERVER_BINARY, "--db"}) args.emplace_back(arg);
+    args.push_back(database);
+    for (const char* arg : {"--porta", "0", "--indirizzo", "127.0.0.1", "--sito", PALINDRETO_WEB_SOURCE}) {
+      args.emplace_back(arg);
+    }
     args.insert(args.end(), more.begin(), more.end());
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return;
@@ -42,7 +46,7 @@ class ClassServerProcess {
       std::vector<char*> argv;
       for (std::string& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
-      execv(argv[0], argv.data());
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     close(out[1]);
@@ -86,6 +90,8 @@ class ClassServerProcess {
     while (ReadSome(100)) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  // Sends the signal and goes on (SIGSTOP and SIGCONT: a server too busy to take anything a while).
+  void Signal(int signal) const { kill(pid_, signal); }
   // Waits for the end of a server that ends by itself.
   int Wait() {
     int status = 0;

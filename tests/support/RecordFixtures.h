@@ -15,7 +15,9 @@ namespace testing_support {
 // at the 12th), demo.csv and lesson.csv (the introduction's fall and the lesson's run),
 // lab-trial-limited.csv (the lesson's law held within 9.2 kgp), lab-trial-rounded-delayed.csv
 // (within 9.2 kgp, rounded and one check late, from -4 and +3 degrees), lab-training.csv (a
-// training game); in forged/, records edited to pass for runs that the program never made.
+// training game), lab-trial-observed.csv (the lesson's law on the default Kalman filter's
+// estimate, the default noise with a random force of 0.1 kgp, seed 4, sphere 2 10% heavier
+// than the design's); in forged/, records edited to pass for runs that the program never made.
 inline std::string RecordFixture(const std::string& name) {
   std::ifstream in(std::string(PALINDRETO_RECORD_FIXTURES) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in) << name;

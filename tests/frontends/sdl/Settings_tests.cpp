@@ -48,6 +48,37 @@ TEST(Settings, TheTitleSaysTheSoundIsOffOrShowsTheVolume) {
   EXPECT_EQ(WindowTitle({0, false}, true), "Il Palindreto (volume 0%)");
   EXPECT_EQ(WindowTitle({70, true}, false), "Il Palindreto (audio spento)");
   EXPECT_EQ(WindowTitle({70, true}, true), "Il Palindreto (audio spento)");
+  // The last game's place in the class follows.
+  EXPECT_EQ(WindowTitle({100, false}, false, "Ada: 3\xC2\xB0 nella classe K7QD"),
+            "Il Palindreto \xE2\x80\x94 Ada: 3\xC2\xB0 nella classe K7QD");
+  EXPECT_EQ(WindowTitle({70, true}, false, "Ada: 3\xC2\xB0 nella classe K7QD"),
+            "Il Palindreto (audio spento) \xE2\x80\x94 Ada: 3\xC2\xB0 nella classe K7QD");
+}
+
+TEST(Settings, KeepsTheClassOfASchoolsComputer) {
+  struct Case {
+    const char* text;
+    const char* address;  // as read; "" for none
+    const char* problem;  // the start of the problem; "" for none
+  };
+  const Case cases[] = {
+      {"classe=http://192.168.1.20:8037/K7QD\n", "http://192.168.1.20:8037/K7QD", ""},
+      {"classe = https://scuola.example/K7QD \r\n", "https://scuola.example/K7QD", ""},
+      {"classe=192.168.1.20:8037/K7QD", "", "riga 1 (\"classe=192.168.1.20:8037/K7QD\"): classe vuole un indirizzo"},
+      {"classe=http://a b/K7QD", "", "riga 1 (\"classe=http://a b/K7QD\"): classe vuole un indirizzo"},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    const Settings settings = ParseSettings(c.text, &problem);
+    EXPECT_EQ(settings.classAddress, c.address) << c.text;
+    EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << c.text << ": " << problem;
+  }
+  Settings settings;
+  settings.classAddress = "http://192.168.1.20:8037/K7QD";
+  EXPECT_NE(FormatSettings(settings).find("\nclasse=http://192.168.1.20:8037/K7QD\n"), std::string::npos);
+  std::string problem;
+  EXPECT_EQ(ParseSettings(FormatSettings(settings), &problem), settings) << "written back as it was read";
+  EXPECT_EQ(FormatSettings(Settings{}).find("classe"), std::string::npos) << "no line for no class";
 }
 
 TEST(Settings, ReadsItsLinesAndLeavesOutWhatItCannotReadSayingWhere) {
@@ -74,17 +105,17 @@ TEST(Settings, ReadsItsLinesAndLeavesOutWhatItCannotReadSayingWhere) {
        {30, false},
        {},
        "riga 2 (\"\xEF\xBB\xBF"
-       "audio=spento\"): chiave sconosciuta (volume, audio, lingua)"},
+       "audio=spento\"): chiave sconosciuta (volume, audio, lingua, classe)"},
       {"an unknown key",
        "colore=blu\n# una nota\nvolume=30\n",
        {30, false},
        {"# una nota"},
-       "riga 1 (\"colore=blu\"): chiave sconosciuta (volume, audio, lingua)"},
+       "riga 1 (\"colore=blu\"): chiave sconosciuta (volume, audio, lingua, classe)"},
       {"a key misspelt and a bad value",
        "Volume=30\naudio=forse\n",
        {},
        {},
-       "riga 1 (\"Volume=30\"): chiave sconosciuta (volume, audio, lingua) (e un'altra riga che non si legge)"},
+       "riga 1 (\"Volume=30\"): chiave sconosciuta (volume, audio, lingua, classe) (e un'altra riga che non si legge)"},
       {"too loud", "volume=101\naudio=spento\n", {100, true}, {}, "riga 1 (\"volume=101\"): il volume va da 0 a 100"},
       {"a word", "audio=spento\nvolume=forte\n", {100, true}, {}, "riga 2 (\"volume=forte\"): il volume va da 0 a 100"},
       {"negative", "volume=-5", {}, {}, "riga 1 (\"volume=-5\"): il volume va da 0 a 100"},
@@ -240,10 +271,11 @@ TEST(SettingsFile, LinesItCannotReadAreSaidOnceAndNotWrittenBack) {
   const SettingsFile file(folder / "impostazioni");
   std::string problem;
   Settings settings = file.Load(&problem);
-  EXPECT_EQ(problem,
-            "file \"" + (folder / "impostazioni").string() +
-                "\": riga 2 (\"colore=blu\"): chiave sconosciuta (volume, audio, lingua) (e altre 2 righe che non si "
-                "leggono); dove non si legge valgono le impostazioni di partenza");
+  EXPECT_EQ(
+      problem,
+      "file \"" + (folder / "impostazioni").string() +
+          "\": riga 2 (\"colore=blu\"): chiave sconosciuta (volume, audio, lingua, classe) (e altre 2 righe che non si "
+          "leggono); dove non si legge valgono le impostazioni di partenza");
   EXPECT_EQ(settings.sound, (SoundSettings{50, false}));
   settings.sound = StepVolume(settings.sound, -1);
   ASSERT_TRUE(file.Save(settings, &problem)) << problem;
