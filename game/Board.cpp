@@ -20,7 +20,8 @@ int ReadBoardPlace(pc::Files& files) {
   files.CloseAll();
   const int place = static_cast<int>(number);
   if (static_cast<float>(place) != number || place < 0 || place > kRankingPlaces) {
-    throw pc::PlatformError(pc::FileMessage(name, "il posto va da 0 a " + std::to_string(kRankingPlaces)));
+    throw pc::PlatformError(
+        pc::FileMessage(name, texts::Format(Msg::BoardPlaceRange, {std::to_string(kRankingPlaces)})));
   }
   return place;
 }

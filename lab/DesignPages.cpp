@@ -4,12 +4,14 @@
 #include <string>
 
 #include "core/PolePlacement.h"
+#include "game/Pages.h"
 #include "lab/DesignTable.h"
 #include "lab/Input.h"
 #include "lab/Laboratory.h"
 #include "lab/Page.h"
 #include "lab/PolePlane.h"
 #include "lab/Trial.h"
+#include "texts/Texts.h"
 
 namespace lab {
 namespace {
@@ -26,9 +28,8 @@ enum class DesignPage { Poles, Lqr, Typed };
 
 // The values a page shows are drawn out of line: in the browser only the code that waits for
 // keys is made able to wait, and these never wait.
-[[gnu::noinline]] void SayRows(pc::Pc& pc, int row, std::initializer_list<const char*> lines,
-                               int colour = kTextColour) {
-  for (const char* line : lines) {
+[[gnu::noinline]] void SayRows(pc::Pc& pc, int row, texts::Msg lines, int colour = kTextColour) {
+  for (std::string_view line : game::LinesOf(texts::Text(lines))) {
     ClearRows(pc, row, row);
     Say(pc, row++, 1, line, colour);
   }
@@ -73,30 +74,32 @@ void ShowLaw(pc::Pc& pc, const LabState& state, DesignPage page, const core::lab
   ShowLoops(pc, columns, gains, page != DesignPage::Typed);
   if (page == DesignPage::Typed) {
     ShowTypedGains(pc, gains);
-    SayRows(pc, kTableGainsRow, {" k1 N/m, k2 N s/m, k3 e k5 N/rad,", " k4 e k6 N s/rad: la forza u in N."});
+    SayRows(pc, kTableGainsRow, texts::Msg::LabGainUnits);
   }
   ExplainSampling(pc);
 }
 
 // The largest gain of a design, when it is more than a gain typed may be: the reason to refuse
 // the design, for the message line; empty when every gain may be typed.
-std::string GainTooLarge(const core::lab::Vector6& gains, const char* change) {
+std::string GainTooLarge(const core::lab::Vector6& gains, texts::Msg change) {
   int largest = 0;
   for (int i = 1; i < 6; ++i) {
     if (std::fabs(gains(i)) > std::fabs(gains(largest))) largest = i;
   }
   if (std::fabs(gains(largest)) <= kLargestGain) return {};
-  return Numbered("k", largest + 1, SignedFitted(gains(largest), 8)) + " oltre ±" + Fitted(kLargestGain, 8) +
-         ", il limite dei guadagni: " + change;
+  return texts::Format(texts::Msg::LabGainTooLarge, {Numbered("k", largest + 1, SignedFitted(gains(largest), 8)),
+                                                     Fitted(kLargestGain, 8), texts::Text(change)});
 }
 
 // The offer after a design: back to the menu, the poles on their plane, the trial of the law,
 // or the gains cut to whole numbers as the lesson gives them ("a conti fatti").
 void OfferNext(pc::Pc& pc, LabState& state, const LabServices& services, DesignPage page, const AskedPoles& asked) {
-  Say(pc, kOfferRow, 2, "0 il menu   1 poli sul piano complesso", kQuestionColour);
-  Say(pc, kOfferRow + 1, 2, "2 prova la legge   3 guadagni interi", kQuestionColour);
+  int row = kOfferRow;
+  for (std::string_view line : game::LinesOf(texts::Text(texts::Msg::LabOfferNext))) {
+    Say(pc, row++, 2, line, kQuestionColour);
+  }
   for (;;) {
-    const auto choice = AskChoice(pc, "Scelta", 0, 3, 0);
+    const auto choice = AskChoice(pc, texts::Text(texts::Msg::LabChoice), 0, 3, 0);
     if (!choice || *choice == 0) return;
     if (*choice == 1) ShowPolePlane(pc, state.parameters, state.gains, PlaneOfLaw(state));
     if (*choice == 2) TryLaw(pc, state, services);
@@ -106,31 +109,66 @@ void OfferNext(pc::Pc& pc, LabState& state, const LabServices& services, DesignP
       constexpr std::string_view kWhole = " (interi)";
       if (!state.lawName.ends_with(kWhole)) state.lawName += kWhole;
       ShowLaw(pc, state, page, state.gains, asked);
-      SayMessage(pc, "guadagni troncati all'unità, come nella lezione; accanto, i loro autovalori");
+      SayMessage(pc, texts::Text(texts::Msg::LabGainsTruncated));
       continue;
     }
     return;
   }
 }
 
+// Why a design was refused, in a few words of the player's language.
+std::string RefusalWords(core::lab::DesignRefusal refusal) {
+  using core::lab::DesignRefusal;
+  switch (refusal) {
+    case DesignRefusal::None:
+      break;
+    case DesignRefusal::NonFinite:
+      return texts::String(texts::Msg::LabRefusalNonFinite);
+    case DesignRefusal::InvalidModel:
+      return texts::String(texts::Msg::LabRefusalInvalidModel);
+    case DesignRefusal::RightHalfPlane:
+      return texts::String(texts::Msg::LabRefusalRightHalfPlane);
+    case DesignRefusal::OutsideUnitCircle:
+      return texts::String(texts::Msg::LabRefusalOutsideUnitCircle);
+    case DesignRefusal::MissingConjugate:
+      return texts::String(texts::Msg::LabRefusalMissingConjugate);
+    case DesignRefusal::IllConditioned:
+      return texts::String(texts::Msg::LabRefusalIllConditioned);
+    case DesignRefusal::NotReachable:
+      return texts::String(texts::Msg::LabRefusalNotReachable);
+    case DesignRefusal::InvalidWeight:
+      return texts::String(texts::Msg::LabRefusalInvalidWeight);
+    case DesignRefusal::NotStabilisable:
+      return texts::String(texts::Msg::LabRefusalNotStabilisable);
+    case DesignRefusal::ImaginaryAxisEigenvalue:
+      return texts::String(texts::Msg::LabRefusalImaginaryAxis);
+    case DesignRefusal::UnitCircleEigenvalue:
+      return texts::String(texts::Msg::LabRefusalUnitCircle);
+    case DesignRefusal::NotObservable:
+      return texts::String(texts::Msg::LabRefusalNotObservable);
+    case DesignRefusal::NoMeasurementNoise:
+      return texts::String(texts::Msg::LabRefusalNoMeasurementNoise);
+    case DesignRefusal::NoProcessNoise:
+      return texts::String(texts::Msg::LabRefusalNoProcessNoise);
+  }
+  return {};
+}
+
 // Why a placement was refused, for the message line.
 std::string RefusalOf(const core::lab::PolePlacement& placement) {
-  std::string why(core::lab::RefusalText(placement.refusal));
+  std::string why = RefusalWords(placement.refusal);
   if (placement.refusal == core::lab::DesignRefusal::IllConditioned) {
-    why += " (condizione " + Fitted(placement.conditionNumber, 5, 2) + " > " + Fitted(core::lab::kMaxGainCondition, 5) +
-           ")";
+    why += texts::Format(texts::Msg::LabRefusalCondition,
+                         {Fitted(placement.conditionNumber, 5, 2), Fitted(core::lab::kMaxGainCondition, 5)});
   }
-  return why + ": cambia i poli e riprova";
+  return texts::Format(texts::Msg::LabRefusedPoles, {why});
 }
 
 // How the poles are asked, on the page before them: in s, in z, or in s and placed in z.
 std::optional<PolesIn> AskPolesIn(pc::Pc& pc, PolesIn proposed) {
-  SayRows(pc, kIntroRow,
-          {" I sei poli del ciclo chiuso: in s gli", " autovalori di A+bk'; in z quelli del",
-           " ciclo campionato, forza ferma 0.05 s."});
-  SayRows(pc, kTableFirstRow, {" 1 in s, in 1/sec", " 2 in z, del ciclo campionato", " 3 in s, portati in z = e^(sT)"},
-          kQuestionColour);
-  const auto choice = AskChoice(pc, "Poli", 1, 3, static_cast<int>(proposed));
+  SayRows(pc, kIntroRow, texts::Msg::LabPolesIn);
+  SayRows(pc, kTableFirstRow, texts::Msg::LabPolesInChoices, kQuestionColour);
+  const auto choice = AskChoice(pc, texts::Text(texts::Msg::LabPolesQuestion), 1, 3, static_cast<int>(proposed));
   if (!choice) return std::nullopt;
   ClearRows(pc, kTableFirstRow, kTableFirstRow + 2);
   return static_cast<PolesIn>(*choice);
@@ -139,19 +177,13 @@ std::optional<PolesIn> AskPolesIn(pc::Pc& pc, PolesIn proposed) {
 [[gnu::noinline]] void SayWhatToType(pc::Pc& pc, PolesIn in) {
   switch (in) {
     case PolesIn::S:
-      SayRows(pc, kIntroRow,
-              {" Scegli i sei autovalori di A+bk', in", " 1/sec: numeri reali negativi, o coppie",
-               " a+bi (il coniugato a-bi segue da sé)."});
+      SayRows(pc, kIntroRow, texts::Msg::LabTypePolesS);
       break;
     case PolesIn::Z:
-      SayRows(pc, kIntroRow,
-              {" Scegli i sei autovalori di Ad+bd k',", " nel cerchio |z| < 1: numeri reali, o",
-               " coppie a+bi (il coniugato segue da sé)."});
+      SayRows(pc, kIntroRow, texts::Msg::LabTypePolesZ);
       break;
     case PolesIn::SMappedToZ:
-      SayRows(pc, kIntroRow,
-              {" Scegli sei poli in s, in 1/sec: la", " legge dà al ciclo campionato i poli",
-               " z = e^(sT), dove T = 0.05 sec."});
+      SayRows(pc, kIntroRow, texts::Msg::LabTypePolesMapped);
       break;
   }
 }
@@ -173,12 +205,12 @@ const char* LawNameOf(PolesIn in) {
 core::lab::Poles LessonPoles() { return {{{-4.8, 0}, {-4.9, 0}, {-5, 0}, {-5.1, 0}, {-5.2, 0}, {-5.3, 0}}}; }
 
 void DesignByPoles(pc::Pc& pc, LabState& state, const LabServices& services) {
-  StartPage(pc, "PROGETTO PER ASSEGNAZIONE DEI POLI");
+  StartPage(pc, texts::Text(texts::Msg::LabPolesTitle));
   const auto in = AskPolesIn(pc, state.polesIn);
   if (!in) return;
   state.polesIn = *in;
   SayWhatToType(pc, *in);
-  ShowTableHeaders(pc, "poli", state.trial.delayOneCheck);
+  ShowTableHeaders(pc, texts::Text(texts::Msg::LabHeaderPoles), state.trial.delayOneCheck);
   const bool inZ = *in == PolesIn::Z;
   core::lab::Poles poles = inZ ? state.zPoles : state.poles;
   for (;;) {
@@ -186,14 +218,14 @@ void DesignByPoles(pc::Pc& pc, LabState& state, const LabServices& services) {
     bool back = false;
     for (int i = 0; i < 6 && !back; ++i) {
       const auto at = static_cast<std::size_t>(i);
-      const std::string question = "Polo " + std::to_string(i + 1);
+      const std::string question = texts::Format(texts::Msg::LabPoleNumber, {std::to_string(i + 1)});
       const auto pole = inZ ? AskPoleInZ(pc, question, poles[at]) : AskPole(pc, question, poles[at]);
       if (!pole) {
         back = true;
         break;
       }
       if (pole->imag() != 0 && i == 5) {
-        SayMessage(pc, "una coppia a+bi vuole due posti: il sesto polo sia reale");
+        SayMessage(pc, texts::Text(texts::Msg::LabPairAtTheEnd));
         --i;
         continue;
       }
@@ -214,7 +246,7 @@ void DesignByPoles(pc::Pc& pc, LabState& state, const LabServices& services) {
       SayMessage(pc, RefusalOf(placement));
       continue;
     }
-    if (const std::string tooLarge = GainTooLarge(placement.gains, "scegli poli più lenti"); !tooLarge.empty()) {
+    if (const std::string tooLarge = GainTooLarge(placement.gains, texts::Msg::LabSlowerPoles); !tooLarge.empty()) {
       SayMessage(pc, tooLarge);
       continue;
     }
@@ -223,41 +255,33 @@ void DesignByPoles(pc::Pc& pc, LabState& state, const LabServices& services) {
     state.lawInZ = *in != PolesIn::S;
     ShowLaw(pc, state, DesignPage::Poles, placement.gains, asked);
     // How much the poles hang on the gains' last digits.
-    Say(pc, kTableSeventhRow, kAskedColumn, "numero di condizione " + Fitted(placement.conditionNumber, 5, 2));
+    Say(pc, kTableSeventhRow, kAskedColumn,
+        texts::Format(texts::Msg::LabConditionNumber, {Fitted(placement.conditionNumber, 5, 2)}));
     OfferNext(pc, state, services, DesignPage::Poles, asked);
     return;
   }
 }
 
 void DesignLqr(pc::Pc& pc, LabState& state, const LabServices& services) {
-  StartPage(pc, "LEGGE OTTIMA (LQR)");
-  SayRows(pc, kIntroRow,
-          {" La legge rende minimo un costo x'Qx +", " r u²: continua, nel suo integrale; cam-",
-           " pionata, nella somma sui controlli."});
-  const auto in = AskChoice(pc, "Legge: 1 continua, 2 campionata", 1, 2, state.lqrInZ ? 2 : 1);
+  StartPage(pc, texts::Text(texts::Msg::LabLqrTitle));
+  SayRows(pc, kIntroRow, texts::Msg::LabLqrIntro);
+  const auto in = AskChoice(pc, texts::Text(texts::Msg::LabLqrChoice), 1, 2, state.lqrInZ ? 2 : 1);
   if (!in) return;
   state.lqrInZ = *in == 2;
-  if (state.lqrInZ) {
-    SayRows(pc, kIntroRow,
-            {" La legge rende minima la somma, a ogni", " controllo, di x'Qx + r u²: Q diagonale,",
-             " pesi q1..q6 dello stato, r della forza."});
-  } else {
-    SayRows(pc, kIntroRow,
-            {" La legge rende minimo l'integrale di", " x'Qx + r u²: Q diagonale, pesi q1..q6",
-             " dello stato, r della forza (in N)."});
-  }
-  ShowTableHeaders(pc, "pesi", state.trial.delayOneCheck);
+  SayRows(pc, kIntroRow, state.lqrInZ ? texts::Msg::LabLqrIntroZ : texts::Msg::LabLqrIntroS);
+  ShowTableHeaders(pc, texts::Text(texts::Msg::LabHeaderWeights), state.trial.delayOneCheck);
   core::lab::LqrWeights weights = state.weights;
   for (;;) {
     ShowWeights(pc, weights);
     for (int i = 0; i < 6; ++i) {
       const auto at = static_cast<std::size_t>(i);
-      const auto weight = AskNumber(pc, "Peso q" + std::to_string(i + 1), weights.state[at], Bounds{0, 1e9});
+      const auto weight = AskNumber(pc, texts::Format(texts::Msg::LabWeightNumber, {std::to_string(i + 1)}),
+                                    weights.state[at], Bounds{0, 1e9});
       if (!weight) return;
       weights.state[at] = *weight;
       ShowWeights(pc, weights);
     }
-    const auto force = AskNumber(pc, "Peso r della forza", weights.force, Bounds{0, 1e9, true});
+    const auto force = AskNumber(pc, texts::Text(texts::Msg::LabForceWeight), weights.force, Bounds{0, 1e9, true});
     if (!force) return;
     weights.force = *force;
     ShowWeights(pc, weights);
@@ -274,10 +298,10 @@ void DesignLqr(pc::Pc& pc, LabState& state, const LabServices& services) {
       gains = design.gains;
     }
     if (refusal != core::lab::DesignRefusal::None) {
-      SayMessage(pc, std::string(core::lab::RefusalText(refusal)) + ": cambia i pesi e riprova");
+      SayMessage(pc, texts::Format(texts::Msg::LabRefusedWeights, {RefusalWords(refusal)}));
       continue;
     }
-    if (const std::string tooLarge = GainTooLarge(gains, "scegli un peso r più grande"); !tooLarge.empty()) {
+    if (const std::string tooLarge = GainTooLarge(gains, texts::Msg::LabLargerWeight); !tooLarge.empty()) {
       SayMessage(pc, tooLarge);
       continue;
     }
@@ -291,15 +315,15 @@ void DesignLqr(pc::Pc& pc, LabState& state, const LabServices& services) {
 }
 
 void TypeGains(pc::Pc& pc, LabState& state, const LabServices& services) {
-  StartPage(pc, "GUADAGNI SCRITTI A MANO");
-  SayRows(pc, kIntroRow, {" Scrivi i sei guadagni della legge", " u = k1x1 + k2x2 + ... + k6x6 (u in N)."});
-  ShowTableHeaders(pc, "guadagni", state.trial.delayOneCheck);
+  StartPage(pc, texts::Text(texts::Msg::LabTypedTitle));
+  SayRows(pc, kIntroRow, texts::Msg::LabTypedIntro);
+  ShowTableHeaders(pc, texts::Text(texts::Msg::LabHeaderGains), state.trial.delayOneCheck);
   core::lab::Vector6 gains = state.gains;
   ShowTypedGains(pc, gains);
   for (int i = 0; i < 6; ++i) {
     // Enter keeps the gain as it is, not as the page rounds it.
-    const auto gain = AskNumber(pc, "Guadagno k" + std::to_string(i + 1) + ", " + kGainUnits[i], gains(i),
-                                Bounds{-kLargestGain, kLargestGain});
+    const auto gain = AskNumber(pc, texts::Format(texts::Msg::LabGainNumber, {std::to_string(i + 1), kGainUnits[i]}),
+                                gains(i), Bounds{-kLargestGain, kLargestGain});
     if (!gain) return;
     gains(i) = *gain;
     ShowTypedGains(pc, gains);

@@ -7,8 +7,10 @@
 #include <numeric>
 
 #include "core/Sampled.h"
+#include "game/Pages.h"
 #include "lab/Laboratory.h"
 #include "lab/Page.h"
+#include "texts/Texts.h"
 
 namespace lab {
 namespace {
@@ -97,18 +99,19 @@ LoopColumns ColumnsOf(const core::lab::ModelParameters& parameters, const core::
 }
 
 std::string VerdictText(const LoopColumns& c) {
-  const std::string sampled = c.delayed ? "col ritardo" : "campionato";
-  if (c.ContinuousStable() && c.SampledStable()) return "Stabile nel continuo e " + sampled + ".";
-  if (c.ContinuousStable()) return "Stabile nel continuo, NON " + sampled + "!";
-  if (c.SampledStable()) return "Stabile " + sampled + ", non nel continuo.";
-  return "Instabile nel continuo e " + sampled + ".";
+  const std::string_view sampled = texts::Text(c.delayed ? texts::Msg::LabLoopDelayed : texts::Msg::LabLoopSampled);
+  if (c.ContinuousStable() && c.SampledStable()) return texts::Format(texts::Msg::LabVerdictBoth, {sampled});
+  if (c.ContinuousStable()) return texts::Format(texts::Msg::LabVerdictContinuousOnly, {sampled});
+  if (c.SampledStable()) return texts::Format(texts::Msg::LabVerdictSampledOnly, {sampled});
+  return texts::Format(texts::Msg::LabVerdictNeither, {sampled});
 }
 
-[[gnu::noinline]] void ShowTableHeaders(pc::Pc& pc, const char* firstHeader, bool delayed) {
+[[gnu::noinline]] void ShowTableHeaders(pc::Pc& pc, std::string_view firstHeader, bool delayed) {
   ClearRows(pc, kTableHeaderRow, kTableHeaderRow);
   Say(pc, kTableHeaderRow, kAskedColumn, firstHeader, kTitleColour);
-  Say(pc, kTableHeaderRow, kContinuousColumn, "continuo", kTitleColour);
-  Say(pc, kTableHeaderRow, kSampledColumn, delayed ? "col ritardo" : "campionato", kTitleColour);
+  Say(pc, kTableHeaderRow, kContinuousColumn, texts::Text(texts::Msg::LabLoopContinuous), kTitleColour);
+  Say(pc, kTableHeaderRow, kSampledColumn,
+      texts::Text(delayed ? texts::Msg::LabLoopDelayed : texts::Msg::LabLoopSampled), kTitleColour);
 }
 
 // Out of line, as every drawing of the pages (see DesignPages.cpp).
@@ -137,9 +140,8 @@ std::string VerdictText(const LoopColumns& c) {
 
 [[gnu::noinline]] void ExplainSampling(pc::Pc& pc) {
   ClearRows(pc, 3, 5);
-  Say(pc, 3, 1, " In s la forza segue lo stato istante");
-  Say(pc, 4, 1, " per istante; nel gioco resta ferma fra");
-  Say(pc, 5, 1, " due controlli, 0.05 sec: serve |z| < 1.");
+  int row = 3;
+  for (std::string_view line : game::LinesOf(texts::Text(texts::Msg::LabWhyLoopsDiffer))) Say(pc, row++, 1, line);
 }
 
 }  // namespace lab

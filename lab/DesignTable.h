@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/LinearModel.h"
@@ -71,7 +72,7 @@ LoopColumns ColumnsOf(const core::lab::ModelParameters& parameters, const core::
 std::string VerdictText(const LoopColumns& columns);
 
 // The table's headers: firstHeader ("poli", "pesi", "guadagni") over the first column.
-void ShowTableHeaders(pc::Pc& pc, const char* firstHeader, bool delayed);
+void ShowTableHeaders(pc::Pc& pc, std::string_view firstHeader, bool delayed);
 // The loops' columns, their footer, the gains and the verdict, drawn over what was there;
 // gainsBelow: the gains on the two rows under the table (the page of the gains typed has them in
 // its first column).

@@ -2,6 +2,7 @@
 #include "lab/Input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,13 +11,12 @@
 #include "lab/Page.h"
 #include "platform/Cp437.h"
 #include "platform/Errors.h"
+#include "texts/Texts.h"
 
 namespace lab {
 namespace {
 
 constexpr std::size_t kQuotedCharacters = 12;  // a wrong answer is quoted back this long at most
-constexpr const char* kDefaultHint = "Invio: il valore fra [ ]   M: il menu";
-constexpr const char* kChoiceHint = "Scrivi il numero e premi Invio";
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -32,7 +32,8 @@ std::string Quoted(std::string_view text) {
 }
 
 std::string RangeText(const Bounds& bounds) {
-  return (bounds.leastExcluded ? "oltre " : "da ") + Short(bounds.least) + " a " + Short(bounds.most);
+  return texts::Format(bounds.leastExcluded ? texts::Msg::LabRangeAbove : texts::Msg::LabRange,
+                       {Short(bounds.least), Short(bounds.most)});
 }
 
 // The question asked until answered: an empty line gives nothing, "M" the way back.
@@ -42,7 +43,7 @@ struct Answer {
 };
 
 // An answer longer than the rows left to it is asked again, never read cut short.
-Answer Ask(pc::Pc& pc, const std::string& promptUtf8, const char* hint = kDefaultHint) {
+Answer Ask(pc::Pc& pc, const std::string& promptUtf8, std::string_view hint = texts::Text(texts::Msg::LabDefaultHint)) {
   for (;;) {
     // The message of a wrong answer stays on its row while the question is asked again.
     ClearRows(pc, kQuestionRow, kMessageRow - 1);
@@ -59,7 +60,7 @@ Answer Ask(pc::Pc& pc, const std::string& promptUtf8, const char* hint = kDefaul
       SayHint(pc, hint);
     }
     if (room.keysLeftOut) {
-      SayMessage(pc, "risposta troppo lunga: al più " + std::to_string(room.mostBytes) + " caratteri");
+      SayMessage(pc, texts::Format(texts::Msg::LabAnswerTooLong, {std::to_string(room.mostBytes)}));
       continue;
     }
     const std::string_view text = Trim(typed);
@@ -75,7 +76,7 @@ std::string Problem(const Reading& reading, const Bounds& bounds) {
   if (!reading.value) return reading.problem;
   const double v = *reading.value;
   const bool low = bounds.leastExcluded ? v <= bounds.least : v < bounds.least;
-  if (low || v > bounds.most) return Short(v) + " fuori misura: " + RangeText(bounds);
+  if (low || v > bounds.most) return texts::Format(texts::Msg::LabOutOfRange, {Short(v), RangeText(bounds)});
   return {};
 }
 
@@ -83,11 +84,11 @@ std::string Problem(const Reading& reading, const Bounds& bounds) {
 
 Reading ReadNumber(std::string_view text) {
   text = Trim(text);
-  if (text.empty()) return {std::nullopt, "scrivi un numero, ad esempio -4.8"};
+  if (text.empty()) return {std::nullopt, texts::String(texts::Msg::LabTypeANumber)};
   std::string plain;
   for (const char c : text) {
     const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '+' || c == '-' || c == 'e' || c == 'E';
-    if (!allowed) return {std::nullopt, Quoted(text) + " non è un numero"};
+    if (!allowed) return {std::nullopt, texts::Format(texts::Msg::LabNotANumber, {Quoted(text)})};
     plain += c == ',' ? '.' : c;
   }
   std::string_view digits = plain;
@@ -98,8 +99,10 @@ Reading ReadNumber(std::string_view text) {
   char* end = nullptr;
   errno = 0;
   const double value = std::strtod(number.c_str(), &end);
-  if (end != number.c_str() + number.size() || number.empty()) return {std::nullopt, Quoted(text) + " non è un numero"};
-  if (errno == ERANGE || !std::isfinite(value)) return {std::nullopt, Quoted(text) + ": numero fuori misura"};
+  if (end != number.c_str() + number.size() || number.empty())
+    return {std::nullopt, texts::Format(texts::Msg::LabNotANumber, {Quoted(text)})};
+  if (errno == ERANGE || !std::isfinite(value))
+    return {std::nullopt, texts::Format(texts::Msg::LabNumberOutOfRange, {Quoted(text)})};
   return {value == 0 ? 0.0 : value, {}};
 }
 
@@ -110,7 +113,7 @@ PoleReading ReadPole(std::string_view typed) {
     if (c != ' ') compact += c;
   }
   const std::string_view text = compact;
-  if (text.empty()) return {std::nullopt, "scrivi un polo, ad esempio -4.8 o -1+2i"};
+  if (text.empty()) return {std::nullopt, texts::String(texts::Msg::LabTypeAPole)};
   const char last = text.back();
   if (last != 'i' && last != 'j' && last != 'I' && last != 'J') {
     const Reading real = ReadNumber(text);
@@ -132,7 +135,7 @@ PoleReading ReadPole(std::string_view typed) {
   const Reading real = ReadNumber(realText);
   const Reading imaginary = ReadNumber(imaginaryText);
   if (!real.value || !imaginary.value) {
-    return {std::nullopt, Quoted(text) + " non è un polo (es. -1+2i)"};
+    return {std::nullopt, texts::Format(texts::Msg::LabNotAPole, {Quoted(text)})};
   }
   return {std::complex<double>(*real.value, *imaginary.value), {}};
 }
@@ -160,13 +163,16 @@ std::optional<double> AskNumber(pc::Pc& pc, std::string_view questionUtf8, doubl
 std::optional<MaybeNumber> AskNumberOrNone(pc::Pc& pc, std::string_view questionUtf8,
                                            std::optional<double> defaultValue, const Bounds& bounds) {
   for (;;) {
-    const Answer answer = Ask(pc, WithDefault(questionUtf8, defaultValue ? Short(*defaultValue, 6) : "nessuno"));
+    const Answer answer =
+        Ask(pc, WithDefault(questionUtf8, defaultValue ? Short(*defaultValue, 6) : texts::String(texts::Msg::LabNone)));
     if (answer.back) return std::nullopt;
     if (answer.text.empty()) {
       SayMessage(pc, "");
       return MaybeNumber{defaultValue};
     }
-    if (answer.text == "nessuno" || answer.text == "n" || answer.text == "N") {
+    // "nessuno" (none) in any language, the language's own word, or N.
+    if (answer.text == "nessuno" || answer.text == texts::Text(texts::Msg::LabNone) || answer.text == "n" ||
+        answer.text == "N") {
       SayMessage(pc, "");
       return MaybeNumber{std::nullopt};
     }
@@ -176,23 +182,27 @@ std::optional<MaybeNumber> AskNumberOrNone(pc::Pc& pc, std::string_view question
       SayMessage(pc, "");
       return MaybeNumber{reading.value};
     }
-    SayMessage(pc, problem + " (o N: nessuno)");
+    SayMessage(pc, problem + texts::String(texts::Msg::LabOrNone));
   }
 }
 
 std::optional<bool> AskYesNo(pc::Pc& pc, std::string_view questionUtf8, bool defaultValue) {
   for (;;) {
-    const Answer answer = Ask(pc, std::string(questionUtf8) + " (S/N) [" + (defaultValue ? "S" : "N") + "]: ");
+    // The language's letter of yes (S in Italian), and N.
+    const std::string yes(texts::Text(texts::Msg::EndYes));
+    const std::string smallYes(1, static_cast<char>(std::tolower(static_cast<unsigned char>(yes[0]))));
+    const Answer answer =
+        Ask(pc, texts::Format(texts::Msg::LabYesNo, {questionUtf8, defaultValue ? yes : std::string("N")}));
     if (answer.back) return std::nullopt;
     if (answer.text.empty()) {
       SayMessage(pc, "");
       return defaultValue;
     }
-    if (answer.text == "S" || answer.text == "s" || answer.text == "N" || answer.text == "n") {
+    if (answer.text == yes || answer.text == smallYes || answer.text == "N" || answer.text == "n") {
       SayMessage(pc, "");
-      return answer.text == "S" || answer.text == "s";
+      return answer.text == yes || answer.text == smallYes;
     }
-    SayMessage(pc, Quoted(answer.text) + ": rispondi S o N");
+    SayMessage(pc, texts::Format(texts::Msg::LabAnswerYesNo, {Quoted(answer.text), yes}));
   }
 }
 
@@ -201,7 +211,8 @@ std::optional<int> AskChoice(pc::Pc& pc, std::string_view questionUtf8, int firs
   for (;;) {
     const std::string prompt =
         defaultValue ? WithDefault(questionUtf8, std::to_string(*defaultValue)) : std::string(questionUtf8) + "? ";
-    const Answer answer = Ask(pc, prompt, defaultValue ? kDefaultHint : kChoiceHint);
+    const Answer answer =
+        Ask(pc, prompt, texts::Text(defaultValue ? texts::Msg::LabDefaultHint : texts::Msg::LabChoiceHint));
     if (answer.back) return std::nullopt;
     if (answer.text.empty() && defaultValue) {
       SayMessage(pc, "");
@@ -213,8 +224,10 @@ std::optional<int> AskChoice(pc::Pc& pc, std::string_view questionUtf8, int firs
       SayMessage(pc, "");
       return static_cast<int>(*reading.value);
     }
-    SayMessage(pc, (answer.text.empty() ? std::string("scegli") : Quoted(answer.text) + ": scegli") + " un numero da " +
-                       std::to_string(first) + " a " + std::to_string(last));
+    SayMessage(pc, answer.text.empty()
+                       ? texts::Format(texts::Msg::LabChoose, {std::to_string(first), std::to_string(last)})
+                       : texts::Format(texts::Msg::LabChooseNot,
+                                       {Quoted(answer.text), std::to_string(first), std::to_string(last)}));
   }
 }
 
@@ -232,11 +245,11 @@ std::optional<std::complex<double>> AskPole(pc::Pc& pc, std::string_view questio
     // The pole quoted back to three digits a part, so that the message keeps to its two rows.
     const std::string quoted = PoleText(pole, 3);
     if (pole.real() >= 0) {
-      SayMessage(pc, quoted + ": la parte reale deve essere negativa, o il pendolo cade");
+      SayMessage(pc, texts::Format(texts::Msg::LabPoleNotStable, {quoted}));
       continue;
     }
     if (std::abs(pole) > 1e4) {
-      SayMessage(pc, quoted + " fuori misura: |polo| al più 10000");
+      SayMessage(pc, texts::Format(texts::Msg::LabPoleTooBig, {quoted}));
       continue;
     }
     SayMessage(pc, "");
@@ -256,8 +269,7 @@ std::optional<std::complex<double>> AskPoleInZ(pc::Pc& pc, std::string_view ques
     }
     const std::complex<double> pole = *reading.value;
     if (std::abs(pole) >= 1) {
-      SayMessage(pc, PoleText(pole, 3) + ": |z| = " + Short(std::abs(pole), 3) +
-                         ", fuori dal cerchio: serve |z| < 1, o il pendolo cade");
+      SayMessage(pc, texts::Format(texts::Msg::LabPoleOutsideCircle, {PoleText(pole, 3), Short(std::abs(pole), 3)}));
       continue;
     }
     SayMessage(pc, "");

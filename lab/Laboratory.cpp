@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/GameLoop.h"
+#include "game/Pages.h"
 #include "lab/Input.h"
 #include "lab/ObserverPage.h"
 #include "lab/Page.h"
@@ -13,6 +14,7 @@
 #include "lab/RecoveryMapPage.h"
 #include "lab/Training.h"
 #include "lab/Trial.h"
+#include "texts/Texts.h"
 
 namespace lab {
 namespace {
@@ -32,29 +34,14 @@ enum Choice {
   kPendulum = 11,
 };
 
-constexpr const char* kMenuLines[] = {
-    " 1  Progetta: assegnazione dei poli",
-    " 2  Progetta: legge ottima (LQR)",
-    " 3  Scrivi i guadagni",
-    " 4  Prova la legge",
-    " 5  Allenamento",
-    " 6  Grafici dell'ultima corsa",
-    " 7  Rivedi una partita",
-    " 8  Poli sul piano complesso",
-    " 9  Mappa delle partenze",
-    "10  Osservatore e sensori",
-    "11  Pendolo diverso dal progetto",
-    " 0  Fine",
-};
-
 [[gnu::noinline]] void ShowMenu(pc::Pc& pc, const LabState& state) {
-  StartPage(pc, "LABORATORIO");
-  Say(pc, 3, 1, " Progetta una legge u = k1x1+...+k6x6,");
-  Say(pc, 4, 1, " guardala tenere su il palindreto e");
-  Say(pc, 5, 1, " gioca con i suoi consigli.");
-  int row = 6;
-  for (const char* line : kMenuLines) Say(pc, row++, 1, line, kValueColour);
-  Say(pc, 18, 2, "Legge " + state.lawName + ":");
+  StartPage(pc, texts::Text(texts::Msg::LabTitle));
+  int row = 3;
+  for (std::string_view line : game::LinesOf(texts::Text(texts::Msg::LabIntro))) Say(pc, row++, 1, line);
+  // The twelve entries, 1 to 11 and 0, from row 6.
+  row = 6;
+  for (std::string_view line : game::LinesOf(texts::Text(texts::Msg::LabMenu))) Say(pc, row++, 1, line, kValueColour);
+  Say(pc, 18, 2, texts::Format(texts::Msg::LabMenuLaw, {LawWords(state.lawName)}));
   ShowGains(pc, 19, state.gains);
 }
 
@@ -73,13 +60,31 @@ void ShowRecoveryMapOfLaw(pc::Pc& pc, LabState& state, const LabServices& servic
   run.observerGains = trial.observerGains;
   run.noise = trial.noise;
   ShowRecoveryMap(pc, run, choices, [&](const core::lab::LabRunOptions& options) {
-    return !IsBack(RunAndShow(pc, state, services, options, "M: il menu   un altro tasto: la mappa"));
+    return !IsBack(RunAndShow(pc, state, services, options, texts::Text(texts::Msg::LabMenuOrMap)));
   });
   state.trial.model = choices.model;
   state.trial.trackLimit = choices.trackLimit;
 }
 
 }  // namespace
+
+std::string LawWords(std::string_view law) {
+  // The law's name as a record keeps it ("dai poli in z (interi)"), in the player's language.
+  constexpr std::string_view kWhole = " (interi)";
+  const bool whole = law.ends_with(kWhole);
+  if (whole) law.remove_suffix(kWhole.size());
+  static constexpr std::pair<std::string_view, texts::Msg> kWords[] = {
+      {"della lezione", texts::Msg::LabLawLesson},       {"dai poli", texts::Msg::LabLawPoles},
+      {"dai poli in z", texts::Msg::LabLawPolesZ},       {"dai poli z = e^(sT)", texts::Msg::LabLawPolesMapped},
+      {"ottima (LQR)", texts::Msg::LabLawLqr},           {"ottima in z (LQR)", texts::Msg::LabLawLqrZ},
+      {"dai guadagni scritti", texts::Msg::LabLawTyped},
+  };
+  std::string words(law);
+  for (const auto& [name, message] : kWords) {
+    if (law == name) words = texts::Text(message);
+  }
+  return whole ? texts::Format(texts::Msg::LabLawWhole, {words}) : words;
+}
 
 void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains) {
   // Three gains a row, each in a column of nine characters and a blank.
@@ -127,7 +132,7 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
     ShowMenu(pc, state);
     if (!message.empty()) SayMessage(pc, message);
     message.clear();
-    const auto choice = AskChoice(pc, "Scelta", 0, 11);
+    const auto choice = AskChoice(pc, texts::Text(texts::Msg::LabChoice), 0, 11);
     if (!choice) continue;  // "M" on the menu: the menu again
     switch (*choice) {
       case kEnd:
@@ -149,11 +154,11 @@ void RunLaboratory(pc::Pc& pc, const LabServices& services) {
         break;
       case kPlot:
         if (!state.lastRun) {
-          message = "nessuna corsa ancora: prova la legge";
+          message = texts::String(texts::Msg::LabNoRunYet);
           break;
         }
         ShowPlot(pc, *state.lastRun);
-        WaitOnPlot(pc, "Un tasto: il menu");
+        WaitOnPlot(pc, texts::Text(texts::Msg::LabKeyMenu));
         break;
       case kReview:
         ReviewRecords(pc, services);

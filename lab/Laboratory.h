@@ -91,6 +91,10 @@ PlaneOptions PlaneOfLaw(const LabState& state);
 // The options of a run of the law from the settings.
 core::lab::LabRunOptions OptionsOf(const LabState& state);
 
+// How a law was made, as the pages say it: the law's name of a record ("dai poli in z"), whose
+// file keeps its Italian words, in the player's language.
+std::string LawWords(std::string_view law);
+
 // The six gains on two rows from row on, to two decimals (fewer where a gain is large).
 void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains);
 

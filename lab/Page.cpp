@@ -21,7 +21,11 @@ namespace {
 void SayCp437(pc::Pc& pc, int row, int column, std::string text, int colour) {
   const int room = kColumns - column + 1;
   if (room <= 0) return;
-  if (static_cast<int>(text.size()) > room) text.resize(static_cast<std::size_t>(room));
+  if (static_cast<int>(text.size()) > room) {
+    // A text cut at the row's end: the layout watch counts it as a text past the last column.
+    pc.screen().NoteLayoutWrap(row, kColumns + 1);
+    text.resize(static_cast<std::size_t>(room));
+  }
   pc.SetTextColours(colour, game::colour::kBlack, 0);
   game::PrintAt(pc, row, column, text);
   pc.SetTextColours(kTextColour, game::colour::kBlack, 0);

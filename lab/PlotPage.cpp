@@ -13,6 +13,7 @@
 #include "lab/AxisNumbers.h"
 #include "lab/Page.h"
 #include "platform/Cp437.h"
+#include "texts/Texts.h"
 
 namespace lab {
 namespace plot {
@@ -131,11 +132,12 @@ class StepPath {
 };
 
 std::string Title(const records::RunRecord& record) {
-  std::string outcome = record.end == core::RunEnd::Fallen      ? "caduto"
-                        : record.end == core::RunEnd::TimeLimit ? "tempo limite"
+  std::string outcome = record.end == core::RunEnd::Fallen      ? texts::String(texts::Msg::RecordsFallen)
+                        : record.end == core::RunEnd::TimeLimit ? texts::String(texts::Msg::LabTimeLimit)
                                                                 : records::DescribeOutcome(record.end, record.fall);
   const float t = records::EndTime(record);
-  return records::RunTitle(record) + ": " + outcome + ", " + Short(std::round(t * 100) / 100) + " s";
+  return texts::Format(texts::Msg::LabPlotTitle,
+                       {records::RunTitle(record), outcome, Short(std::round(t * 100) / 100)});
 }
 
 // The time axis: a tick at every step on the bottom of each strip, and the numbers under the

@@ -11,6 +11,7 @@
 #include "core/Sampled.h"
 #include "game/Pages.h"
 #include "lab/AxisNumbers.h"
+#include "texts/Texts.h"
 
 namespace lab {
 namespace {
@@ -25,23 +26,10 @@ constexpr int kOpenLoopColour = 2;
 constexpr int kClosedLoopColour = 3;
 constexpr int kLineColour = 3;
 
-constexpr std::string_view kTitle = "I POLI SUL PIANO COMPLESSO";
-constexpr std::string_view kTitleInZ = "I POLI DEL CICLO CAMPIONATO (z)";
 constexpr std::string_view kImaginaryAxis = "Im (1/s)";
 constexpr std::string_view kRealAxis = "Re (1/s)";
 constexpr std::string_view kImaginaryAxisInZ = "Im z";
 constexpr std::string_view kRealAxisInZ = "Re z";
-constexpr std::string_view kStableWord = "stabile";
-constexpr std::string_view kUnstableWord = "instabile";
-constexpr std::string_view kOpenLoopLegend = "anello aperto";
-constexpr std::string_view kClosedLoopLegend = "anello chiuso";
-constexpr std::string_view kStableLegend = "stabile: parte reale negativa";
-constexpr std::string_view kStableLegendInZ = "stabile: nel cerchio, |z| < 1";
-constexpr std::string_view kDelayedLegend = "chiuso, in ritardo";
-constexpr std::string_view kOffScale = "fuori scala:";
-constexpr std::string_view kInvalidParameters = "parametri del modello non validi";
-constexpr std::string_view kInvalidGains = "guadagni non validi: solo anello aperto";
-constexpr std::string_view kNotComputable = "alcuni poli non sono calcolabili";
 
 // The lesson's superscript 2 in each loop's colour.
 constexpr std::string_view kOpenLoopTwo = "C2 D1 U1 R3 D1 G3 R3";
@@ -217,21 +205,27 @@ void DrawPlane(pc::Pc& pc, const PlaneScale& scale, bool inZ) {
 
   // The halves named where there is room for the word.
   const int stableColumn = kPlotLeft / 8 + 2;
-  const int stableEndX = (stableColumn - 1 + static_cast<int>(kStableWord.size())) * 8;
-  if (stableEndX + 4 < scale.zeroX) game::PrintAt(pc, kStableWordRow, stableColumn, kStableWord);
-  const int unstableColumn = kPlotRight / 8 - static_cast<int>(kUnstableWord.size());
-  if ((unstableColumn - 1) * 8 > scale.zeroX + 4) game::PrintAt(pc, kStableWordRow, unstableColumn, kUnstableWord);
+  const int stableEndX = (stableColumn - 1 + static_cast<int>(texts::Text(texts::Msg::LabPlaneStable).size())) * 8;
+  if (stableEndX + 4 < scale.zeroX)
+    game::PrintAt(pc, kStableWordRow, stableColumn, texts::Text(texts::Msg::LabPlaneStable));
+  const int unstableColumn = kPlotRight / 8 - static_cast<int>(texts::Text(texts::Msg::LabPlaneUnstable).size());
+  if ((unstableColumn - 1) * 8 > scale.zeroX + 4)
+    game::PrintAt(pc, kStableWordRow, unstableColumn, texts::Text(texts::Msg::LabPlaneUnstable));
 }
 
 void DrawLegend(pc::Pc& pc, const PlaneOptions& options) {
   const int y = (kLegendRow - 1) * 8 + 3;
   DrawCross(pc, 12, y, kOpenLoopColour);
-  game::PrintAt(pc, kLegendRow, 4, kOpenLoopLegend);
+  game::PrintAt(pc, kLegendRow, 4, texts::Text(texts::Msg::LabPlaneOpenLoop));
   DrawRing(pc, 164, y, kClosedLoopColour);
-  game::PrintAt(pc, kLegendRow, 23, options.delayed ? kDelayedLegend : kClosedLoopLegend);
+  game::PrintAt(
+      pc, kLegendRow, 23,
+      options.delayed ? texts::Text(texts::Msg::LabPlaneDelayed) : texts::Text(texts::Msg::LabPlaneClosedLoop));
   const int top = (kStableLegendRow - 1) * 8;
   pc.FilledBox(9, top + 1, 15, top + 6, kStableColour);
-  game::PrintAt(pc, kStableLegendRow, 4, options.inZ ? kStableLegendInZ : kStableLegend);
+  game::PrintAt(
+      pc, kStableLegendRow, 4,
+      options.inZ ? texts::Text(texts::Msg::LabPlaneStableLegendZ) : texts::Text(texts::Msg::LabPlaneStableLegend));
 }
 
 // A pole off the scale: its symbol inside the frame, on the side where it lies, with an arrow
@@ -374,7 +368,8 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
   pc.SelectGraphicsScreen();
   pc.SetGraphicsColours(kBackground, kPalette);
   pc.ClearScreen();
-  const std::string_view title = options.inZ ? kTitleInZ : kTitle;
+  const std::string_view title =
+      options.inZ ? texts::Text(texts::Msg::LabPlaneTitleZ) : texts::Text(texts::Msg::LabPlaneTitle);
   game::PrintAt(pc, 1, 1 + (kColumns - static_cast<int>(title.size())) / 2, title);
 
   // Six closed-loop poles first, then six of the open loop, whose x is drawn over an o at the
@@ -399,7 +394,7 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
         closedLoop.push_back(true);
       }
     } else {
-      message = kInvalidGains;
+      message = texts::Text(texts::Msg::LabPlaneInvalidGains);
     }
     const core::lab::Poles open = options.inZ ? core::lab::Eigenvalues(sampled.Ad) : core::lab::OpenLoopPoles(model);
     for (const Complex& p : open) {
@@ -407,7 +402,7 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
       closedLoop.push_back(false);
     }
   } else {
-    message = kInvalidParameters;
+    message = texts::Text(texts::Msg::LabPlaneInvalidParameters);
   }
 
   const Complex circle[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -431,7 +426,7 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
     // A pair is written once, from its member above the real axis.
     if (p.imag() < -kTiny || offTextFull) continue;
     const std::string entry = std::string(" ") + (closedLoop[i] ? "o " : "x ") + PoleText(p);
-    const std::size_t room = static_cast<std::size_t>(kColumns) - kOffScale.size();
+    const std::size_t room = static_cast<std::size_t>(kColumns) - texts::Text(texts::Msg::LabPlaneOffScale).size();
     if (offText.size() + entry.size() > room - 4) {
       offText += " ...";
       offTextFull = true;
@@ -443,9 +438,9 @@ void DrawPolePlane(pc::Pc& pc, const core::lab::ModelParameters& parameters, con
   if (!message.empty()) {
     game::PrintAt(pc, kMessageRow, 1, message);
   } else if (anyNotFinite) {
-    game::PrintAt(pc, kMessageRow, 1, kNotComputable);
+    game::PrintAt(pc, kMessageRow, 1, texts::Text(texts::Msg::LabPlaneNotComputable));
   } else if (!offText.empty()) {
-    game::PrintAt(pc, kMessageRow, 1, std::string(kOffScale) + offText);
+    game::PrintAt(pc, kMessageRow, 1, std::string(texts::Text(texts::Msg::LabPlaneOffScale)) + offText);
   }
 }
 

@@ -11,9 +11,11 @@
 #include "lab/Page.h"
 #include "lab/PlotPage.h"
 #include "platform/Cp437.h"
+#include "platform/Errors.h"
 #include "records/RecordFile.h"
 #include "records/RecordKeeper.h"
 #include "records/Replay.h"
+#include "texts/Texts.h"
 
 namespace lab {
 namespace {
@@ -52,13 +54,13 @@ void ShowFault(pc::Pc& pc, const std::vector<std::string>& aboutUtf8, const std:
   const std::vector<std::string> lines = Wrapped(pc::Utf8ToCp437(faultUtf8), kFaultTextWidth);
   std::size_t shown = 0;
   do {
-    StartPage(pc, "RIVEDI UNA PARTITA");
+    StartPage(pc, texts::Text(texts::Msg::LabRecordsTitle));
     for (std::size_t i = 0; i < aboutUtf8.size(); ++i) Say(pc, kFirstRow + static_cast<int>(i), 2, aboutUtf8[i]);
     pc.SetTextColours(kMessageColour, game::colour::kBlack, 0);
     for (int row = 0; row < kFaultTextRows && shown < lines.size(); ++row, ++shown) {
       game::PrintAt(pc, kFaultTextRow + row, 2, lines[shown]);
     }
-    WaitOnPage(pc, shown < lines.size() ? "Un tasto: il seguito" : afterUtf8);
+    WaitOnPage(pc, shown < lines.size() ? texts::Text(texts::Msg::LabKeyMore) : afterUtf8);
   } while (shown < lines.size());
 }
 
@@ -85,8 +87,8 @@ std::optional<records::RunRecord> ReadForTheList(const LabServices& services, co
   }
   pc.SetTextColours(kTextColour, game::colour::kBlack, 0);
   Say(pc, kFirstRow + kRecordsPerPage + 1, 2,
-      "Pagina " + std::to_string(page + 1) + " di " + std::to_string(pages) + ", " + std::to_string(names.size()) +
-          (names.size() == 1 ? " partita" : " partite"));
+      texts::Format(names.size() == 1 ? texts::Msg::LabRecordsPageOne : texts::Msg::LabRecordsPage,
+                    {std::to_string(page + 1), std::to_string(pages), std::to_string(names.size())}));
 }
 
 // The plot of a record, then its replay when asked; or, when it cannot be read, what is wrong.
@@ -98,14 +100,15 @@ void ShowRecord(pc::Pc& pc, const LabServices& services, const std::string& name
   if (bytes) record = records::ParseRecord(*bytes, path, &error);
   if (!record) {
     // The page names the file as the list does: the text says what is wrong with it.
-    const std::string prefix = "file \"" + path + "\": ";
+    const std::string prefix = pc::FileMessage(path, "");
     if (error.rfind(prefix, 0) == 0) error.erase(0, prefix.size());
-    ShowFault(pc, {ListedName(name), "non si può rivedere:"}, error, "Un tasto: la lista");
+    ShowFault(pc, {ListedName(name), texts::String(texts::Msg::LabCannotReview)}, error,
+              texts::Text(texts::Msg::LabKeyList));
     return;
   }
   for (;;) {
     ShowPlot(pc, *record);
-    const std::string key = WaitOnPlot(pc, "R la rivede al ritmo vero, un tasto: la lista");
+    const std::string key = WaitOnPlot(pc, texts::Text(texts::Msg::LabReplayOrList));
     if (key != "r" && key != "R") return;
     records::Replay(pc, *record, name);
   }
@@ -131,13 +134,14 @@ namespace {
 std::string ShortLawName(std::string law) {
   constexpr std::string_view kWhole = " (interi)";
   if (law.ends_with(kWhole)) law.resize(law.size() - kWhole.size());
-  static constexpr std::pair<std::string_view, std::string_view> kShort[] = {
-      {"della lezione", "lezione"},           {"dai poli", "poli in s"},    {"dai poli in z", "poli in z"},
-      {"dai poli z = e^(sT)", "poli e^(sT)"}, {"ottima (LQR)", "LQR in s"}, {"ottima in z (LQR)", "LQR in z"},
-      {"dai guadagni scritti", "guadagni"},
+  static constexpr std::pair<std::string_view, texts::Msg> kShort[] = {
+      {"della lezione", texts::Msg::LabShortLesson},       {"dai poli", texts::Msg::LabShortPoles},
+      {"dai poli in z", texts::Msg::LabShortPolesZ},       {"dai poli z = e^(sT)", texts::Msg::LabShortPolesMapped},
+      {"ottima (LQR)", texts::Msg::LabShortLqr},           {"ottima in z (LQR)", texts::Msg::LabShortLqrZ},
+      {"dai guadagni scritti", texts::Msg::LabShortTyped},
   };
   for (const auto& [name, shortName] : kShort) {
-    if (law == name) return std::string(shortName);
+    if (law == name) return texts::String(shortName);
   }
   return law;
 }
@@ -147,20 +151,23 @@ std::string ShortLawName(std::string law) {
 std::string RunLabel(const records::RunRecord& record) {
   switch (record.mode) {
     case records::Mode::Game:
-      return record.player.empty() ? "partita" : "partita: " + record.player;
+      return record.player.empty()
+                 ? texts::String(texts::Msg::RecordsModeGame)
+                 : texts::Format(texts::Msg::LabRunOf, {texts::Text(texts::Msg::RecordsModeGame), record.player});
     case records::Mode::Demo:
-      return "dimostrazione";
+      return texts::String(texts::Msg::RecordsModeDemo);
     case records::Mode::Lesson:
-      return "lezione";
+      return texts::String(texts::Msg::RecordsModeLesson);
     case records::Mode::Lab:
       break;
   }
   const bool typed = std::any_of(record.checks.begin(), record.checks.end(),
                                  [](const core::CheckEntry& check) { return !check.typedKgp.empty(); });
   const std::optional<records::LabRunKind> said = record.lab ? record.lab->kind : std::nullopt;
-  if (said ? *said == records::LabRunKind::Training : typed) return "allenamento";
+  if (said ? *said == records::LabRunKind::Training : typed) return texts::String(texts::Msg::LabRunTraining);
   const std::string law = record.lab ? ShortLawName(record.lab->law) : "";
-  return law.empty() ? "prova" : "prova: " + law;
+  return law.empty() ? texts::String(texts::Msg::LabRunTrial)
+                     : texts::Format(texts::Msg::LabRunOf, {texts::Text(texts::Msg::LabRunTrial), law});
 }
 
 std::string ListedRun(const std::string& fileName, const std::optional<records::RunRecord>& record) {
@@ -172,7 +179,7 @@ std::string ListedRun(const std::string& fileName, const std::optional<records::
     when = stamp.substr(8, 2) + "/" + stamp.substr(5, 2) + "/" + stamp.substr(2, 2) + " " + stamp.substr(11, 2) + ":" +
            stamp.substr(14, 2) + ":" + stamp.substr(17, 2);
   }
-  std::string row = when + " " + pc::Utf8ToCp437(record ? RunLabel(*record) : "non si legge");
+  std::string row = when + " " + pc::Utf8ToCp437(record ? RunLabel(*record) : texts::String(texts::Msg::LabUnreadable));
   if (row.size() > kRowCharacters) {
     // A long name cut at a blank where it has one after what the run was ("partita: ").
     std::size_t cut = kRowCharacters;
@@ -196,22 +203,22 @@ void ReviewRecords(pc::Pc& pc, const LabServices& services) {
   int page = 0;
   std::map<std::string, std::string> rows;  // the list's row of each record, once read
   for (;;) {
-    StartPage(pc, "RIVEDI UNA PARTITA");
+    StartPage(pc, texts::Text(texts::Msg::LabRecordsTitle));
     if (services.store == nullptr) {
-      SayMessage(pc, "le partite non si registrano qui");
-      WaitOnPage(pc, "Un tasto: il menu");
+      SayMessage(pc, texts::Text(texts::Msg::LabNotRecordedHere));
+      WaitOnPage(pc, texts::Text(texts::Msg::LabKeyMenu));
       return;
     }
     std::string error;
     const auto listing = services.store->List(&error);
     if (!listing) {
-      ShowFault(pc, {"Le partite non si possono elencare:"}, error, "Un tasto: il menu");
+      ShowFault(pc, {texts::String(texts::Msg::LabCannotList)}, error, texts::Text(texts::Msg::LabKeyMenu));
       return;
     }
     const std::vector<std::string> names = NewestFirst(*listing);
     if (names.empty()) {
-      SayMessage(pc, "nessuna partita registrata in partite/");
-      WaitOnPage(pc, "Un tasto: il menu");
+      SayMessage(pc, texts::Text(texts::Msg::LabNoRecords));
+      WaitOnPage(pc, texts::Text(texts::Msg::LabKeyMenu));
       return;
     }
     const int pages = (static_cast<int>(names.size()) + kRecordsPerPage - 1) / kRecordsPerPage;
@@ -221,7 +228,7 @@ void ReviewRecords(pc::Pc& pc, const LabServices& services) {
       ShowList(pc, services, names, page, pages, rows);
       const int onPage = std::min(kRecordsPerPage, static_cast<int>(names.size()) - page * kRecordsPerPage);
       const auto choice =
-          AskChoice(pc, pages > 1 ? "Partita (0: pagina seguente)" : "Partita (0: il menu)", 0, onPage, 0);
+          AskChoice(pc, texts::Text(pages > 1 ? texts::Msg::LabRecordNext : texts::Msg::LabRecordMenu), 0, onPage, 0);
       if (!choice || (*choice == 0 && pages == 1)) return;
       if (*choice == 0) {
         page = (page + 1) % pages;

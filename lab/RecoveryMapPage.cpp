@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <locale>
@@ -16,6 +17,7 @@
 #include "game/Pages.h"
 #include "lab/AxisNumbers.h"
 #include "lab/Input.h"
+#include "texts/Texts.h"
 
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 #include <condition_variable>
@@ -45,28 +47,7 @@ constexpr double kTolerance = 1e-9;
 
 // --- The text page of the range and the model ---
 
-constexpr std::string_view kFormTitle = "MAPPA DI RECUPERO";
-constexpr int kFormTitleColumn = 12;
-constexpr std::string_view kFormText[] = {
-    " Ogni cella della mappa \x8a una corsa",    // 3
-    " della legge scelta: parte con le aste",    // 4
-    " inclinate degli angoli della cella,",      // 5
-    " ferme, e il carrello fermo al centro;",    // 6
-    " il colore dice come finisce. Con il",      // 7
-    " binario, il carrello oltre 0.72 m cade.",  // 8
-    "",                                          // 9
-    " Sulla mappa: frecce per scegliere una",    // 10
-    " cella, Invio per rivederne la corsa,",     // 11
-    " Esc o M per il menu.",                     // 12
-    "",                                          // 13
-    " Angoli in gradi, + verso destra.",         // 14
-    " Invio: il valore fra [ ]   M: il menu",    // 15
-};
 constexpr int kFormTextRow = 3;
-constexpr std::string_view kModelLines[] = {
-    " 1 = modello lineare (quello del gioco)",  // 21
-    " 2 = modello completo",                    // 22
-};
 constexpr int kModelLinesRow = 21;
 constexpr int kMessageRow = 25;
 constexpr int kFieldWidth = 10;
@@ -75,20 +56,15 @@ struct Field {
   std::string prompt;
   int row;
 };
-const Field kAngleFields[] = {
-    {"Asta 1, angolo minimo  [-15]: ", 16},
-    {"Asta 1, angolo massimo  [15]: ", 17},
-    {"Asta 2, angolo minimo  [-15]: ", 18},
-    {"Asta 2, angolo massimo  [15]: ", 19},
-};
+// The fields of the two rods' ranges, from row 16.
+constexpr texts::Msg kAngleFields[] = {texts::Msg::LabMapRod1From, texts::Msg::LabMapRod1To, texts::Msg::LabMapRod2From,
+                                       texts::Msg::LabMapRod2To};
+constexpr int kAngleFieldsRow = 16;
 constexpr int kModelRow = 23;
 constexpr int kTrackRow = 24;
 constexpr double kDefaultFrom = -15;
 constexpr double kDefaultTo = 15;
 
-constexpr std::string_view kNotANumber = "Scrivi un numero, per esempio -7.5";
-constexpr std::string_view kNotAModel = "Scrivi 1 o 2";
-constexpr std::string_view kNotYesOrNo = "Scrivi S o N";
 constexpr std::string_view kLinearChoice = "1";
 constexpr std::string_view kFullChoice = "2";
 
@@ -98,14 +74,24 @@ constexpr int kPromptColour = game::colour::kBrightWhite;
 constexpr int kMessageColour = game::colour::kLightRed;
 
 Field ModelField(core::lab::ModelKind proposed) {
-  return {std::string("Modello [") + (proposed == core::lab::ModelKind::Linear ? "1" : "2") + "]: ", kModelRow};
+  return {texts::Format(texts::Msg::LabMapModelField, {proposed == core::lab::ModelKind::Linear ? "1" : "2"}),
+          kModelRow};
+}
+
+// The language's letter of yes (S in Italian).
+std::string_view YesLetter() { return texts::Text(texts::Msg::EndYes); }
+
+bool IsYesOrNo(std::string_view word, bool yes) {
+  const std::string_view letter = yes ? YesLetter() : "N";
+  return word.size() == 1 && letter.size() == 1 &&
+         std::toupper(static_cast<unsigned char>(word[0])) == static_cast<unsigned char>(letter[0]);
 }
 
 // "Binario, 0.72 m (S/N) [S]: ".
 Field TrackField(bool proposed) {
   char limit[16];
   std::snprintf(limit, sizeof limit, "%.2f", static_cast<double>(core::kTrackLimitMetres));
-  return {std::string("Binario, ") + limit + " m (S/N) [" + (proposed ? "S" : "N") + "]: ", kTrackRow};
+  return {texts::Format(texts::Msg::LabMapTrackField, {limit, proposed ? YesLetter() : "N"}), kTrackRow};
 }
 
 void SetColour(pc::Pc& pc, int foreground) { pc.SetTextColours(foreground, game::colour::kBlack, 0); }
@@ -188,11 +174,11 @@ std::optional<double> AskAngle(pc::Pc& pc, const Field& field, double fallback, 
     const bool empty = Trimmed(typed).empty();
     const std::optional<double> value = empty ? std::optional<double>(fallback) : ReadNumber(typed).value;
     if (!value) {
-      *message = kNotANumber;
+      *message = texts::Text(texts::Msg::LabMapNotANumber);
       return std::nullopt;
     }
     if (*value < low - kTolerance || *value > high + kTolerance) {
-      *message = "Scrivi un angolo da " + AxisNumber(low, 4) + " a " + AxisNumber(high, 4) + " gradi";
+      *message = texts::Format(texts::Msg::LabMapAngleRange, {AxisNumber(low, 4), AxisNumber(high, 4)});
       return std::nullopt;
     }
     *shown = AxisNumber(*value, 4);  // the angle taken, the default included
@@ -214,7 +200,7 @@ std::optional<core::lab::ModelKind> AskModel(pc::Pc& pc, core::lab::ModelKind pr
       shown->assign(kFullChoice);
       return core::lab::ModelKind::Nonlinear;
     }
-    *message = kNotAModel;
+    *message = texts::Text(texts::Msg::LabMapNotAModel);
     return std::nullopt;
   };
   return AskField<core::lab::ModelKind>(pc, ModelField(proposed), check);
@@ -224,33 +210,43 @@ std::optional<bool> AskTrackLimit(pc::Pc& pc, bool proposed) {
   const auto check = [proposed](const std::string& typed, std::string* shown,
                                 std::string* message) -> std::optional<bool> {
     std::string_view word = Trimmed(typed);
-    if (word.empty()) word = proposed ? "S" : "N";
-    if (word == "S" || word == "s" || word == "N" || word == "n") {
-      const bool yes = word == "S" || word == "s";
-      shown->assign(yes ? "S" : "N");
+    if (word.empty()) word = proposed ? YesLetter() : "N";
+    if (IsYesOrNo(word, true) || IsYesOrNo(word, false)) {
+      const bool yes = IsYesOrNo(word, true);
+      shown->assign(yes ? YesLetter() : "N");
       return yes;
     }
-    *message = kNotYesOrNo;
+    *message = texts::Format(texts::Msg::LabMapNotYesOrNo, {YesLetter()});
     return std::nullopt;
   };
   return AskField<bool>(pc, TrackField(proposed), check);
 }
 
+// The map's title, centred on the first row.
+void SayFormTitle(pc::Pc& pc) {
+  const std::string_view title = texts::Text(texts::Msg::LabMapFormTitle);
+  pc.Locate(1, 1 + (kColumns - static_cast<int>(title.size())) / 2, pc::Cursor::Hidden);
+  pc.Print(title);
+}
+
+Field AngleField(int index) { return {texts::String(kAngleFields[index]), kAngleFieldsRow + index}; }
+
 // The text page: the ranges of the two rods, the model and the track's limit into settings;
 // false on Esc or M.
 bool AskRangeAndModel(pc::Pc& pc, RecoveryMapSettings& settings, const MapChoices& proposed) {
   game::StartTextPage(pc, kFormTitleColour);
-  pc.Locate(1, kFormTitleColumn, pc::Cursor::Hidden);
-  pc.Print(kFormTitle);
+  SayFormTitle(pc);
   SetColour(pc, kFormTextColour);
-  for (std::size_t i = 0; i < std::size(kFormText); ++i) {
-    game::PrintAt(pc, kFormTextRow + static_cast<int>(i), 1, kFormText[i]);
-  }
-  for (std::size_t i = 0; i < std::size(kModelLines); ++i) {
-    game::PrintAt(pc, kModelLinesRow + static_cast<int>(i), 1, kModelLines[i]);
-  }
+  int row = kFormTextRow;
+  for (std::string_view line : game::LinesOf(texts::Text(texts::Msg::LabMapFormText)))
+    game::PrintAt(pc, row++, 1, line);
+  row = kModelLinesRow;
+  for (std::string_view line : game::LinesOf(texts::Text(texts::Msg::LabMapModels))) game::PrintAt(pc, row++, 1, line);
   SetColour(pc, kPromptColour);
-  for (const Field& field : kAngleFields) game::PrintAt(pc, field.row, 1, field.prompt);
+  for (int i = 0; i < static_cast<int>(std::size(kAngleFields)); ++i) {
+    const Field field = AngleField(i);
+    game::PrintAt(pc, field.row, 1, field.prompt);
+  }
   game::PrintAt(pc, kModelRow, 1, ModelField(proposed.model).prompt);
   game::PrintAt(pc, kTrackRow, 1, TrackField(proposed.trackLimit).prompt);
 
@@ -258,11 +254,9 @@ bool AskRangeAndModel(pc::Pc& pc, RecoveryMapSettings& settings, const MapChoice
   double* const ends[4] = {&settings.angle1From, &settings.angle1To, &settings.angle2From, &settings.angle2To};
   for (int rod = 0; rod < 2; ++rod) {
     const double limit = limits[rod];
-    const std::optional<double> from =
-        AskAngle(pc, kAngleFields[2 * rod], kDefaultFrom, -limit, limit - kNarrowestRange);
+    const std::optional<double> from = AskAngle(pc, AngleField(2 * rod), kDefaultFrom, -limit, limit - kNarrowestRange);
     if (!from) return false;
-    const std::optional<double> to =
-        AskAngle(pc, kAngleFields[2 * rod + 1], kDefaultTo, *from + kNarrowestRange, limit);
+    const std::optional<double> to = AskAngle(pc, AngleField(2 * rod + 1), kDefaultTo, *from + kNarrowestRange, limit);
     if (!to) return false;
     *ends[2 * rod] = *from;
     *ends[2 * rod + 1] = *to;
@@ -284,29 +278,17 @@ constexpr int kPagePalette = 1;
 constexpr int kMarkColour = 0;
 constexpr int kLineColour = 3;
 
-constexpr std::string_view kRod2Caption = "asta 2";
-constexpr std::string_view kRod1Caption = "asta 1";
-constexpr std::string_view kDegreesCaption = "gradi, + verso destra";
-constexpr std::string_view kStabilisedLegend = "stabilizzato";
-constexpr std::string_view kFallenLegend = "caduto";
-constexpr std::string_view kTimeLimitLegend = "tempo limite";
-constexpr std::string_view kStartLegend = "partenza";
-constexpr std::string_view kLinearModel = "modello lineare";
-constexpr std::string_view kFullModel = "modello completo";
-constexpr std::string_view kComputing = "calcolo, Esc interrompe";
-constexpr std::string_view kInvalidLaw = "legge o parametri non validi";
-
 // The reasons of a fall in the legend, in the order of the fall tests, with the words the
 // status row gives them.
 struct FallName {
   core::FallTest fall;
-  std::string_view word;
+  texts::Msg word;
 };
 constexpr FallName kFallNames[] = {
-    {core::FallTest::Rod1, "asta 1"},
-    {core::FallTest::Track, "binario"},
-    {core::FallTest::Rod2, "asta 2"},
-    {core::FallTest::Ground, "a terra"},
+    {core::FallTest::Rod1, texts::Msg::LabMapFallRod1},
+    {core::FallTest::Track, texts::Msg::LabMapFallTrack},
+    {core::FallTest::Rod2, texts::Msg::LabMapFallRod2},
+    {core::FallTest::Ground, texts::Msg::LabMapFallGround},
 };
 
 constexpr int kConditionsRow = 1;  // the model and the track's limit, right of rod 2's caption
@@ -447,9 +429,11 @@ RunOutcome Ended(core::RunEnd end, core::FallTest fall = core::FallTest::None) {
 // The model and the track's limit the map was computed with: "modello lineare, binario 0.72 m".
 std::string ConditionsText(const RecoveryMapSettings& s) {
   char limit[32];
-  std::snprintf(limit, sizeof limit, ", binario %.2f m", static_cast<double>(core::kTrackLimitMetres));
-  return std::string(s.run.model == core::lab::ModelKind::Linear ? kLinearModel : kFullModel) +
-         (s.run.trackLimit ? limit : ", senza binario");
+  std::snprintf(limit, sizeof limit, "%.2f", static_cast<double>(core::kTrackLimitMetres));
+  return std::string(s.run.model == core::lab::ModelKind::Linear ? texts::Text(texts::Msg::LabMapLinearModel)
+                                                                 : texts::Text(texts::Msg::LabMapFullModel)) +
+         (s.run.trackLimit ? texts::Format(texts::Msg::LabMapTrack, {limit})
+                           : texts::String(texts::Msg::LabMapNoTrack));
 }
 
 void DrawPageFrame(pc::Pc& pc, const RecoveryMapSettings& s) {
@@ -457,16 +441,17 @@ void DrawPageFrame(pc::Pc& pc, const RecoveryMapSettings& s) {
   pc.SetGraphicsColours(kPageBackground, kPagePalette);
   pc.ClearScreen();
   pc.Locate(1, 1, pc::Cursor::Hidden);
-  game::PrintAt(pc, kConditionsRow, 1, kRod2Caption);
+  game::PrintAt(pc, kConditionsRow, 1, texts::Text(texts::Msg::LabMapRod2));
   const std::string conditions = ConditionsText(s);
   game::PrintAt(pc, kConditionsRow, kColumns - static_cast<int>(conditions.size()) + 1, conditions);
   DrawAxes(pc, s);
-  game::PrintAt(pc, kCaptionRow, 1, kDegreesCaption);
-  game::PrintAt(pc, kCaptionRow, kColumns - static_cast<int>(kRod1Caption.size()) + 1, kRod1Caption);
+  game::PrintAt(pc, kCaptionRow, 1, texts::Text(texts::Msg::LabMapDegrees));
+  game::PrintAt(pc, kCaptionRow, kColumns - static_cast<int>(texts::Text(texts::Msg::LabMapRod1).size()) + 1,
+                texts::Text(texts::Msg::LabMapRod1));
   // The start's mark as it shows on the map, on a stabilised cell.
   DrawSwatch(pc, kCaptionRow, kStartLegendColumn, Ended(core::RunEnd::Stabilised));
   DrawPlus(pc, (kStartLegendColumn - 1) * 8 + 3, (kCaptionRow - 1) * 8 + 3);
-  game::PrintAt(pc, kCaptionRow, kStartLegendColumn + 1, kStartLegend);
+  game::PrintAt(pc, kCaptionRow, kStartLegendColumn + 1, texts::Text(texts::Msg::LabMapStart));
 }
 
 // How many cells of the rows done ended each way.
@@ -520,17 +505,20 @@ void DrawLegendRow(pc::Pc& pc, int row, const std::vector<LegendItem>& items, in
 void DrawCounts(pc::Pc& pc, const std::vector<RunOutcome>& cells, int rowsDone) {
   const Counts c = CountsOf(cells, rowsDone);
   DrawLegendRow(pc, kLegendRow,
-                {{Ended(core::RunEnd::Stabilised), std::string(kStabilisedLegend) + " " + std::to_string(c.stabilised)},
-                 {Ended(core::RunEnd::TimeLimit), std::string(kTimeLimitLegend) + " " + std::to_string(c.timeLimit)}},
+                {{Ended(core::RunEnd::Stabilised),
+                  std::string(texts::Text(texts::Msg::LabMapStabilised)) + " " + std::to_string(c.stabilised)},
+                 {Ended(core::RunEnd::TimeLimit),
+                  std::string(texts::Text(texts::Msg::LabMapTimeLimit)) + " " + std::to_string(c.timeLimit)}},
                 2);
   const auto falls = [&](bool withCounts, bool withTotal) {
-    std::vector<LegendItem> items = {{std::nullopt, std::string(kFallenLegend) +
+    std::vector<LegendItem> items = {{std::nullopt, std::string(texts::Text(texts::Msg::LabMapFallen)) +
                                                         (withTotal ? " " + std::to_string(c.fallen) : "") +
                                                         (withTotal && c.fallen > 0 ? ":" : "")}};
     for (std::size_t i = 0; i < std::size(kFallNames); ++i) {
       if (c.byFall[i] == 0) continue;
-      items.push_back({Ended(core::RunEnd::Fallen, kFallNames[i].fall),
-                       std::string(kFallNames[i].word) + (withCounts ? " " + std::to_string(c.byFall[i]) : "")});
+      items.push_back(
+          {Ended(core::RunEnd::Fallen, kFallNames[i].fall),
+           std::string(texts::Text(kFallNames[i].word)) + (withCounts ? " " + std::to_string(c.byFall[i]) : "")});
     }
     return items;
   };
@@ -588,27 +576,19 @@ void EraseCursor(pc::Pc& pc, const RecoveryMapSettings& s, const std::vector<Run
 std::string OutcomeText(const RunOutcome& o, bool full) {
   char time[32];
   std::snprintf(time, sizeof time, "%.2f s", (o.checks - 1) * static_cast<double>(core::kStepSeconds));
-  const std::string at = std::string(" a ") + time;
+  const auto at = [&](std::string_view end) { return texts::Format(texts::Msg::LabMapAt, {end, time}); };
   switch (o.end) {
     case core::RunEnd::Stabilised:
-      return "stabilizzato" + at;
+      return at(texts::Text(texts::Msg::LabMapStabilised));
     case core::RunEnd::TimeLimit:
-      return full ? "tempo limite (160 s)" : "tempo limite";
+      return texts::String(full ? texts::Msg::LabMapTimeLimitFull : texts::Msg::LabMapTimeLimit);
     case core::RunEnd::Fallen:
-      if (!full) return "caduto" + at;
-      switch (o.fall) {
-        case core::FallTest::Rod1:
-          return "caduto (asta 1)" + at;
-        case core::FallTest::Track:
-          return "caduto (binario)" + at;
-        case core::FallTest::Rod2:
-          return "caduto (asta 2)" + at;
-        case core::FallTest::Ground:
-          return "caduto (a terra)" + at;
-        case core::FallTest::None:
-          break;
+      if (full) {
+        for (const FallName& name : kFallNames) {
+          if (o.fall == name.fall) return at(texts::Format(texts::Msg::LabMapFallenWhy, {texts::Text(name.word)}));
+        }
       }
-      return "caduto" + at;
+      return at(texts::Text(texts::Msg::LabMapFallen));
     case core::RunEnd::None:
       break;
   }
@@ -762,7 +742,7 @@ int WorkersFor(int threads) {
 // frontend has its turn and Esc stops the computation. False when it was stopped.
 bool ComputeMap(pc::Pc& pc, const RecoveryMapSettings& s, std::vector<RunOutcome>& cells, int threads) {
   DrawPageFrame(pc, s);
-  game::PrintAt(pc, kStatusRow, 1, kComputing);
+  game::PrintAt(pc, kStatusRow, 1, texts::Text(texts::Msg::LabMapComputing));
   pc.Box(kBarLeft, kBarTop, kBarRight, kBarBottom, kLineColour);
   RowScheduler scheduler(s, cells, WorkersFor(threads));
   for (int row = 0; row < kMapRows; ++row) {
@@ -788,11 +768,10 @@ Cell StartCell(const RecoveryMapSettings& s) {
 
 void ShowInvalidLaw(pc::Pc& pc) {
   game::StartTextPage(pc, kMessageColour);
-  pc.Locate(1, kFormTitleColumn, pc::Cursor::Hidden);
   SetColour(pc, kFormTitleColour);
-  pc.Print(kFormTitle);
+  SayFormTitle(pc);
   SetColour(pc, kMessageColour);
-  game::PrintAt(pc, 3, 2, kInvalidLaw);
+  game::PrintAt(pc, 3, 2, texts::Text(texts::Msg::LabMapInvalidLaw));
   game::PageWait(pc);
 }
 

@@ -6,12 +6,14 @@
 
 #include "core/NonlinearModel.h"
 #include "core/Run.h"
+#include "game/Pages.h"
 #include "game/Run.h"
 #include "game/Scene.h"
 #include "lab/Input.h"
 #include "lab/Page.h"
 #include "lab/PlotPage.h"
 #include "lab/Trial.h"
+#include "texts/Texts.h"
 
 namespace lab {
 namespace {
@@ -65,7 +67,9 @@ class TrainingModel {
 std::string AdviceText(float lawNewtons) {
   char text[48];
   const double kgp = lawNewtons / core::kNewtonsPerKilogramForce;
-  std::snprintf(text, sizeof text, "Consiglio: %+.2f", std::fabs(kgp) < 0.005 ? 0.0 : kgp);
+  char number[16];
+  std::snprintf(number, sizeof number, "%+.2f", std::fabs(kgp) < 0.005 ? 0.0 : kgp);
+  std::snprintf(text, sizeof text, "%s", texts::Format(texts::Msg::LabAdvice, {number}).c_str());
   return text;
 }
 
@@ -106,25 +110,23 @@ void PlayTraining(pc::Pc& pc, const core::lab::LabRunOptions& options, core::Run
 }
 
 void Train(pc::Pc& pc, LabState& state, const LabServices& services) {
-  StartPage(pc, "ALLENAMENTO");
-  Say(pc, 3, 1, " Una partita come quella del gioco: a");
-  Say(pc, 4, 1, " ogni controllo batti la forza in kgp;");
-  Say(pc, 5, 1, " sotto il campo, il consiglio della");
-  Say(pc, 6, 1, " legge " + state.lawName + ".");
-  Say(pc, 7, 1, " La partita non entra in classifica.");
+  StartPage(pc, texts::Text(texts::Msg::LabTrainingTitle));
+  int row = 3;
+  const std::string intro = texts::Format(texts::Msg::LabTrainingIntro, {LawWords(state.lawName)});
+  for (std::string_view line : game::LinesOf(intro)) Say(pc, row++, 1, line);
   ShowGains(pc, 9, state.gains);
   TrialSettings s = state.trial;
   ShowTrialSettings(pc, 12, s, 3);
   const auto model =
-      AskChoice(pc, "Modello: 1 lineare, 2 completo", 1, 2, s.model == core::lab::ModelKind::Linear ? 1 : 2);
+      AskChoice(pc, texts::Text(texts::Msg::LabModelChoice), 1, 2, s.model == core::lab::ModelKind::Linear ? 1 : 2);
   if (!model) return;
   s.model = *model == 1 ? core::lab::ModelKind::Linear : core::lab::ModelKind::Nonlinear;
   ShowTrialSettings(pc, 12, s, 3);
-  const auto angle1 = AskNumber(pc, "Asta 1 al via, gradi", s.angle1, Bounds{-89, 89});
+  const auto angle1 = AskNumber(pc, texts::Text(texts::Msg::LabStartAngle1), s.angle1, Bounds{-89, 89});
   if (!angle1) return;
   s.angle1 = *angle1;
   ShowTrialSettings(pc, 12, s, 3);
-  const auto angle2 = AskNumber(pc, "Asta 2 al via, gradi", s.angle2, Bounds{-179, 179});
+  const auto angle2 = AskNumber(pc, texts::Text(texts::Msg::LabStartAngle2), s.angle2, Bounds{-179, 179});
   if (!angle2) return;
   s.angle2 = *angle2;
   state.trial.model = s.model;
@@ -159,7 +161,7 @@ void Train(pc::Pc& pc, LabState& state, const LabServices& services) {
   ShowOutcome(pc, record, state.lawName, {.unhurried = true, .shownUpTo = std::nullopt});
   ShowPlot(pc, record);
   LetThePageBeSeen(pc);
-  WaitOnPlot(pc, "Un tasto: il menu");
+  WaitOnPlot(pc, texts::Text(texts::Msg::LabKeyMenu));
 }
 
 }  // namespace lab

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "game/Pages.h"
 #include "lab/Input.h"
 #include "lab/Page.h"
 #include "lab/PlotPage.h"
 #include "records/LabRecord.h"
 #include "records/Replay.h"
+#include "texts/Texts.h"
 
 namespace lab {
 namespace {
@@ -27,10 +29,10 @@ std::string Degrees(double angle) {
 }
 
 std::string ModelText(core::lab::ModelKind model) {
-  return model == core::lab::ModelKind::Linear ? "lineare (del gioco)" : "completo (seni e coseni)";
+  return texts::String(model == core::lab::ModelKind::Linear ? texts::Msg::LabModelLinear : texts::Msg::LabModelFull);
 }
 
-std::string YesNo(bool value) { return value ? "sì" : "no"; }
+std::string YesNo(bool value) { return texts::String(value ? texts::Msg::LabYes : texts::Msg::LabNo); }
 
 // The distance from the centre beyond which the cart is off the track: "0.72".
 std::string TrackLimitText() { return Short(core::kTrackLimitMetres, 3); }
@@ -41,13 +43,15 @@ std::string TrackLimitText() { return Short(core::kTrackLimitMetres, 3); }
   count = std::clamp(count, 0, kSettings);
   ClearRows(pc, row, row + count - 1);
   const std::string rows[kSettings][2] = {
-      {"Modello", ModelText(s.model)},
-      {"Asta 1", Degrees(s.angle1)},
-      {"Asta 2", Degrees(s.angle2)},
-      {"Limite forza", s.forceLimitKgp ? Fitted(*s.forceLimitKgp, 14, 6) + " kgp" : "nessuno"},
-      {"Arrotondata", YesNo(s.roundAsTyped)},
-      {"Ritardo", YesNo(s.delayOneCheck)},
-      {"Binario", s.trackLimit ? "cade oltre " + TrackLimitText() + " m" : "senza limite"},
+      {texts::String(texts::Msg::LabModel), ModelText(s.model)},
+      {texts::String(texts::Msg::LabRod1), Degrees(s.angle1)},
+      {texts::String(texts::Msg::LabRod2), Degrees(s.angle2)},
+      {texts::String(texts::Msg::LabForceLimit),
+       s.forceLimitKgp ? Fitted(*s.forceLimitKgp, 14, 6) + " kgp" : texts::String(texts::Msg::LabNone)},
+      {texts::String(texts::Msg::LabRounded), YesNo(s.roundAsTyped)},
+      {texts::String(texts::Msg::LabDelay), YesNo(s.delayOneCheck)},
+      {texts::String(texts::Msg::LabTrack), s.trackLimit ? texts::Format(texts::Msg::LabFallsBeyond, {TrackLimitText()})
+                                                         : texts::String(texts::Msg::LabNoTrackLimit)},
   };
   for (int i = 0; i < count; ++i) {
     Say(pc, row + i, 2, rows[i][0]);
@@ -77,17 +81,18 @@ std::string ParametersRow(std::string label, const core::SimulationRecord& r) {
 std::vector<std::string> ConditionLines(const records::RunRecord& record) {
   std::vector<std::string> lines;
   const bool full = record.lab && record.lab->fullModel;
-  lines.push_back(full ? "Modello completo (seni e coseni)" : "Modello lineare (quello del gioco)");
-  lines.push_back("Partenza: aste a " + Degrees(record.model.initialAngle1) + " e " +
-                  Degrees(record.model.initialAngle2));
+  lines.push_back(texts::String(full ? texts::Msg::LabRunFullModel : texts::Msg::LabRunLinearModel));
+  lines.push_back(texts::Format(texts::Msg::LabRunStart,
+                                {Degrees(record.model.initialAngle1), Degrees(record.model.initialAngle2)}));
   if (record.lab) {
-    std::string force = record.lab->forceLimitKgp ? "Forza al più " + Fitted(*record.lab->forceLimitKgp, 10, 6) + " kgp"
-                                                  : "Forza senza limite";
-    if (record.lab->roundAsTyped) force += ", al centesimo";
+    std::string force = record.lab->forceLimitKgp
+                            ? texts::Format(texts::Msg::LabRunForceLimit, {Fitted(*record.lab->forceLimitKgp, 10, 6)})
+                            : texts::String(texts::Msg::LabRunNoForceLimit);
+    if (record.lab->roundAsTyped) force += texts::Text(texts::Msg::LabRunRounded);
     lines.push_back(force);
-    if (record.lab->delayOneCheck) lines.push_back("Forza in ritardo di un controllo");
-    lines.push_back(record.lab->trackLimit ? "Binario: cade oltre " + TrackLimitText() + " m dal centro"
-                                           : "Binario senza limite");
+    if (record.lab->delayOneCheck) lines.push_back(texts::String(texts::Msg::LabRunDelayed));
+    lines.push_back(record.lab->trackLimit ? texts::Format(texts::Msg::LabRunTrack, {TrackLimitText()})
+                                           : texts::String(texts::Msg::LabRunNoTrack));
   }
   if (record.design) {
     lines.push_back("         l1    l2    M     m1    m2");
@@ -117,8 +122,8 @@ std::vector<std::string> ConditionLines(const records::RunRecord& record) {
 
 std::string AtTime(const records::RunRecord& record) {
   const float t = records::EndTime(record);
-  return "a t = " + Short(std::round(t * 100) / 100) + " s, al " + std::to_string(record.checks.size()) +
-         "\xc2\xb0 controllo";
+  return texts::Format(texts::Msg::LabRunAtTime,
+                       {Short(std::round(t * 100) / 100), std::to_string(record.checks.size())});
 }
 
 }  // namespace
@@ -160,10 +165,10 @@ namespace {
 // The outcome page's text, out of line: it never waits (see DesignPages.cpp).
 [[gnu::noinline]] void DrawOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string& lawName,
                                    std::optional<std::size_t> shownUpTo) {
-  StartPage(pc, "ESITO DELLA CORSA");
+  StartPage(pc, texts::Text(texts::Msg::LabOutcomeTitle));
   int row = 3;
   if (record.hasGains) {
-    Say(pc, row, 2, "Legge " + lawName);
+    Say(pc, row, 2, texts::Format(texts::Msg::LabOutcomeLaw, {LawWords(lawName)}));
     ShowGains(pc, row + 1, core::lab::FromGameGains(record.model.feedbackGains));
     row += 4;
   }
@@ -173,26 +178,26 @@ namespace {
   for (const std::string& line : conditions) Say(pc, row++, 2, line);
   row += gap;
   if (record.end == core::RunEnd::Stabilised) {
-    SayCentred(pc, row, "Il pendolo è stabilizzato", kTitleColour);
+    SayCentred(pc, row, texts::Text(texts::Msg::LabStabilised), kTitleColour);
   } else if (record.end == core::RunEnd::Fallen && record.fall == core::FallTest::Track) {
-    SayCentred(pc, row, "Il pendolo è caduto: il carrello", kTitleColour);
-    SayCentred(pc, ++row, "fuori dal binario, oltre " + TrackLimitText() + " m", kTitleColour);
+    SayCentred(pc, row, texts::Text(texts::Msg::LabFellTrack), kTitleColour);
+    SayCentred(pc, ++row, texts::Format(texts::Msg::LabFellTrackBeyond, {TrackLimitText()}), kTitleColour);
   } else if (record.end == core::RunEnd::Fallen && record.fall != core::FallTest::None) {
-    SayCentred(pc, row, "Il pendolo è caduto:", kTitleColour);
+    SayCentred(pc, row, texts::Text(texts::Msg::ReplayFell), kTitleColour);
     SayCentred(pc, ++row, records::FallReason(record.fall), kTitleColour);
   } else {
-    SayCentred(pc, row, "Tempo scaduto: 160 secondi", kTitleColour);
+    SayCentred(pc, row, texts::Text(texts::Msg::ReplayTimeUp), kTitleColour);
   }
   SayCentred(pc, row + 1, AtTime(record), kTitleColour);
   const RunFigures figures = FiguresOf(record);
   row += gap - 1;
   Say(pc, row + 3, 2,
-      "Forza più grande: " + Fitted(figures.largestForceN / core::kNewtonsPerKilogramForce, 6) + " kgp (" +
-          Fitted(figures.largestForceN, 6) + " N)");
-  Say(pc, row + 4, 2, "Carrello al più a " + Fitted(figures.largestDistance, 8, 3) + " m dal centro");
+      texts::Format(texts::Msg::LabLargestForce, {Fitted(figures.largestForceN / core::kNewtonsPerKilogramForce, 6),
+                                                  Fitted(figures.largestForceN, 6)}));
+  Say(pc, row + 4, 2, texts::Format(texts::Msg::LabLargestDistance, {Fitted(figures.largestDistance, 8, 3)}));
   if (shownUpTo) {
-    Say(pc, row + 6, 2, "Corsa mostrata fino al " + std::to_string(*shownUpTo) + "\xc2\xb0 controllo:");
-    Say(pc, row + 7, 2, "poi il carrello esce dallo schermo.");
+    Say(pc, row + 6, 2, texts::Format(texts::Msg::LabShownUpTo, {std::to_string(*shownUpTo)}));
+    Say(pc, row + 7, 2, texts::Text(texts::Msg::LabThenOffScreen));
   }
 }
 
@@ -202,7 +207,7 @@ void ShowOutcome(pc::Pc& pc, const records::RunRecord& record, const std::string
                  const OutcomeShowing& showing) {
   DrawOutcome(pc, record, lawName, showing.shownUpTo);
   if (showing.unhurried) LetThePageBeSeen(pc);
-  WaitOnPage(pc, "Un tasto: il grafico della corsa");
+  WaitOnPage(pc, texts::Text(texts::Msg::LabKeyPlot));
 }
 
 std::string RunAndShow(pc::Pc& pc, LabState& state, const LabServices& services,
@@ -221,52 +226,51 @@ std::string RunAndShow(pc::Pc& pc, LabState& state, const LabServices& services,
   if (drawn < record.checks.size()) showing.shownUpTo = drawn;
   ShowOutcome(pc, record, state.lawName, showing);
   ShowPlot(pc, record);
-  return WaitOnPlot(pc, plotHintUtf8);
+  return WaitOnPlot(pc, plotHintUtf8.empty() ? texts::Text(texts::Msg::LabKeyMenu) : plotHintUtf8);
 }
 
 void TryLaw(pc::Pc& pc, LabState& state, const LabServices& services) {
-  StartPage(pc, "PROVA LA LEGGE");
-  Say(pc, 3, 2, "Legge " + state.lawName + ":");
+  StartPage(pc, texts::Text(texts::Msg::LabTrialTitle));
+  Say(pc, 3, 2, texts::Format(texts::Msg::LabMenuLaw, {LawWords(state.lawName)}));
   ShowGains(pc, 4, state.gains);
-  Say(pc, 15, 1, " Il modello completo ha seni e coseni;");
-  Say(pc, 16, 1, " il limite satura la forza; arrotondata");
-  Say(pc, 17, 1, " al centesimo, la forza è come battuta;");
-  Say(pc, 18, 1, " in ritardo, arriva al controllo dopo;");
-  Say(pc, 19, 1, " col binario, il carrello oltre " + TrackLimitText() + " m");
-  Say(pc, 20, 1, " dal centro cade, come nel gioco.");
+  int row = 15;
+  const std::string help = texts::Format(texts::Msg::LabTrialHelp, {TrackLimitText()});
+  for (std::string_view line : game::LinesOf(help)) Say(pc, row++, 1, line);
   // How the law sees the pendulum, and which pendulum: the observer's and the other pendulum's pages.
-  std::string seen =
-      state.observer.on ? (state.observer.kalman ? "Sulla stima di Kalman" : "Sulla stima dai poli") : "";
-  if (!state.trial.factors.AllOne()) seen += seen.empty() ? "Su un pendolo diverso" : ", pendolo diverso";
+  std::string seen = state.observer.on
+                         ? texts::String(state.observer.kalman ? texts::Msg::LabSeenKalman : texts::Msg::LabSeenPoles)
+                         : "";
+  if (!state.trial.factors.AllOne())
+    seen += texts::Text(seen.empty() ? texts::Msg::LabSeenOther : texts::Msg::LabSeenOtherToo);
   if (!seen.empty()) Say(pc, 14, 2, seen, kValueColour);
   TrialSettings s = state.trial;
   ShowSettings(pc, s);
   const auto model =
-      AskChoice(pc, "Modello: 1 lineare, 2 completo", 1, 2, s.model == core::lab::ModelKind::Linear ? 1 : 2);
+      AskChoice(pc, texts::Text(texts::Msg::LabModelChoice), 1, 2, s.model == core::lab::ModelKind::Linear ? 1 : 2);
   if (!model) return;
   s.model = *model == 1 ? core::lab::ModelKind::Linear : core::lab::ModelKind::Nonlinear;
   ShowSettings(pc, s);
-  const auto angle1 = AskNumber(pc, "Asta 1 al via, gradi", s.angle1, Bounds{-89, 89});
+  const auto angle1 = AskNumber(pc, texts::Text(texts::Msg::LabStartAngle1), s.angle1, Bounds{-89, 89});
   if (!angle1) return;
   s.angle1 = *angle1;
   ShowSettings(pc, s);
-  const auto angle2 = AskNumber(pc, "Asta 2 al via, gradi", s.angle2, Bounds{-179, 179});
+  const auto angle2 = AskNumber(pc, texts::Text(texts::Msg::LabStartAngle2), s.angle2, Bounds{-179, 179});
   if (!angle2) return;
   s.angle2 = *angle2;
   ShowSettings(pc, s);
-  const auto limit = AskNumberOrNone(pc, "Limite della forza, kgp", s.forceLimitKgp, Bounds{0, 1e6});
+  const auto limit = AskNumberOrNone(pc, texts::Text(texts::Msg::LabAskForceLimit), s.forceLimitKgp, Bounds{0, 1e6});
   if (!limit) return;
   s.forceLimitKgp = limit->value;
   ShowSettings(pc, s);
-  const auto rounded = AskYesNo(pc, "Arrotondata al centesimo", s.roundAsTyped);
+  const auto rounded = AskYesNo(pc, texts::Text(texts::Msg::LabAskRounded), s.roundAsTyped);
   if (!rounded) return;
   s.roundAsTyped = *rounded;
   ShowSettings(pc, s);
-  const auto delayed = AskYesNo(pc, "Ritardo di un controllo", s.delayOneCheck);
+  const auto delayed = AskYesNo(pc, texts::Text(texts::Msg::LabAskDelay), s.delayOneCheck);
   if (!delayed) return;
   s.delayOneCheck = *delayed;
   ShowSettings(pc, s);
-  const auto track = AskYesNo(pc, "Limite del binario, " + TrackLimitText() + " m", s.trackLimit);
+  const auto track = AskYesNo(pc, texts::Format(texts::Msg::LabAskTrack, {TrackLimitText()}), s.trackLimit);
   if (!track) return;
   s.trackLimit = *track;
   state.trial = s;

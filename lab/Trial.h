@@ -22,9 +22,10 @@ void ShowTrialSettings(pc::Pc& pc, int row, const TrialSettings& settings, int c
 void TryLaw(pc::Pc& pc, LabState& state, const LabServices& services);
 
 // A run with these options shown at the true pace, kept on record, then its outcome page and
-// its plot page with the hint given; it becomes the last run. Returns the key that left the plot.
+// its plot page with the hint given ("Un tasto: il menu" when none); it becomes the last run.
+// Returns the key that left the plot.
 std::string RunAndShow(pc::Pc& pc, LabState& state, const LabServices& services,
-                       const core::lab::LabRunOptions& options, std::string_view plotHintUtf8 = "Un tasto: il menu");
+                       const core::lab::LabRunOptions& options, std::string_view plotHintUtf8 = {});
 
 // The record of a run of the law: mode laboratorio, the gains, the conditions, every check; with
 // an observer, how it was designed (the settings' kind, poles or weight).

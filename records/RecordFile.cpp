@@ -226,8 +226,7 @@ bool Reader::ReadHeader(RunRecord& record) {
   if (!item("modo", 1, &found)) return false;
   const auto mode = ModeFromWord(found->values[0]);
   if (!mode) {
-    return Fail(found->line,
-                "modo \"" + found->values[0] + "\" sconosciuto (dimostrazione, partita, lezione, laboratorio)");
+    return Fail(found->line, texts::Format(texts::Msg::RecordFileMode, {found->values[0]}));
   }
   record.mode = *mode;
   record.model.runMode = RunModeOf(record.mode);
@@ -293,7 +292,7 @@ bool Reader::ReadHeader(RunRecord& record) {
     if (items_.count("corsa") != 0) {
       if (!item("corsa", 1, &found)) return false;
       lab.kind = LabRunFromWord(found->values[0]);
-      if (!lab.kind) return Fail(found->line, "corsa \"" + found->values[0] + "\" sconosciuta (prova, allenamento)");
+      if (!lab.kind) return Fail(found->line, texts::Format(texts::Msg::RecordFileRunKind, {found->values[0]}));
     }
     if (items_.count("legge") != 0) {
       if (!item("legge", 1, &found)) return false;

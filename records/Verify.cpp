@@ -128,10 +128,10 @@ std::vector<Breach> Breaches(const RunRecord& record) {
         breach("binario", texts::String(texts::Msg::VerifyTrainingTrack));
       }
       if (record.lab && record.lab->kind == LabRunKind::Training && !typed) {
-        breach("corsa", "corsa allenamento senza i testi battuti: in un allenamento le forze le batte il giocatore");
+        breach("corsa", texts::String(texts::Msg::VerifyTrainingWithoutTexts));
       }
       if (record.lab && record.lab->kind == LabRunKind::Trial && typed) {
-        breach("corsa", "corsa prova con i testi battuti: in una prova le forze le dà la legge");
+        breach("corsa", texts::String(texts::Msg::VerifyTrialWithTexts));
       }
       break;
     }

@@ -19,6 +19,7 @@
 #include "records/RecordFile.h"
 #include "server/Qr.h"
 #include "server/Zip.h"
+#include "texts/Texts.h"
 
 namespace server {
 namespace {
@@ -71,14 +72,28 @@ std::optional<std::string> Cookie(const httplib::Request& req, const std::string
   return std::nullopt;
 }
 
+// The language of a request's answers: the page's own, which lingua.js keeps in the cookie
+// "lingua"; Italian without it.
+texts::Language LanguageOf(const httplib::Request& req) {
+  const std::optional<std::string> code = Cookie(req, "lingua");
+  const std::optional<texts::Language> language = code ? texts::LanguageOfLocale(*code) : std::nullopt;
+  return language.value_or(texts::Language{});
+}
+
+// A message in the request's language, its arguments filled in.
+std::string Said(const httplib::Request& req, texts::Msg message,
+                 std::initializer_list<std::string_view> arguments = {}) {
+  return texts::FormatText(texts::Text(LanguageOf(req), message), arguments);
+}
+
 std::optional<json> JsonBody(const httplib::Request& req, httplib::Response& res) {
   if (req.body.size() > kMaxFormBytes) {
-    Error(res, 413, "richiesta troppo grande");
+    Error(res, 413, Said(req, texts::Msg::ServerTooLarge));
     return std::nullopt;
   }
   json body = json::parse(req.body, nullptr, false);
   if (body.is_discarded() || !body.is_object()) {
-    Error(res, 400, "la richiesta non \xC3\xA8 un oggetto JSON");
+    Error(res, 400, Said(req, texts::Msg::ServerNotJson));
     return std::nullopt;
   }
   return body;
@@ -389,29 +404,30 @@ void HttpServer::Routes() {
   });
   // A store that fails (its database gone a while, a full disk) is a refusal for a while, never an
   // answer that a page would take as final.
-  http.set_exception_handler([this](const httplib::Request&, httplib::Response& res, const std::exception_ptr& error) {
-    std::string what = "errore interno";
-    try {
-      std::rethrow_exception(error);
-    } catch (const StoreError& fault) {
-      SayStoreFault(fault);
-      res.set_header("Retry-After", std::to_string(kStoreRetrySeconds));
-      Error(res, 503, "il database del server non risponde: riprova tra poco");
-      return;
-    } catch (const std::exception& e) {
-      what = e.what();
-    } catch (...) {}
-    Error(res, 500, what);
-  });
+  http.set_exception_handler(
+      [this](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& error) {
+        std::string what = Said(req, texts::Msg::ServerInternal);
+        try {
+          std::rethrow_exception(error);
+        } catch (const StoreError& fault) {
+          SayStoreFault(fault);
+          res.set_header("Retry-After", std::to_string(kStoreRetrySeconds));
+          Error(res, 503, Said(req, texts::Msg::ServerStoreDown));
+          return;
+        } catch (const std::exception& e) {
+          what = e.what();
+        } catch (...) {}
+        Error(res, 500, what);
+      });
 
   // The class's own pages of the site: the board and the teacher's.
   const std::string site = options_.siteFolder;
   const auto page = [site](const std::string& name) {
-    return [site, name](const httplib::Request&, httplib::Response& res) {
+    return [site, name](const httplib::Request& req, httplib::Response& res) {
       std::ifstream in(site + "/" + name, std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       if (!in) {
-        Error(res, 404, "la pagina " + name + " manca nel sito");
+        Error(res, 404, Said(req, texts::Msg::ServerPageMissing, {name}));
         return;
       }
       res.set_header("Content-Security-Policy",
@@ -433,7 +449,7 @@ void HttpServer::Routes() {
     std::string code = req.matches[1];
     std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
     std::optional<ClassInfo> info = IsClassCode(code) ? classroom_.store().FindClass(code) : std::nullopt;
-    if (!info) Error(res, 404, "non c'\xC3\xA8 una classe con il codice " + code);
+    if (!info) Error(res, 404, Said(req, texts::Msg::ServerNoClass, {code}));
     return info;
   };
   http.Get(R"(/api/classi/([A-Za-z0-9]{1,8}))", [findClass](const httplib::Request& req, httplib::Response& res) {
@@ -491,18 +507,18 @@ void HttpServer::Routes() {
               const std::string player = req.get_param_value("nome");
               const std::string recordId = req.get_param_value("id");
               if (!IsPlayerName(player)) {
-                Error(res, 400, "il nome deve avere da 1 a 10 lettere");
+                Error(res, 400, Said(req, texts::Msg::ServerPlayerName));
                 return;
               }
               if (!IsRecordId(recordId)) {
-                Error(res, 400, "manca l'identificativo della registrazione");
+                Error(res, 400, Said(req, texts::Msg::ServerNoRecordId));
                 return;
               }
               const auto info = findClass(req, res);
               if (!info) return;
               if (!perAddress_.Take(req.remote_addr, now) || !perPlayer_.Take(info->code + "/" + player, now)) {
                 res.set_header("Retry-After", std::to_string(Seconds(kPlayerRefill)));
-                Error(res, 429, "troppe partite inviate in poco tempo: riprova tra poco");
+                Error(res, 429, Said(req, texts::Msg::ServerTooManyGames));
                 return;
               }
               SubmitAnswer answer;
@@ -515,7 +531,7 @@ void HttpServer::Routes() {
                 perPlayer_.GiveBack(info->code + "/" + player);
                 SayStoreFault(error);
                 res.set_header("Retry-After", std::to_string(kStoreRetrySeconds));
-                Error(res, 503, "il server non ha potuto conservare la partita: riprova tra poco");
+                Error(res, 503, Said(req, texts::Msg::ServerNotKept));
                 return;
               }
               json body{{"esito", StatusWord(answer.status)}, {"messaggio", answer.message}};
@@ -533,7 +549,7 @@ void HttpServer::Routes() {
     const Clock::time_point now = Clock::now();
     if (const Clock::duration wait = wrongKeys_.WaitFor(req.remote_addr, now); wait > Clock::duration::zero()) {
       res.set_header("Retry-After", std::to_string(Seconds(wait)));
-      Error(res, 429, "troppe chiavi sbagliate: riprova tra " + std::to_string(Seconds(wait)) + " s");
+      Error(res, 429, Said(req, texts::Msg::ServerTooManyKeys, {std::to_string(Seconds(wait))}));
       return;
     }
     const auto body = JsonBody(req, res);
@@ -543,7 +559,7 @@ void HttpServer::Routes() {
     if (!stored || !KeyMatches(key, *stored)) {
       // The wait counts from the answer: the key's hash may take a while on a busy machine.
       wrongKeys_.Failed(req.remote_addr, Clock::now());
-      Error(res, 403, "chiave sbagliata");
+      Error(res, 403, Said(req, texts::Msg::ServerWrongKey));
       return;
     }
     wrongKeys_.Succeeded(req.remote_addr);
@@ -557,7 +573,7 @@ void HttpServer::Routes() {
   http.Get("/api/docente/sessione", [this](const httplib::Request& req, httplib::Response& res) {
     const std::optional<std::string> csrf = sessions_->Csrf(req);
     if (!csrf) {
-      Error(res, 401, "serve la chiave del docente");
+      Error(res, 401, Said(req, texts::Msg::ServerKeyNeeded));
       return;
     }
     Answer(res, 200, json{{"csrf", *csrf}});
@@ -569,11 +585,11 @@ void HttpServer::Routes() {
     return [this, changes, handler](const httplib::Request& req, httplib::Response& res) {
       const std::optional<std::string> csrf = sessions_->Csrf(req);
       if (!csrf) {
-        Error(res, 401, "serve la chiave del docente");
+        Error(res, 401, Said(req, texts::Msg::ServerKeyNeeded));
         return;
       }
       if (changes && !ConstantTimeEquals(req.get_header_value("X-CSRF-Token"), *csrf)) {
-        Error(res, 403, "la richiesta non viene dalla pagina del docente");
+        Error(res, 403, Said(req, texts::Msg::ServerNotTeacherPage));
         return;
       }
       handler(req, res);
@@ -601,7 +617,7 @@ void HttpServer::Routes() {
               if (!body) return;
               const std::optional<ClassInfo> info = classroom_.CreateClass(TextField(*body, "nome").value_or(""));
               if (!info) {
-                Error(res, 400, "il nome della classe va da 1 a 60 caratteri");
+                Error(res, 400, Said(req, texts::Msg::ServerClassName));
                 return;
               }
               Answer(res, 201, ClassJson(*info));
@@ -620,7 +636,7 @@ void HttpServer::Routes() {
                       if (!body) return;
                       const std::string name = TextField(*body, "nome").value_or("");
                       if (!IsClassName(name)) {
-                        Error(res, 400, "il nome della classe va da 1 a 60 caratteri");
+                        Error(res, 400, Said(req, texts::Msg::ServerClassName));
                         return;
                       }
                       classroom_.store().RenameClass(info.id, name);
@@ -691,7 +707,7 @@ void HttpServer::Routes() {
     return [this, handler](const httplib::Request& req, httplib::Response& res) {
       const std::optional<GameInfo> game = classroom_.store().FindGame(std::stoll(req.matches[1]));
       if (!game) {
-        Error(res, 404, "la partita non c'\xC3\xA8");
+        Error(res, 404, Said(req, texts::Msg::ServerNoGame));
         return;
       }
       handler(*game, res);
@@ -729,7 +745,7 @@ void HttpServer::Routes() {
               if (!body) return;
               const auto days = body->find("giorni");
               if (days == body->end() || !days->is_number_integer() || *days < 0 || *days > 3650) {
-                Error(res, 400, "i giorni vanno da 0 (per sempre) a 3650");
+                Error(res, 400, Said(req, texts::Msg::ServerDays));
                 return;
               }
               classroom_.store().SetSetting("giorni", std::to_string(days->get<int>()));

@@ -5,6 +5,7 @@ the tables the program and the page are built with.
     catalogue.py check PO_DIR                 checks every catalogue, says each fault as FILE:LINE
     catalogue.py build PO_DIR OUT_DIR         checks, then writes OUT_DIR/texts/Messages.h,
                                               OUT_DIR/Catalogue.cpp and OUT_DIR/catalogue.js
+    catalogue.py text PO_DIR CODE KEY         prints the text of one message in one language
 
 Each message has a key (its msgctxt, such as "Title.Subtitle"), the Italian text it was written
 with (its msgid) and its text in the catalogue's language (its msgstr). po/it.po is the
@@ -367,6 +368,13 @@ def main(argv):
         if len(argv) == 3 and argv[1] == "check":
             _, texts = load(argv[2])
             print("catalogues: %s, %d messages each" % (", ".join(texts), len(next(iter(texts.values())))))
+            return 0
+        if len(argv) == 5 and argv[1] == "text":
+            _, texts = load(argv[2])
+            if argv[3] not in texts or argv[4] not in texts[argv[3]]:
+                print("no message %s in %s" % (argv[4], argv[3]), file=sys.stderr)
+                return 1
+            print(texts[argv[3]][argv[4]])
             return 0
         if len(argv) == 4 and argv[1] == "build":
             build(argv[2], argv[3])

@@ -14,6 +14,10 @@
   const CODE = /^[A-Za-z0-9]{4}$/;
 
   const $ = (id) => document.getElementById(id);
+  // The page's texts in its language (lingua.js): the section's own are put in place by their
+  // data-t, again at each switch of the language.
+  const lingua = window.palindretoLingua;
+  const text = lingua.text;
   let section = null;
   let sending = false;
 
@@ -30,7 +34,7 @@
       localStorage.setItem(key, JSON.stringify(value));
       return true;
     } catch (error) {
-      say('Il browser non ha più spazio per le partite da inviare: ' + error.message);
+      say(text('Page.ClassNoRoom', error.message));
       return false;
     }
   }
@@ -45,9 +49,9 @@
     return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
   }
 
-  function element(tag, text, attributes) {
+  function element(tag, content, attributes) {
     const node = document.createElement(tag);
-    if (text !== undefined && text !== null) node.textContent = text;
+    if (content !== undefined && content !== null) node.textContent = content;
     for (const [name, value] of Object.entries(attributes || {})) node.setAttribute(name, value);
     return node;
   }
@@ -55,24 +59,26 @@
   // The section beside the player's own ranking.
   function build() {
     section = element('section', null, { id: 'classe', 'aria-labelledby': 'classe-titolo' });
-    section.appendChild(element('h2', 'Classe', { id: 'classe-titolo' }));
+    section.appendChild(element('h2', null, { id: 'classe-titolo', 'data-t': 'Page.ClassTitle' }));
     const form = element('form', null, { id: 'classe-entra' });
-    form.appendChild(element('label', 'Codice della classe', { for: 'classe-codice' }));
+    form.appendChild(element('label', null, { for: 'classe-codice', 'data-t': 'Page.ClassCode' }));
     form.appendChild(element('input', null, { id: 'classe-codice', maxlength: '4', autocomplete: 'off',
       autocapitalize: 'characters', spellcheck: 'false', required: '' }));
-    form.appendChild(element('label', 'Il tuo nome (quello che scriverai nel gioco)', { for: 'classe-nome' }));
+    form.appendChild(element('label', null, { for: 'classe-nome', 'data-t': 'Page.ClassName' }));
     form.appendChild(element('input', null, { id: 'classe-nome', maxlength: '10', autocomplete: 'off',
       spellcheck: 'false', required: '' }));
-    form.appendChild(element('button', 'Entra', { type: 'submit' }));
+    form.appendChild(element('button', null, { type: 'submit', 'data-t': 'Page.ClassJoin' }));
     section.appendChild(form);
     const inside = element('div', null, { id: 'classe-dentro', hidden: '' });
     inside.appendChild(element('p', null, { id: 'classe-chi' }));
-    const leave = element('button', 'Esci dalla classe', { type: 'button', id: 'classe-esci' });
+    const leave = element('button', null, { type: 'button', id: 'classe-esci', 'data-t': 'Page.ClassLeave' });
     inside.appendChild(leave);
     const table = element('table', null, { id: 'classe-classifica' });
     const head = element('thead');
     const row = element('tr');
-    for (const title of ['Posizione', 'Nome', 'Punti']) row.appendChild(element('th', title, { scope: 'col' }));
+    for (const title of ['Page.Place', 'Page.Name', 'Page.Points']) {
+      row.appendChild(element('th', null, { scope: 'col', 'data-t': title }));
+    }
     head.appendChild(row);
     table.appendChild(head);
     table.appendChild(element('tbody'));
@@ -82,6 +88,10 @@
     const ranking = $('ranking');
     // Under the player's own ranking, in the same column.
     ranking.appendChild(section);
+    lingua.apply(section);
+    lingua.onChange(() => {
+      if (!$('classe-dentro').hidden) show();
+    });
 
     const wanted = new URLSearchParams(location.search).get('classe');
     if (wanted && CODE.test(wanted)) $('classe-codice').value = wanted.toUpperCase();
@@ -96,18 +106,18 @@
   }
 
   async function join(code, name) {
-    if (!CODE.test(code)) return say('Il codice della classe ha quattro lettere e cifre.');
-    if (!NAME_LETTERS.test(name)) return say('Il nome va da 1 a 10 lettere, come nel gioco.');
+    if (!CODE.test(code)) return say(text('Page.ClassCodeForm'));
+    if (!NAME_LETTERS.test(name)) return say(text('Page.ClassNameForm'));
     let answer;
     try {
       answer = await fetch('/api/classi/' + encodeURIComponent(code));
     } catch (error) {
-      return say('Il server della classe non risponde: riprova.');
+      return say(text('Page.ClassNoServer'));
     }
     const body = await answer.json().catch(() => ({}));
-    if (!answer.ok) return say(body.errore || 'La classe non c\'è.');
+    if (!answer.ok) return say(body.errore || text('Page.BoardNoClass'));
     write(JOINED, { codice: body.codice, nome: name, classe: body.nome });
-    say('Sei nella classe: scrivi «' + name + '» come nome nel gioco.');
+    say(text('Page.ClassJoined', name));
     show();
   }
 
@@ -116,7 +126,7 @@
     $('classe-entra').hidden = joined !== null;
     $('classe-dentro').hidden = joined === null;
     if (joined === null) return;
-    $('classe-chi').textContent = joined.classe + ' (' + joined.codice + '), come ' + joined.nome;
+    $('classe-chi').textContent = text('Page.ClassWho', joined.classe, joined.codice, joined.nome);
     refreshRanking(joined.codice);
   }
 
@@ -171,20 +181,20 @@
             encodeURIComponent(item.nome) + '&id=' + encodeURIComponent(item.id),
             { method: 'POST', headers: { 'Content-Type': 'text/csv' }, body: item.csv });
         } catch (error) {
-          say('Il server della classe non risponde: partite da inviare ' + queue.length + ', riprovo.');
+          say(text('Page.ClassQueued', queue.length));
           break;
         }
         if (answer.status === 429 || answer.status >= 500) {
-          say('Il server della classe è occupato: riprovo tra poco.');
+          say(text('Page.ClassBusy'));
           break;
         }
         const body = await answer.json().catch(() => ({}));
         write(QUEUE, read(QUEUE, []).filter((other) => other.id !== item.id));
         if (answer.ok) {
-          say(body.posto ? body.posto + '° nella classe' : 'Fuori dalla classifica della classe');
+          say(body.posto ? text('Page.ClassPlace', body.posto) : text('Page.ClassOutOfRanking'));
           refreshRanking(item.codice);
         } else {
-          say('Partita rifiutata dalla classe: ' + (body.errore || answer.status));
+          say(text('Page.ClassRefused', body.errore || answer.status));
         }
       }
     } finally {

@@ -4,6 +4,8 @@
 
 (function () {
   const $ = (id) => document.getElementById(id);
+  // The page's texts in its language (lingua.js).
+  const text = window.palindretoLingua.text;
   let csrf = null;
   let current = null;  // the code of the class shown
 
@@ -67,21 +69,21 @@
       const row = element('tr');
       row.appendChild(element('td', info.codice));
       row.appendChild(element('td', info.nome));
-      row.appendChild(element('td', info.aperta ? 'aperta' : 'chiusa'));
+      row.appendChild(element('td', text(info.aperta ? 'Page.TeacherOpen' : 'Page.TeacherClosed')));
       row.appendChild(element('td', String(info.partite)));
       const actions = element('td');
       const path = '/api/docente/classi/' + info.codice;
-      actions.appendChild(button('Partite', () => { current = info.codice; refresh(); }));
-      actions.appendChild(link('Lavagna', '/lavagna/' + info.codice));
+      actions.appendChild(button(text('Page.TeacherShowGames'), () => { current = info.codice; refresh(); }));
+      actions.appendChild(link(text('Page.TeacherBoard'), '/lavagna/' + info.codice));
       actions.appendChild(document.createTextNode(' '));
-      actions.appendChild(button('Rinomina', () => {
-        const name = prompt('Nuovo nome della classe', info.nome);
+      actions.appendChild(button(text('Page.TeacherRename'), () => {
+        const name = prompt(text('Page.TeacherNewName'), info.nome);
         if (name) act('POST', path + '/nome', { nome: name });
       }));
-      actions.appendChild(button(info.aperta ? 'Chiudi' : 'Riapri',
+      actions.appendChild(button(text(info.aperta ? 'Page.TeacherClose' : 'Page.TeacherReopen'),
         () => act('POST', path + (info.aperta ? '/chiudi' : '/riapri'))));
-      actions.appendChild(button('Elimina', () => {
-        if (confirm('Eliminare la classe ' + info.codice + ' con tutte le sue partite?')) {
+      actions.appendChild(button(text('Page.TeacherDelete'), () => {
+        if (confirm(text('Page.TeacherDeleteClass', info.codice))) {
           if (current === info.codice) current = null;
           act('POST', path + '/elimina');
         }
@@ -105,14 +107,16 @@
     $('classe').hidden = false;
     const actions = $('classe-azioni');
     actions.replaceChildren(
-      link('Tutte in CSV', path + '/partite.csv'), document.createTextNode(' · '),
-      link('Tutte le registrazioni (zip)', path + '/partite.zip'), document.createTextNode(' '),
-      button('Azzera la classifica', () => {
-        if (confirm('Azzerare la classifica? Le partite restano nell\'elenco.')) act('POST', path + '/azzera');
+      link(text('Page.TeacherAllCsv'), path + '/partite.csv'), document.createTextNode(' · '),
+      link(text('Page.TeacherAllRecords'), path + '/partite.zip'), document.createTextNode(' '),
+      button(text('Page.TeacherResetRanking'), () => {
+        if (confirm(text('Page.TeacherResetAsk'))) act('POST', path + '/azzera');
       }),
-      button('Togli un nome', () => {
-        const name = prompt('Il nome da togliere, con tutte le sue partite');
-        if (name) act('POST', path + '/rimuovi-nome', { nome: name }, (done) => say(done.rimosse + ' partite tolte'));
+      button(text('Page.TeacherRemoveName'), () => {
+        const name = prompt(text('Page.TeacherRemoveNameAsk'));
+        if (name) {
+          act('POST', path + '/rimuovi-nome', { nome: name }, (done) => say(text('Page.TeacherRemoved', done.rimosse)));
+        }
       }));
     const rows = $('partite').tBodies[0];
     rows.replaceChildren();
@@ -126,15 +130,15 @@
       row.appendChild(element('td', game.posto === null ? '' : String(game.posto)));
       const actions = element('td');
       const gamePath = '/api/docente/partite/' + game.id;
-      actions.appendChild(button('Grafico', () => {
+      actions.appendChild(button(text('Page.TeacherPlot'), () => {
         $('grafico-img').src = gamePath + '.svg';
         $('grafico-nome').textContent = game.nome + ', ' + game.esito;
         $('grafico').hidden = false;
       }));
       actions.appendChild(link('CSV', gamePath + '.csv'));
       actions.appendChild(document.createTextNode(' '));
-      actions.appendChild(button('Togli', () => {
-        if (confirm('Togliere la partita ' + game.id + ' di ' + game.nome + '?')) act('POST', gamePath + '/rimuovi');
+      actions.appendChild(button(text('Page.TeacherRemove'), () => {
+        if (confirm(text('Page.TeacherRemoveGameAsk', game.id, game.nome))) act('POST', gamePath + '/rimuovi');
       }));
       row.appendChild(actions);
       rows.appendChild(row);
@@ -162,13 +166,18 @@
     act('POST', '/api/docente/classi', { nome: $('nuova-nome').value }, (info) => {
       $('nuova-nome').value = '';
       current = info.codice;
-      say('Classe creata: codice ' + info.codice);
+      say(text('Page.TeacherClassMade', info.codice));
     });
   });
   $('conservazione').addEventListener('submit', (event) => {
     event.preventDefault();
     act('POST', '/api/docente/conservazione', { giorni: Number($('giorni').value) },
-      (done) => say('Salvato; partite tolte perché più vecchie: ' + done.rimosse));
+      (done) => say(text('Page.TeacherKept', done.rimosse)));
+  });
+
+  // A switch of the language: the classes and the games drawn again in it.
+  window.palindretoLingua.onChange(() => {
+    if (!$('dentro').hidden) refresh().catch((error) => say(error.message));
   });
 
   // A session still open (the page reloaded): its token comes back from the server.

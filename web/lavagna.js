@@ -10,6 +10,8 @@
   const REOPEN_MS = 5000;
   const code = decodeURIComponent(location.pathname.split('/').pop()).toUpperCase();
   const $ = (id) => document.getElementById(id);
+  // The page's texts in its language (lingua.js).
+  const text = window.palindretoLingua.text;
   const board = { updates: 0, keys: 0, lastPodium: null, written: null };
   window.palindretoLavagna = board;
   let latest = { posti: [], partita: null };
@@ -65,8 +67,8 @@
   function drawRanking(places, marked) {
     const table = $('tabella');
     table.replaceChildren();
-    table.appendChild(cell('  Classifica della classe\n', 'titolo'));
-    table.appendChild(document.createTextNode('\nPosizione       Nome          Punti\n'));
+    table.appendChild(cell(text('Page.BoardRankingTitle') + '\n', 'titolo'));
+    table.appendChild(document.createTextNode('\n' + text('Page.BoardHeading') + '\n'));
     for (const place of places) {
       const number = ' ' + place.posto + ' ';
       const parts = [];
@@ -83,7 +85,7 @@
   }
 
   function gameLine(game) {
-    return game.nome + ': ' + game.esito.split(':')[0] + ', ' + Math.round(game.punti) + ' punti';
+    return text('Page.BoardGame', game.nome, game.esito.split(':')[0], Math.round(game.punti));
   }
 
   function drawRecent(games) {
@@ -126,14 +128,14 @@
       const answer = await fetch('/api/classi/' + encodeURIComponent(code) + '/classifica');
       const body = await answer.json();
       if (!answer.ok) {
-        $('stato').textContent = body.errore || 'La classe non c\'è.';
+        $('stato').textContent = body.errore || text('Page.BoardNoClass');
         return;
       }
       $('classe-nome').textContent = body.classe.nome;
       $('indirizzo').textContent = body.indirizzo + '?classe=' + code;
       update(body);
     } catch (error) {
-      $('stato').textContent = 'Il server della classe non risponde.';
+      $('stato').textContent = text('Page.BoardNoServer');
     }
     listen();
   }
@@ -147,7 +149,7 @@
       update(JSON.parse(event.data));
     });
     events.addEventListener('error', () => {
-      $('stato').textContent = 'Collegamento perso con il server: riprovo.';
+      $('stato').textContent = text('Page.BoardLost');
       if (events.readyState === EventSource.CLOSED) setTimeout(listen, REOPEN_MS);
     });
   }

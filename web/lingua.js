@@ -27,6 +27,12 @@
 
   let language = firstChoice();
 
+  // The class server answers in the page's language: it reads it from this cookie.
+  function tellTheServer() {
+    document.cookie = 'lingua=' + language + '; path=/; SameSite=Strict; max-age=31536000';
+  }
+  tellTheServer();
+
   // A message of the page in its language, its %s filled in order.
   function text(key, ...args) {
     const found = catalogue.texts[language][key] ?? catalogue.texts[catalogue.languages[0]][key] ?? key;
@@ -61,8 +67,11 @@
     try {
       localStorage.setItem(CHOICE, language);
     } catch {
-      document.getElementById('status').textContent = text('Page.LanguageNotKept');
+      // The page's status line: "status" on the game's page and the board, "stato" on the teacher's.
+      const status = document.getElementById('status') ?? document.getElementById('stato');
+      if (status) status.textContent = text('Page.LanguageNotKept');
     }
+    tellTheServer();
     apply();
     for (const listener of listeners) listener(language);
   }

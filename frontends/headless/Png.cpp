@@ -13,6 +13,8 @@
 
 #include <png.h>
 
+#include "texts/Texts.h"
+
 namespace pc {
 namespace {
 
@@ -112,12 +114,13 @@ struct Layout {
 bool WriteStream(std::FILE* file, const Layout& layout, Failure* failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, OnError, OnWarning);
   if (png == nullptr) {
-    std::snprintf(failure->message, sizeof failure->message, "libpng non si avvia");
+    std::snprintf(failure->message, sizeof failure->message, "%s", texts::String(texts::Msg::PngNoStart).c_str());
     return false;
   }
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    if (failure->message[0] == '\0') std::snprintf(failure->message, sizeof failure->message, "errore di libpng");
+    if (failure->message[0] == '\0')
+      std::snprintf(failure->message, sizeof failure->message, "%s", texts::String(texts::Msg::PngFailed).c_str());
     png_destroy_write_struct(&png, &info);
     return false;
   }
@@ -146,14 +149,14 @@ bool WriteFile(const std::string& path, Layout layout, const std::uint8_t* first
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    *error = std::string("impossibile scriverlo (") + std::strerror(errno) + ")";
+    *error = texts::Format(texts::Msg::PngCannotWrite, {std::strerror(errno)});
     return false;
   }
   Failure failure;
   bool written = WriteStream(file, layout, &failure);
   if (!written) *error = failure.message;
   if (std::fclose(file) != 0 && written) {
-    *error = std::string("errore di scrittura (") + std::strerror(errno) + ")";
+    *error = texts::Format(texts::Msg::PngWriteError, {std::strerror(errno)});
     written = false;
   }
   // Half a picture is no picture; but only a file of ours is removed, never a device.

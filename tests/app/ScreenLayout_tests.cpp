@@ -1,6 +1,7 @@
-// Every screen of the whole program in each language, from the golden corpus's scripts: no text
-// runs past its screen's width (on to the next row), scrolls the screen, or is printed over
-// another text, more than the Italian program itself does on that screen.
+// Every screen of the whole program in each language, from the golden corpus's scripts and from a
+// script through every page of the laboratory: no text runs past its screen's width (on to the
+// next row, or cut at the row's end), scrolls the screen, or is printed over another text, more
+// than the Italian program itself does on that screen.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FolderRecordStore.h"
 #include "app/Program.h"
 #include "frontends/headless/HeadlessFrontend.h"
 #include "frontends/headless/KeyScript.h"
@@ -92,6 +94,10 @@ std::string ScriptIn(const std::string& keys, Language language) {
   return out;
 }
 
+// Every page of the laboratory: each design page and its offer, the poles' planes in s and in z,
+// a trial, a training, the plots, the list of records and a record's plot, the map of recovery.
+constexpr const char* kLaboratory = "laboratory";
+
 std::vector<ScreenFaults> RunCase(const std::string& name, Language language) {
   const texts::ScopedLanguage chosen(language);
   testing_support::TempFolder folder;
@@ -105,16 +111,26 @@ std::vector<ScreenFaults> RunCase(const std::string& name, Language language) {
   }
   if (name == "missing-ranking") std::filesystem::remove(folder / "classgio");
   if (name == "missing-podium") std::filesystem::remove(folder / "PODIO");
+  // The laboratory's script is beside this test, the game's are the golden corpus's.
+  const bool laboratory = name == kLaboratory;
+  const std::filesystem::path keys =
+      laboratory ? std::filesystem::path(PALINDRETO_SOURCE_DIR) / "tests" / "app" / "layout" / (name + ".keys")
+                 : cases / (name + ".keys");
   pc::headless::Options options;
   std::string error;
-  auto script = pc::headless::ParseKeyScript(ScriptIn(ReadFile(cases / (name + ".keys")), language), &error);
+  auto script = pc::headless::ParseKeyScript(ScriptIn(ReadFile(keys), language), &error);
   EXPECT_TRUE(script) << error;
   options.script = script.value_or(std::vector<pc::headless::ScriptLine>{});
   options.startTimeOfDaySeconds = 14 * 3600 + 25 * 60 + 37;
   LayoutFrontend frontend;
   EXPECT_TRUE(frontend.Open(std::move(options), &error)) << error;
   pc::posix::PosixFileStore files(folder.path());
-  app::RunProgram(frontend, files);
+  if (laboratory) {
+    app::FolderRecordStore records(files);
+    app::RunLaboratoryProgram(frontend, files, &records, true);
+  } else {
+    app::RunProgram(frontend, files);
+  }
   return frontend.screens;
 }
 
@@ -157,7 +173,7 @@ TEST_P(ScreenLayout, EveryLanguageFitsEachScreenAsTheItalianDoes) {
 
 INSTANTIATE_TEST_SUITE_P(GoldenScripts, ScreenLayout,
                          testing::Values("full-session", "fourth-place", "out-of-ranking", "key-at-start",
-                                         "missing-ranking", "missing-podium"),
+                                         "missing-ranking", "missing-podium", kLaboratory),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');

@@ -169,7 +169,7 @@ done
 cp "$work/palindreto.it.6" "$work/palindreto.6"
 
 # The manual page documents every option of --help, as an entry of its own; every exit status of
-# platform/Errors.h; every entry of the laboratory's menu (lab/Laboratory.cpp), with its text.
+# platform/Errors.h; every entry of the laboratory's menu (Lab.Menu of po/it.po and po/en.po), with its text.
 man_text=$(sed 's/\\-/-/g' "$work/palindreto.6")
 # section TITLE: the manual page's lines under the heading TITLE.
 section() { awk -v title="$1" '/^\.SH / { inside = ($0 == ".SH " title) ; next } inside' <<<"$man_text"; }
@@ -185,8 +185,10 @@ statuses=$(sed -nE 's/^inline constexpr int k[A-Za-z]+ = ([0-9]+);.*/\1/p' "$sou
 for status in $statuses; do
   grep -qx "\.B $status " <<<"$(entries '"STATO D'"'"'USCITA"')" || fail "the manual page does not explain exit status $status"
 done
-menu=$(sed -nE 's/^ *" ([0-9])  (.*)",$/\1 \2/p' "$source_dir/lab/Laboratory.cpp")
-[ "$(wc -l <<<"$menu")" -eq 10 ] || fail "the laboratory's menu in lab/Laboratory.cpp: $menu"
+# menu CODE: the laboratory's menu in that language, "NUMBER TEXT" a line, from its catalogue.
+menu() { python3 "$source_dir/tools/catalogue.py" text "$source_dir/po" "$1" Lab.Menu | sed -nE 's/^ ([0-9])  (.*)$/\1 \2/p'; }
+menu=$(menu it)
+[ "$(wc -l <<<"$menu")" -eq 10 ] || fail "the laboratory's menu in po/it.po: $menu"
 lab_section=$(section '"IL LABORATORIO"')
 while read -r number text; do
   grep -A1 -x "\.B $number" <<<"$lab_section" | tail -n 1 | grep -qF "$text" ||
@@ -202,8 +204,9 @@ for status in $statuses; do
 done
 lab_section=$(section '"THE LABORATORY"')
 while read -r number text; do
-  grep -qx "\.B $number" <<<"$lab_section" || fail "the English manual page does not explain the laboratory's entry $number"
-done <<<"$menu"
+  grep -A1 -x "\.B $number" <<<"$lab_section" | tail -n 1 | grep -qF "$text" ||
+    fail "the English manual page does not explain the laboratory's entry $number ($text)"
+done <<<"$(menu en)"
 
 # The package's description, the software-centre metadata and the release notes tell of the
 # laboratory and of the records.

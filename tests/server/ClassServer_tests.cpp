@@ -263,6 +263,41 @@ TEST_P(ClassServerTest, TheBoardsFeedTellsOfEachVerifiedGame) {
   EXPECT_NE(received.find("\"posto\":1"), std::string::npos) << received;
 }
 
+TEST_P(ClassServerTest, AnswersInThePagesLanguageFromItsCookieAndInItalianWithout) {
+  // A class that is not there and a teacher's route without the key, asked by each page.
+  struct Case {
+    const char* what;
+    httplib::Headers headers;
+    const char* noClass;
+    const char* noKey;
+  };
+  const Case cases[] = {
+      {"no cookie", {}, "non c'\xC3\xA8 una classe con il codice ZZZZ", "serve la chiave del docente"},
+      {"an Italian page",
+       {{"Cookie", "lingua=it"}},
+       "non c'\xC3\xA8 una classe con il codice ZZZZ",
+       "serve la chiave del docente"},
+      {"an English page, beside another cookie",
+       {{"Cookie", "altro=1; lingua=en"}},
+       "there is no class with the code ZZZZ",
+       "the teacher's key is needed"},
+      {"a language without a catalogue",
+       {{"Cookie", "lingua=xx"}},
+       "non c'\xC3\xA8 una classe con il codice ZZZZ",
+       "serve la chiave del docente"},
+  };
+  for (const Case& c : cases) {
+    const auto noClass = client_->Get("/api/classi/ZZZZ", c.headers);
+    ASSERT_TRUE(noClass) << c.what;
+    EXPECT_EQ(noClass->status, 404) << c.what;
+    EXPECT_EQ(json::parse(noClass->body).value("errore", ""), c.noClass) << c.what;
+    const auto noKey = client_->Get("/api/docente/classi", c.headers);
+    ASSERT_TRUE(noKey) << c.what;
+    EXPECT_EQ(noKey->status, 401) << c.what;
+    EXPECT_EQ(json::parse(noKey->body).value("errore", ""), c.noKey) << c.what;
+  }
+}
+
 TEST_P(ClassServerTest, ServesTheGamesSiteAndTheClassPagesAsTheyAre) {
   const auto page = client_->Get("/");
   ASSERT_TRUE(page);

@@ -180,3 +180,32 @@ test('three students, the board and the teacher', { timeout: 600000 }, async () 
   assert.deepEqual(boardProblems, []);
   await Promise.all([ada.context.close(), bruno.context.close(), carla.close()]);
 });
+
+test('the teacher\'s page and the board in English, and the server\'s answers in the page\'s language', async () => {
+  const teacher = await browser.newPage({ locale: 'en-GB', viewport: { width: 1280, height: 900 } });
+  await teacher.goto(url + 'docente');
+  await teacher.waitForSelector('#accesso:not([hidden])');
+  assert.equal(await teacher.textContent('h1'), 'Il Palindreto · Teacher');
+  assert.equal(await teacher.textContent('label[for="chiave"]'), 'Teacher\'s key');
+  // A wrong key: the server's refusal in English, as the page's cookie asks.
+  await teacher.fill('#chiave', 'NOT-THE-KEY');
+  await teacher.click('#accesso button');
+  await teacher.waitForFunction(() => document.getElementById('stato').textContent !== '');
+  assert.equal(await teacher.textContent('#stato'), 'wrong key');
+  // The button: the page in Italian, and the server's next answer too.
+  await teacher.click('#lingua');
+  assert.equal(await teacher.textContent('label[for="chiave"]'), 'Chiave del docente');
+  await new Promise((resolve) => setTimeout(resolve, 1500));  // the wait after a wrong key
+  await teacher.fill('#chiave', 'NOT-THE-KEY');
+  await teacher.click('#accesso button');
+  await teacher.waitForFunction(() => document.getElementById('stato').textContent !== 'wrong key');
+  assert.match(await teacher.textContent('#stato'), /^(chiave sbagliata|troppe chiavi sbagliate: riprova tra \d+ s)$/);
+  await teacher.close();
+
+  const board = await browser.newPage({ locale: 'en-GB', viewport: { width: 1600, height: 900 } });
+  await board.goto(url + 'lavagna/ZZZZ');
+  await board.waitForFunction(() => document.getElementById('stato').textContent !== '');
+  assert.equal(await board.textContent('#lato h2'), 'Latest games');
+  assert.equal(await board.textContent('#stato'), 'there is no class with the code ZZZZ');
+  await board.close();
+});
