@@ -44,7 +44,7 @@ std::string SeedText(std::uint64_t seed) { return std::to_string(seed); }
       {texts::String(Msg::LabObserverNoiseX1), Deviation(s.noise.positionMetres * 1000, "mm")},
       {texts::String(Msg::LabObserverNoiseRod1), Fitted(s.noise.angle1Degrees, 10, 6) + "\xc2\xb0"},
       {texts::String(Msg::LabObserverNoiseRod2), Fitted(s.noise.angle2Degrees, 10, 6) + "\xc2\xb0"},
-      {texts::String(Msg::LabObserverRandomForce), Deviation(s.noise.disturbanceKgp, "kgp")},
+      {texts::String(Msg::LabObserverRandomForce), texts::Format(Msg::LabKgp, {Fitted(s.noise.disturbanceKgp, 10, 6)})},
       {texts::String(Msg::LabObserverSeed), SeedText(s.noise.seed)},
       {texts::String(Msg::LabObserverKind), texts::String(ObserverKindName(s.kalman, s.polesInZ))},
       {s.kalman ? texts::String(Msg::LabObserverWeight) : "", s.kalman ? Fitted(s.accelerationWeight, 10, 6) : ""},
@@ -110,7 +110,8 @@ void ShowColumn(pc::Pc& pc, int row, int column, const std::vector<std::complex<
   // Its twelve (thirteen with the delay) are the six of each part above: their count and the
   // largest modulus of each.
   const std::string radius = Fitted(report.whole.spectralRadius, 7, 4);
-  Say(pc, 17, 2, texts::Format(texts::Msg::LabWholeLoopEigenvalues, {std::to_string(report.whole.eigenvalues.size()), radius}),
+  Say(pc, 17, 2,
+      texts::Format(texts::Msg::LabWholeLoopEigenvalues, {std::to_string(report.whole.eigenvalues.size()), radius}),
       kValueColour);
   // How far the whole loop's eigenvalues are from the two parts' together.
   std::vector<std::complex<double>> parts = report.law.eigenvalues;
@@ -160,7 +161,8 @@ std::optional<core::lab::Poles> AskPoles(pc::Pc& pc, core::lab::Poles poles, boo
 bool AskNoise(pc::Pc& pc, ObserverSettings& s) {
   core::lab::NoiseSettings& n = s.noise;
   if (s.on) {
-    const auto position = AskNumber(pc, texts::Text(texts::Msg::LabObserverAskNoiseX1), n.positionMetres * 1000, Bounds{0, 1000});
+    const auto position =
+        AskNumber(pc, texts::Text(texts::Msg::LabObserverAskNoiseX1), n.positionMetres * 1000, Bounds{0, 1000});
     if (!position) return false;
     n.positionMetres = *position / 1000;
     ShowSettings(pc, s);
@@ -178,7 +180,8 @@ bool AskNoise(pc::Pc& pc, ObserverSettings& s) {
   n.disturbanceKgp = *force;
   ShowSettings(pc, s);
   for (;;) {
-    const auto seed = AskNumber(pc, texts::Text(texts::Msg::LabObserverSeed), static_cast<double>(n.seed), Bounds{0, kLargestSeed});
+    const auto seed =
+        AskNumber(pc, texts::Text(texts::Msg::LabObserverSeed), static_cast<double>(n.seed), Bounds{0, kLargestSeed});
     if (!seed) return false;
     if (*seed != std::floor(*seed)) {
       SayMessage(pc, texts::Text(texts::Msg::LabObserverWholeSeed));
@@ -203,7 +206,8 @@ std::optional<core::lab::ObserverDesign> AskDesign(pc::Pc& pc, const LabState& s
     s.polesInZ = *kind == 2;
     ShowSettings(pc, s);
     if (s.kalman) {
-      const auto weight = AskNumber(pc, texts::Text(texts::Msg::LabObserverAskWeight), s.accelerationWeight, Bounds{0, 1000});
+      const auto weight =
+          AskNumber(pc, texts::Text(texts::Msg::LabObserverAskWeight), s.accelerationWeight, Bounds{0, 1000});
       if (!weight) return std::nullopt;
       s.accelerationWeight = *weight;
     } else {
@@ -216,7 +220,7 @@ std::optional<core::lab::ObserverDesign> AskDesign(pc::Pc& pc, const LabState& s
     const core::lab::ObserverDesign d = DesignObserver(state.parameters, s);
     if (d.Ok()) return d;
     SayMessage(pc, texts::Format(s.kalman ? texts::Msg::LabObserverRefusedKalman : texts::Msg::LabObserverRefusedPoles,
-                                 {core::lab::RefusalText(d.refusal)}));
+                                 {RefusalWords(d.refusal)}));
   }
 }
 

@@ -2,8 +2,8 @@
 // design's times factors, and the map of robustness over two of them.
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ParameterMap.h"
@@ -98,7 +98,7 @@ void FillCell(pc::Pc& pc, const core::lab::RunOutcome& o, int column, int row) {
   pc.Locate(1, 1, pc::Cursor::Hidden);
   game::PrintAt(pc, 1, 1, texts::Format(texts::Msg::LabRobustnessFactor, {Symbol(s.down)}));
   const std::string_view model = texts::Text(s.run.model == core::lab::ModelKind::Linear ? texts::Msg::LabMapLinearModel
-                                                                                           : texts::Msg::LabMapFullModel);
+                                                                                         : texts::Msg::LabMapFullModel);
   game::PrintAt(pc, 1, 40 - static_cast<int>(model.size()) + 1, model);
   pc.Box(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, kLineColour);
   for (const double t : {0.0, 0.5, 1.0}) {
@@ -187,8 +187,8 @@ bool AskAxis(pc::Pc& pc, texts::Msg axis, PendulumParameter& p, double& from, do
              std::optional<PendulumParameter> other) {
   const std::string_view which = texts::Text(axis);
   for (;;) {
-    const auto choice = AskChoice(pc, texts::Format(texts::Msg::LabRobustnessAskAxis, {which}), 1, 5,
-                                  static_cast<int>(p) + 1);
+    const auto choice =
+        AskChoice(pc, texts::Format(texts::Msg::LabRobustnessAskAxis, {which}), 1, 5, static_cast<int>(p) + 1);
     if (!choice) return false;
     const auto chosen = core::lab::kPendulumParameters[static_cast<std::size_t>(*choice - 1)];
     if (other && chosen == *other) {

@@ -48,7 +48,8 @@ std::string TrackLimitText() { return Short(core::kTrackLimitMetres, 3); }
       {texts::String(texts::Msg::LabRod1), Degrees(s.angle1)},
       {texts::String(texts::Msg::LabRod2), Degrees(s.angle2)},
       {texts::String(texts::Msg::LabForceLimit),
-       s.forceLimitKgp ? Fitted(*s.forceLimitKgp, 14, 6) + " kgp" : texts::String(texts::Msg::LabNone)},
+       s.forceLimitKgp ? texts::Format(texts::Msg::LabKgp, {Fitted(*s.forceLimitKgp, 14, 6)})
+                       : texts::String(texts::Msg::LabNone)},
       {texts::String(texts::Msg::LabRounded), YesNo(s.roundAsTyped)},
       {texts::String(texts::Msg::LabDelay), YesNo(s.delayOneCheck)},
       {texts::String(texts::Msg::LabTrack), s.trackLimit ? texts::Format(texts::Msg::LabFallsBeyond, {TrackLimitText()})
@@ -105,8 +106,8 @@ std::vector<std::string> ConditionLines(const records::RunRecord& record) {
     const std::string seed = std::to_string(s.seed);
     if (s.observer) {
       const records::ObserverConditions& o = *s.observer;
-      lines.push_back(texts::Format(texts::Msg::LabOutcomeEstimate,
-                                    {texts::Text(ObserverKindName(o.kalman, o.polesInZ)), seed}));
+      lines.push_back(
+          texts::Format(texts::Msg::LabOutcomeEstimate, {texts::Text(ObserverKindName(o.kalman, o.polesInZ)), seed}));
       std::string noise = texts::Format(texts::Msg::LabOutcomeNoise, {Short(s.positionMetres * 1000.0),
                                                                       Short(s.angle1Degrees), Short(s.angle2Degrees)});
       if (s.disturbanceKgp != 0) noise += texts::Format(texts::Msg::LabOutcomeNoiseForce, {Short(s.disturbanceKgp)});
