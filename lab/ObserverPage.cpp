@@ -237,11 +237,6 @@ texts::Msg ObserverKindName(bool kalman, bool polesInZ) {
   return polesInZ ? texts::Msg::LabObserverPolesInZ : texts::Msg::LabObserverPolesInS;
 }
 
-std::string ObserverText(const ObserverSettings& s) {
-  if (!s.on) return texts::String(texts::Msg::LabObserverState);
-  return texts::Format(texts::Msg::LabObserverEstimateBy, {texts::Text(ObserverKindName(s.kalman, s.polesInZ))});
-}
-
 void ShowObserverPage(pc::Pc& pc, LabState& state, const LabServices& services) {
   StartPage(pc, texts::Text(texts::Msg::LabObserverTitle));
   SayRows(pc, kIntroRow, texts::Msg::LabObserverIntro);

@@ -19,10 +19,6 @@ core::lab::ObserverDesign DesignObserver(const core::lab::ModelParameters& param
 // then the whole loop's beside the law's and the observer's.
 void ShowObserverPage(pc::Pc& pc, LabState& state, const LabServices& services);
 
-// How the law sees the pendulum, for the trial's and the outcome's pages: "lo stato",
-// "stima, poli in s", "stima, Kalman".
-std::string ObserverText(const ObserverSettings& s);
-
 // The observer's kind, as its settings and the outcome page name it: "Kalman", "poli in z",
 // "poli in s".
 texts::Msg ObserverKindName(bool kalman, bool polesInZ);
