@@ -2,35 +2,15 @@
 #include "app/CommandLine.h"
 
 namespace app {
-namespace {
 
 using texts::Msg;
-
-// A language named by its catalogue's code alone ("en"), not by a locale.
-std::optional<texts::Language> LanguageOfCode(const std::string& code) {
-  const auto language = texts::LanguageOfLocale(code);
-  if (!language || texts::LanguageCode(*language) != code) return std::nullopt;
-  return language;
-}
-
-// The codes of the catalogues, "it, en".
-std::string LanguageCodes() {
-  std::string codes;
-  for (int l = 0; l < texts::kLanguageCount; ++l) {
-    if (l > 0) codes += ", ";
-    codes += texts::LanguageCode(static_cast<texts::Language>(l));
-  }
-  return codes;
-}
-
-}  // namespace
 
 std::string_view Usage() { return texts::Text(Msg::AppUsage); }
 std::string_view OptionsHelp() { return texts::Text(Msg::AppOptionsHelp); }
 
 std::optional<texts::Language> LanguageOfArguments(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-    if (arguments[i] == "--lingua") return LanguageOfCode(arguments[i + 1]);
+    if (arguments[i] == "--lingua") return texts::LanguageOfCode(arguments[i + 1]);
   }
   return std::nullopt;
 }
@@ -105,9 +85,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         return std::nullopt;
       }
     } else if (argument == "--lingua") {
-      line.language = LanguageOfCode(arguments[++i]);
+      line.language = texts::LanguageOfCode(arguments[++i]);
       if (!line.language) {
-        *error = texts::Format(Msg::AppLinguaNeedsLanguage, {LanguageCodes(), arguments[i]});
+        *error = texts::Format(Msg::AppLinguaNeedsLanguage, {texts::LanguageCodes(), arguments[i]});
         return std::nullopt;
       }
     } else if (argument == "--plot") {

@@ -116,44 +116,6 @@ void OfferNext(pc::Pc& pc, LabState& state, const LabServices& services, DesignP
   }
 }
 
-// Why a design was refused, in a few words of the player's language.
-std::string RefusalWords(core::lab::DesignRefusal refusal) {
-  using core::lab::DesignRefusal;
-  switch (refusal) {
-    case DesignRefusal::None:
-      break;
-    case DesignRefusal::NonFinite:
-      return texts::String(texts::Msg::LabRefusalNonFinite);
-    case DesignRefusal::InvalidModel:
-      return texts::String(texts::Msg::LabRefusalInvalidModel);
-    case DesignRefusal::RightHalfPlane:
-      return texts::String(texts::Msg::LabRefusalRightHalfPlane);
-    case DesignRefusal::OutsideUnitCircle:
-      return texts::String(texts::Msg::LabRefusalOutsideUnitCircle);
-    case DesignRefusal::MissingConjugate:
-      return texts::String(texts::Msg::LabRefusalMissingConjugate);
-    case DesignRefusal::IllConditioned:
-      return texts::String(texts::Msg::LabRefusalIllConditioned);
-    case DesignRefusal::NotReachable:
-      return texts::String(texts::Msg::LabRefusalNotReachable);
-    case DesignRefusal::InvalidWeight:
-      return texts::String(texts::Msg::LabRefusalInvalidWeight);
-    case DesignRefusal::NotStabilisable:
-      return texts::String(texts::Msg::LabRefusalNotStabilisable);
-    case DesignRefusal::ImaginaryAxisEigenvalue:
-      return texts::String(texts::Msg::LabRefusalImaginaryAxis);
-    case DesignRefusal::UnitCircleEigenvalue:
-      return texts::String(texts::Msg::LabRefusalUnitCircle);
-    case DesignRefusal::NotObservable:
-      return texts::String(texts::Msg::LabRefusalNotObservable);
-    case DesignRefusal::NoMeasurementNoise:
-      return texts::String(texts::Msg::LabRefusalNoMeasurementNoise);
-    case DesignRefusal::NoProcessNoise:
-      return texts::String(texts::Msg::LabRefusalNoProcessNoise);
-  }
-  return {};
-}
-
 // Why a placement was refused, for the message line.
 std::string RefusalOf(const core::lab::PolePlacement& placement) {
   std::string why = RefusalWords(placement.refusal);
@@ -201,6 +163,43 @@ const char* LawNameOf(PolesIn in) {
 }
 
 }  // namespace
+
+std::string RefusalWords(core::lab::DesignRefusal refusal) {
+  using core::lab::DesignRefusal;
+  switch (refusal) {
+    case DesignRefusal::None:
+      break;
+    case DesignRefusal::NonFinite:
+      return texts::String(texts::Msg::LabRefusalNonFinite);
+    case DesignRefusal::InvalidModel:
+      return texts::String(texts::Msg::LabRefusalInvalidModel);
+    case DesignRefusal::RightHalfPlane:
+      return texts::String(texts::Msg::LabRefusalRightHalfPlane);
+    case DesignRefusal::OutsideUnitCircle:
+      return texts::String(texts::Msg::LabRefusalOutsideUnitCircle);
+    case DesignRefusal::MissingConjugate:
+      return texts::String(texts::Msg::LabRefusalMissingConjugate);
+    case DesignRefusal::IllConditioned:
+      return texts::String(texts::Msg::LabRefusalIllConditioned);
+    case DesignRefusal::NotReachable:
+      return texts::String(texts::Msg::LabRefusalNotReachable);
+    case DesignRefusal::InvalidWeight:
+      return texts::String(texts::Msg::LabRefusalInvalidWeight);
+    case DesignRefusal::NotStabilisable:
+      return texts::String(texts::Msg::LabRefusalNotStabilisable);
+    case DesignRefusal::ImaginaryAxisEigenvalue:
+      return texts::String(texts::Msg::LabRefusalImaginaryAxis);
+    case DesignRefusal::UnitCircleEigenvalue:
+      return texts::String(texts::Msg::LabRefusalUnitCircle);
+    case DesignRefusal::NotObservable:
+      return texts::String(texts::Msg::LabRefusalNotObservable);
+    case DesignRefusal::NoMeasurementNoise:
+      return texts::String(texts::Msg::LabRefusalNoMeasurementNoise);
+    case DesignRefusal::NoProcessNoise:
+      return texts::String(texts::Msg::LabRefusalNoProcessNoise);
+  }
+  return {};
+}
 
 core::lab::Poles LessonPoles() { return {{{-4.8, 0}, {-4.9, 0}, {-5, 0}, {-5.1, 0}, {-5.2, 0}, {-5.3, 0}}}; }
 

@@ -103,6 +103,9 @@ void ShowGains(pc::Pc& pc, int row, const core::lab::Vector6& gains);
 
 // The menu's pages, each returning to the menu when done or when the player goes back.
 void DesignByPoles(pc::Pc& pc, LabState& state, const LabServices& services);
+
+// Why a design was refused, in a few words of the player's language ("rumore di misura nullo").
+std::string RefusalWords(core::lab::DesignRefusal refusal);
 void DesignLqr(pc::Pc& pc, LabState& state, const LabServices& services);
 void TypeGains(pc::Pc& pc, LabState& state, const LabServices& services);
 // "Pendolo diverso dal progetto": the factors of the pendulum the law is tried on, then a trial

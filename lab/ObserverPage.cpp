@@ -13,6 +13,7 @@
 #include "lab/Input.h"
 #include "lab/Page.h"
 #include "lab/Trial.h"
+#include "texts/Texts.h"
 
 namespace lab {
 namespace {
@@ -24,9 +25,8 @@ constexpr double kLargestSeed = 9007199254740991;  // 2^53 - 1: every whole numb
 
 // The values a page shows are drawn out of line: in the browser only the code that waits for
 // keys is made able to wait, and these never wait.
-[[gnu::noinline]] void SayRows(pc::Pc& pc, int row, std::initializer_list<const char*> lines,
-                               int colour = kTextColour) {
-  for (const char* line : lines) {
+[[gnu::noinline]] void SayRows(pc::Pc& pc, int row, texts::Msg lines, int colour = kTextColour) {
+  for (std::string_view line : game::LinesOf(texts::Text(lines))) {
     ClearRows(pc, row, row);
     Say(pc, row++, 1, line, colour);
   }
@@ -38,17 +38,16 @@ std::string SeedText(std::uint64_t seed) { return std::to_string(seed); }
 
 [[gnu::noinline]] void ShowSettings(pc::Pc& pc, const ObserverSettings& s) {
   ClearRows(pc, kSettingsRow, kSettingsRow + 7);
+  using texts::Msg;
   const std::string rows[][2] = {
-      {"La legge vede", s.on ? "la stima" : "lo stato"},
-      {"Rumore x1", Deviation(s.noise.positionMetres * 1000, "mm")},
-      {"Rumore asta 1", Fitted(s.noise.angle1Degrees, 10, 6) + "\xc2\xb0"},
-      {"Rumore asta 2", Fitted(s.noise.angle2Degrees, 10, 6) + "\xc2\xb0"},
-      {"Forza casuale", Deviation(s.noise.disturbanceKgp, "kgp")},
-      {"Seme", SeedText(s.noise.seed)},
-      {"Osservatore", s.kalman     ? "Kalman"
-                      : s.polesInZ ? "poli in z"
-                                   : "poli in s"},
-      {s.kalman ? "Peso processo" : "", s.kalman ? Fitted(s.accelerationWeight, 10, 6) : ""},
+      {texts::String(Msg::LabObserverSees), texts::String(s.on ? Msg::LabObserverEstimate : Msg::LabObserverState)},
+      {texts::String(Msg::LabObserverNoiseX1), Deviation(s.noise.positionMetres * 1000, "mm")},
+      {texts::String(Msg::LabObserverNoiseRod1), Fitted(s.noise.angle1Degrees, 10, 6) + "\xc2\xb0"},
+      {texts::String(Msg::LabObserverNoiseRod2), Fitted(s.noise.angle2Degrees, 10, 6) + "\xc2\xb0"},
+      {texts::String(Msg::LabObserverRandomForce), texts::Format(Msg::LabKgp, {Fitted(s.noise.disturbanceKgp, 10, 6)})},
+      {texts::String(Msg::LabObserverSeed), SeedText(s.noise.seed)},
+      {texts::String(Msg::LabObserverKind), texts::String(ObserverKindName(s.kalman, s.polesInZ))},
+      {s.kalman ? texts::String(Msg::LabObserverWeight) : "", s.kalman ? Fitted(s.accelerationWeight, 10, 6) : ""},
   };
   int row = kSettingsRow;
   for (const auto& [name, value] : rows) {
@@ -67,9 +66,11 @@ std::string InS(std::complex<double> z) {
 // The gains M, a row for each estimated state, a column for each sensor.
 [[gnu::noinline]] void ShowGainsAndPoles(pc::Pc& pc, const core::lab::ObserverDesign& d) {
   ClearRows(pc, kIntroRow, kQuestionRow - 1);
-  Say(pc, kIntroRow, 1, " Guadagni M: la correzione della stima", kTextColour);
-  Say(pc, kIntroRow + 1, 1, " per unità di scarto di ogni misura.", kTextColour);
-  Say(pc, kIntroRow + 2, 2, "         da x1     da x3     da x5");
+  int row = kIntroRow;
+  for (std::string_view line : game::LinesOf(texts::Text(texts::Msg::LabObserverGains))) {
+    Say(pc, row++, 1, line, kTextColour);
+  }
+  Say(pc, kIntroRow + 2, 2, texts::Text(texts::Msg::LabObserverGainsFrom));
   for (int i = 0; i < 6; ++i) {
     std::string text = "x" + std::to_string(i + 1) + "^";
     for (int j = 0; j < 3; ++j) {
@@ -78,9 +79,9 @@ std::string InS(std::complex<double> z) {
     }
     Say(pc, kIntroRow + 3 + i, 2, text, kValueColour);
   }
-  Say(pc, kIntroRow + 10, 1, " Poli dell'errore di stima:", kTextColour);
-  Say(pc, kIntroRow + 11, 2, "in z", kTextColour);
-  Say(pc, kIntroRow + 11, 21, "in s, 1/sec", kTextColour);
+  Say(pc, kIntroRow + 10, 1, texts::Text(texts::Msg::LabObserverErrorPoles), kTextColour);
+  Say(pc, kIntroRow + 11, 2, texts::Text(texts::Msg::LabObserverInZ), kTextColour);
+  Say(pc, kIntroRow + 11, 21, texts::Text(texts::Msg::LabObserverInS), kTextColour);
   // One pole a row, z beside s.
   for (int i = 0; i < 6; ++i) {
     const std::complex<double> z = d.poles[static_cast<std::size_t>(i)];
@@ -99,19 +100,19 @@ void ShowColumn(pc::Pc& pc, int row, int column, const std::vector<std::complex<
 // The whole loop: the law's six eigenvalues, the observer's six, and the twelve of the loop they
 // make together, which are the same.
 [[gnu::noinline]] void ShowWholeLoop(pc::Pc& pc, const core::lab::ObservedLoopReport& report) {
-  StartPage(pc, "IL CICLO CON L'OSSERVATORE");
-  SayRows(pc, kIntroRow,
-          {" Principio di separazione: il ciclo di", " 12 stati, pendolo e stima, ha gli",
-           " autovalori della legge e quelli", " dell'errore di stima, insieme."});
-  Say(pc, 8, 2, "legge", kTextColour);
-  Say(pc, 8, 21, "osservatore", kTextColour);
+  StartPage(pc, texts::Text(texts::Msg::LabWholeLoopTitle));
+  SayRows(pc, kIntroRow, texts::Msg::LabWholeLoopIntro);
+  Say(pc, 8, 2, texts::Text(texts::Msg::LabWholeLoopLaw), kTextColour);
+  Say(pc, 8, 21, texts::Text(texts::Msg::LabWholeLoopObserver), kTextColour);
   ShowColumn(pc, 9, 2, report.law.eigenvalues, 17);
   ShowColumn(pc, 9, 21, report.observer.eigenvalues, 17);
-  Say(pc, 16, 1, " Il ciclo intero (in z):", kTextColour);
+  Say(pc, 16, 1, texts::Text(texts::Msg::LabWholeLoop), kTextColour);
   // Its twelve (thirteen with the delay) are the six of each part above: their count and the
   // largest modulus of each.
   const std::string radius = Fitted(report.whole.spectralRadius, 7, 4);
-  Say(pc, 17, 2, std::to_string(report.whole.eigenvalues.size()) + " autovalori, |z| al più " + radius, kValueColour);
+  Say(pc, 17, 2,
+      texts::Format(texts::Msg::LabWholeLoopEigenvalues, {std::to_string(report.whole.eigenvalues.size()), radius}),
+      kValueColour);
   // How far the whole loop's eigenvalues are from the two parts' together.
   std::vector<std::complex<double>> parts = report.law.eigenvalues;
   parts.insert(parts.end(), report.observer.eigenvalues.begin(), report.observer.eigenvalues.end());
@@ -121,8 +122,9 @@ void ShowColumn(pc::Pc& pc, int row, int column, const std::vector<std::complex<
     for (const std::complex<double>& p : parts) nearest = std::min(nearest, std::abs(e - p));
     miss = std::max(miss, nearest);
   }
-  Say(pc, 18, 2, "dalle due parti al più " + Fitted(miss, 8, 2), kValueColour);
-  Say(pc, 19, 2, report.whole.Stable() ? "il ciclo è stabile" : "il ciclo è instabile", kValueColour);
+  Say(pc, 18, 2, texts::Format(texts::Msg::LabWholeLoopMiss, {Fitted(miss, 8, 2)}), kValueColour);
+  Say(pc, 19, 2, texts::Text(report.whole.Stable() ? texts::Msg::LabWholeLoopStable : texts::Msg::LabWholeLoopUnstable),
+      kValueColour);
 }
 
 // The six poles of Luenberger's observer, typed one by one as for the law.
@@ -137,11 +139,11 @@ std::optional<core::lab::Poles> AskPoles(pc::Pc& pc, core::lab::Poles poles, boo
   show();
   for (int i = 0; i < 6; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    const std::string question = "Polo " + std::to_string(i + 1);
+    const std::string question = texts::Format(texts::Msg::LabPoleNumber, {std::to_string(i + 1)});
     const auto pole = inZ ? AskPoleInZ(pc, question, poles[at]) : AskPole(pc, question, poles[at]);
     if (!pole) return std::nullopt;
     if (pole->imag() != 0 && i == 5) {
-      SayMessage(pc, "una coppia a+bi vuole due posti: il sesto polo sia reale");
+      SayMessage(pc, texts::Text(texts::Msg::LabPairAtTheEnd));
       --i;
       continue;
     }
@@ -159,28 +161,30 @@ std::optional<core::lab::Poles> AskPoles(pc::Pc& pc, core::lab::Poles poles, boo
 bool AskNoise(pc::Pc& pc, ObserverSettings& s) {
   core::lab::NoiseSettings& n = s.noise;
   if (s.on) {
-    const auto position = AskNumber(pc, "Rumore di x1, mm", n.positionMetres * 1000, Bounds{0, 1000});
+    const auto position =
+        AskNumber(pc, texts::Text(texts::Msg::LabObserverAskNoiseX1), n.positionMetres * 1000, Bounds{0, 1000});
     if (!position) return false;
     n.positionMetres = *position / 1000;
     ShowSettings(pc, s);
-    const auto angle1 = AskNumber(pc, "Rumore dell'asta 1, gradi", n.angle1Degrees, Bounds{0, 90});
+    const auto angle1 = AskNumber(pc, texts::Text(texts::Msg::LabObserverAskNoiseRod1), n.angle1Degrees, Bounds{0, 90});
     if (!angle1) return false;
     n.angle1Degrees = *angle1;
     ShowSettings(pc, s);
-    const auto angle2 = AskNumber(pc, "Rumore dell'asta 2, gradi", n.angle2Degrees, Bounds{0, 90});
+    const auto angle2 = AskNumber(pc, texts::Text(texts::Msg::LabObserverAskNoiseRod2), n.angle2Degrees, Bounds{0, 90});
     if (!angle2) return false;
     n.angle2Degrees = *angle2;
     ShowSettings(pc, s);
   }
-  const auto force = AskNumber(pc, "Forza casuale, kgp", n.disturbanceKgp, Bounds{0, 1000});
+  const auto force = AskNumber(pc, texts::Text(texts::Msg::LabObserverAskForce), n.disturbanceKgp, Bounds{0, 1000});
   if (!force) return false;
   n.disturbanceKgp = *force;
   ShowSettings(pc, s);
   for (;;) {
-    const auto seed = AskNumber(pc, "Seme", static_cast<double>(n.seed), Bounds{0, kLargestSeed});
+    const auto seed =
+        AskNumber(pc, texts::Text(texts::Msg::LabObserverSeed), static_cast<double>(n.seed), Bounds{0, kLargestSeed});
     if (!seed) return false;
     if (*seed != std::floor(*seed)) {
-      SayMessage(pc, "il seme è un numero intero");
+      SayMessage(pc, texts::Text(texts::Msg::LabObserverWholeSeed));
       continue;
     }
     n.seed = static_cast<std::uint64_t>(*seed);
@@ -196,28 +200,27 @@ std::optional<core::lab::ObserverDesign> AskDesign(pc::Pc& pc, const LabState& s
   for (;;) {
     ShowSettings(pc, s);
     const int proposed = s.kalman ? 3 : s.polesInZ ? 2 : 1;
-    const auto kind = AskChoice(pc, "Osservatore: 1 s, 2 z, 3 Kalman", 1, 3, proposed);
+    const auto kind = AskChoice(pc, texts::Text(texts::Msg::LabObserverAskKind), 1, 3, proposed);
     if (!kind) return std::nullopt;
     s.kalman = *kind == 3;
     s.polesInZ = *kind == 2;
     ShowSettings(pc, s);
     if (s.kalman) {
-      const auto weight = AskNumber(pc, "Peso del rumore di processo", s.accelerationWeight, Bounds{0, 1000});
+      const auto weight =
+          AskNumber(pc, texts::Text(texts::Msg::LabObserverAskWeight), s.accelerationWeight, Bounds{0, 1000});
       if (!weight) return std::nullopt;
       s.accelerationWeight = *weight;
     } else {
-      SayRows(pc, kIntroRow,
-              {s.polesInZ ? " I sei poli dell'errore di stima, in z:" : " I sei poli dell'errore di stima, in s:",
-               s.polesInZ ? " |z| < 1; 0 lo annulla in due controlli." : " reali negativi o coppie a+bi; più",
-               s.polesInZ ? " Più vicini a 0, stima più pronta." : " veloci della legge, stima più pronta.", ""});
+      ClearRows(pc, kIntroRow, kIntroRow + 3);
+      SayRows(pc, kIntroRow, s.polesInZ ? texts::Msg::LabObserverPolesZ : texts::Msg::LabObserverPolesS);
       const auto poles = AskPoles(pc, s.polesInZ ? s.zPoles : s.sPoles, s.polesInZ);
       if (!poles) return std::nullopt;
       (s.polesInZ ? s.zPoles : s.sPoles) = *poles;
     }
     const core::lab::ObserverDesign d = DesignObserver(state.parameters, s);
     if (d.Ok()) return d;
-    SayMessage(pc, std::string(core::lab::RefusalText(d.refusal)) +
-                       (s.kalman ? ": cambia rumore o peso e riprova" : ": cambia i poli e riprova"));
+    SayMessage(pc, texts::Format(s.kalman ? texts::Msg::LabObserverRefusedKalman : texts::Msg::LabObserverRefusedPoles,
+                                 {RefusalWords(d.refusal)}));
   }
 }
 
@@ -229,39 +232,42 @@ core::lab::ObserverDesign DesignObserver(const core::lab::ModelParameters& param
                     : core::lab::PlaceObserverPolesInS(parameters, s.sPoles);
 }
 
+texts::Msg ObserverKindName(bool kalman, bool polesInZ) {
+  if (kalman) return texts::Msg::LabObserverKalman;
+  return polesInZ ? texts::Msg::LabObserverPolesInZ : texts::Msg::LabObserverPolesInS;
+}
+
 std::string ObserverText(const ObserverSettings& s) {
-  if (!s.on) return "lo stato";
-  return s.kalman ? "stima, Kalman" : s.polesInZ ? "stima, poli in z" : "stima, poli in s";
+  if (!s.on) return texts::String(texts::Msg::LabObserverState);
+  return texts::Format(texts::Msg::LabObserverEstimateBy, {texts::Text(ObserverKindName(s.kalman, s.polesInZ))});
 }
 
 void ShowObserverPage(pc::Pc& pc, LabState& state, const LabServices& services) {
-  StartPage(pc, "OSSERVATORE E SENSORI");
-  SayRows(pc, kIntroRow,
-          {" Un carrello vero misura con gli encoder", " x1, x3 e x5, con rumore; le velocità",
-           " no: l'osservatore le stima, dal modello,", " dalle misure e dalla forza applicata."});
+  StartPage(pc, texts::Text(texts::Msg::LabObserverTitle));
+  SayRows(pc, kIntroRow, texts::Msg::LabObserverIntro);
   ObserverSettings s = state.observer;
   ShowSettings(pc, s);
-  const auto sees = AskChoice(pc, "La legge vede: 1 lo stato, 2 la stima", 1, 2, s.on ? 2 : 1);
+  const auto sees = AskChoice(pc, texts::Text(texts::Msg::LabObserverAskSees), 1, 2, s.on ? 2 : 1);
   if (!sees) return;
   s.on = *sees == 2;
   ShowSettings(pc, s);
   if (!AskNoise(pc, s)) return;
   if (!s.on) {
     state.observer = s;
-    SayMessage(pc, "la legge vede lo stato; la forza casuale vale per le prove");
-    WaitOnPage(pc, "Un tasto: il menu");
+    SayMessage(pc, texts::Text(texts::Msg::LabObserverStateOnly));
+    WaitOnPage(pc, texts::Text(texts::Msg::LabKeyMenu));
     return;
   }
   const auto design = AskDesign(pc, state, s);
   if (!design) return;
   s.gains = design->gains;
   state.observer = s;
-  StartPage(pc, "OSSERVATORE E SENSORI");
+  StartPage(pc, texts::Text(texts::Msg::LabObserverTitle));
   ShowGainsAndPoles(pc, *design);
-  WaitOnPage(pc, "Un tasto: il ciclo con l'osservatore");
+  WaitOnPage(pc, texts::Text(texts::Msg::LabObserverKeyWholeLoop));
   ShowWholeLoop(pc,
                 core::lab::ReportObservedLoop(state.parameters, state.gains, design->gains, state.trial.delayOneCheck));
-  const auto next = AskChoice(pc, "1 prova la legge, 0 il menu", 0, 1, 1);
+  const auto next = AskChoice(pc, texts::Text(texts::Msg::LabObserverAskNext), 0, 1, 1);
   if (next && *next == 1) TryLaw(pc, state, services);
 }
 

@@ -8,6 +8,7 @@
 #include "core/Observer.h"
 #include "lab/Laboratory.h"
 #include "platform/Pc.h"
+#include "texts/Messages.h"
 
 namespace lab {
 
@@ -21,5 +22,9 @@ void ShowObserverPage(pc::Pc& pc, LabState& state, const LabServices& services);
 // How the law sees the pendulum, for the trial's and the outcome's pages: "lo stato",
 // "stima, poli in s", "stima, Kalman".
 std::string ObserverText(const ObserverSettings& s);
+
+// The observer's kind, as its settings and the outcome page name it: "Kalman", "poli in z",
+// "poli in s".
+texts::Msg ObserverKindName(bool kalman, bool polesInZ);
 
 }  // namespace lab

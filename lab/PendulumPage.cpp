@@ -2,8 +2,8 @@
 // design's times factors, and the map of robustness over two of them.
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ParameterMap.h"
@@ -14,6 +14,7 @@
 #include "lab/Page.h"
 #include "lab/RecoveryMapPage.h"
 #include "lab/Trial.h"
+#include "texts/Texts.h"
 
 namespace lab {
 namespace {
@@ -26,11 +27,12 @@ constexpr int kValueColumn = 24;
 constexpr Bounds kFactorBounds{0.05, 20};
 
 // The names on the page, in the order of core::lab::kPendulumParameters.
-constexpr const char* kFactorNames[] = {"Lunghezza asta 1", "Lunghezza asta 2", "Massa carrello", "Massa sfera 1",
-                                        "Massa sfera 2"};
+constexpr texts::Msg kFactorNames[] = {texts::Msg::LabFactorLength1, texts::Msg::LabFactorLength2,
+                                       texts::Msg::LabFactorCartMass, texts::Msg::LabFactorMass1,
+                                       texts::Msg::LabFactorMass2};
 
-[[gnu::noinline]] void SayRows(pc::Pc& pc, int row, std::initializer_list<const char*> lines) {
-  for (const char* line : lines) {
+[[gnu::noinline]] void SayRows(pc::Pc& pc, int row, texts::Msg lines) {
+  for (std::string_view line : game::LinesOf(texts::Text(lines))) {
     ClearRows(pc, row, row);
     Say(pc, row++, 1, line);
   }
@@ -39,7 +41,7 @@ constexpr const char* kFactorNames[] = {"Lunghezza asta 1", "Lunghezza asta 2", 
 [[gnu::noinline]] void ShowFactors(pc::Pc& pc, const core::lab::ParameterFactors& f) {
   ClearRows(pc, kFactorsRow, kFactorsRow + 4);
   for (int i = 0; i < 5; ++i) {
-    Say(pc, kFactorsRow + i, 2, std::string(kFactorNames[i]) + " per");
+    Say(pc, kFactorsRow + i, 2, texts::Format(texts::Msg::LabFactorTimes, {texts::Text(kFactorNames[i])}));
     Say(pc, kFactorsRow + i, kValueColumn,
         "x" + Short(core::lab::FactorOf(f, core::lab::kPendulumParameters[static_cast<std::size_t>(i)]), 4),
         kValueColour);
@@ -94,8 +96,9 @@ void FillCell(pc::Pc& pc, const core::lab::RunOutcome& o, int column, int row) {
   pc.SetGraphicsColours(game::colour::kBlack, 1);
   pc.ClearScreen();
   pc.Locate(1, 1, pc::Cursor::Hidden);
-  game::PrintAt(pc, 1, 1, std::string("fattore ") + Symbol(s.down));
-  const std::string model = s.run.model == core::lab::ModelKind::Linear ? "modello lineare" : "modello completo";
+  game::PrintAt(pc, 1, 1, texts::Format(texts::Msg::LabRobustnessFactor, {Symbol(s.down)}));
+  const std::string_view model = texts::Text(s.run.model == core::lab::ModelKind::Linear ? texts::Msg::LabMapLinearModel
+                                                                                         : texts::Msg::LabMapFullModel);
   game::PrintAt(pc, 1, 40 - static_cast<int>(model.size()) + 1, model);
   pc.Box(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, kLineColour);
   for (const double t : {0.0, 0.5, 1.0}) {
@@ -110,9 +113,9 @@ void FillCell(pc::Pc& pc, const core::lab::RunOutcome& o, int column, int row) {
     pc.Line(kFrameLeft - 3, y, kFrameLeft - 1, y, kLineColour);
     game::PrintAt(pc, y / 8 + 1, std::max(1, 6 - static_cast<int>(down.size()) + 1), down);
   }
-  const std::string caption = std::string("fattore ") + Symbol(s.across);
+  const std::string caption = texts::Format(texts::Msg::LabRobustnessFactor, {Symbol(s.across)});
   game::PrintAt(pc, kCaptionRow, 40 - static_cast<int>(caption.size()) + 1, caption);
-  game::PrintAt(pc, kCaptionRow, 1, "+ il pendolo del progetto");
+  game::PrintAt(pc, kCaptionRow, 1, texts::Text(texts::Msg::LabRobustnessNominal));
 }
 
 void DrawNominal(pc::Pc& pc, const core::lab::ParameterMapSettings& s) {
@@ -128,7 +131,8 @@ void DrawNominal(pc::Pc& pc, const core::lab::ParameterMapSettings& s) {
   const core::lab::ParameterMapSettings& s = map.Settings();
   const int cells = s.columns * s.rows;
   const int stabilised = map.StabilisedCount();
-  const std::string text = "stabilizzato in " + std::to_string(stabilised) + " celle su " + std::to_string(cells);
+  const std::string text =
+      texts::Format(texts::Msg::LabRobustnessCounts, {std::to_string(stabilised), std::to_string(cells)});
   game::PrintAt(pc, kCountsRow, 1, std::string(40, ' '));
   game::PrintAt(pc, kCountsRow, 1, text);
 }
@@ -166,40 +170,41 @@ void EraseCursor(pc::Pc& pc, const core::lab::ParameterMap& map, const core::lab
 [[gnu::noinline]] void ShowCell(pc::Pc& pc, const core::lab::ParameterMap& map, const core::lab::MapCell& c) {
   const core::lab::ParameterMapSettings& s = map.Settings();
   const core::lab::RunOutcome& o = map.At(c.column, c.row);
-  const std::string end = o.end == core::RunEnd::Stabilised ? "stabilizzato"
-                          : o.end == core::RunEnd::Fallen   ? "caduto"
-                                                            : "tempo limite";
+  const std::string_view end = texts::Text(o.end == core::RunEnd::Stabilised ? texts::Msg::LabMapStabilised
+                                           : o.end == core::RunEnd::Fallen   ? texts::Msg::LabMapFallen
+                                                                             : texts::Msg::LabMapTimeLimit);
   std::string text = std::string(Symbol(s.across)) + " x" + Short(core::lab::ColumnFactor(s, c.column), 3) + " " +
-                     Symbol(s.down) + " x" + Short(core::lab::RowFactor(s, c.row), 3) + ": " + end;
-  // At which check, where the row has room for it (code page 437's degree sign as the ordinal).
-  const std::string at = " al " + std::to_string(o.checks) + "\xf8";
+                     Symbol(s.down) + " x" + Short(core::lab::RowFactor(s, c.row), 3) + ": " + std::string(end);
+  // At which check, where the row has room for it.
+  const std::string at = texts::Format(texts::Msg::LabRobustnessAtCheck, {std::to_string(o.checks)});
   if (text.size() + at.size() <= 40) text += at;
   game::PrintAt(pc, kCellRow, 1, std::string(40, ' '));
   game::PrintAt(pc, kCellRow, 1, text);
 }
 
 // Which parameter an axis changes, and its range.
-bool AskAxis(pc::Pc& pc, const char* which, PendulumParameter& p, double& from, double& to,
+bool AskAxis(pc::Pc& pc, texts::Msg axis, PendulumParameter& p, double& from, double& to,
              std::optional<PendulumParameter> other) {
+  const std::string_view which = texts::Text(axis);
   for (;;) {
     const auto choice =
-        AskChoice(pc, std::string(which) + ": 1 l1, 2 l2, 3 M, 4 m1, 5 m2", 1, 5, static_cast<int>(p) + 1);
+        AskChoice(pc, texts::Format(texts::Msg::LabRobustnessAskAxis, {which}), 1, 5, static_cast<int>(p) + 1);
     if (!choice) return false;
     const auto chosen = core::lab::kPendulumParameters[static_cast<std::size_t>(*choice - 1)];
     if (other && chosen == *other) {
-      SayMessage(pc, "i due assi vogliono due parametri diversi");
+      SayMessage(pc, texts::Text(texts::Msg::LabRobustnessSameAxes));
       continue;
     }
     p = chosen;
     break;
   }
-  const auto low = AskNumber(pc, std::string(which) + ", da", from, kFactorBounds);
+  const auto low = AskNumber(pc, texts::Format(texts::Msg::LabRobustnessAskFrom, {which}), from, kFactorBounds);
   if (!low) return false;
   for (;;) {
-    const auto high = AskNumber(pc, std::string(which) + ", a", to, kFactorBounds);
+    const auto high = AskNumber(pc, texts::Format(texts::Msg::LabRobustnessAskTo, {which}), to, kFactorBounds);
     if (!high) return false;
     if (*high == *low) {
-      SayMessage(pc, "un intervallo vuole due estremi diversi");
+      SayMessage(pc, texts::Text(texts::Msg::LabRobustnessEmptyRange));
       continue;
     }
     from = *low;
@@ -211,12 +216,10 @@ bool AskAxis(pc::Pc& pc, const char* which, PendulumParameter& p, double& from, 
 // The map of robustness: the two axes asked, the map computed row by row and drawn.
 void ShowParameterMap(pc::Pc& pc, LabState& state, const LabServices& services) {
   core::lab::ParameterMapSettings s = state.parameterMap;
-  StartPage(pc, "MAPPA DI ROBUSTEZZA");
-  SayRows(pc, kIntroRow,
-          {" La legge, progettata sul pendolo del", " gioco, prova pendoli con due parametri",
-           " cambiati: dal via del gioco, dove li", " tiene su ancora? Il + è il progetto."});
-  if (!AskAxis(pc, "Asse orizzontale", s.across, s.acrossFrom, s.acrossTo, std::nullopt)) return;
-  if (!AskAxis(pc, "Asse verticale", s.down, s.downFrom, s.downTo, s.across)) return;
+  StartPage(pc, texts::Text(texts::Msg::LabRobustnessTitle));
+  SayRows(pc, kIntroRow, texts::Msg::LabRobustnessIntro);
+  if (!AskAxis(pc, texts::Msg::LabRobustnessAcross, s.across, s.acrossFrom, s.acrossTo, std::nullopt)) return;
+  if (!AskAxis(pc, texts::Msg::LabRobustnessDown, s.down, s.downFrom, s.downTo, s.across)) return;
   s.run = OptionsOf(state);
   s.run.start = core::lab::StartState{};  // the game's start
   s.columns = kMapColumns;
@@ -225,7 +228,7 @@ void ShowParameterMap(pc::Pc& pc, LabState& state, const LabServices& services) 
   // The other parameters keep the trial's factors; the two of the axes are the map's.
   core::lab::ParameterMap map(s);
   DrawFrame(pc, s);
-  game::PrintAt(pc, kHintRow, 1, "calcolo...");
+  game::PrintAt(pc, kHintRow, 1, texts::Text(texts::Msg::LabRobustnessComputing));
   while (!map.Done()) {
     const int row = map.RowsDone();
     map.ComputeNextRow();
@@ -238,7 +241,7 @@ void ShowParameterMap(pc::Pc& pc, LabState& state, const LabServices& services) 
   core::lab::MapCell cursor = core::lab::NominalCell(s).value_or(core::lab::MapCell{s.columns / 2, s.rows / 2});
   const auto hint = [&] {
     game::PrintAt(pc, kHintRow, 1, std::string(40, ' '));
-    game::PrintAt(pc, kHintRow, 1, "Frecce, Invio: la prova  Esc: il menu");
+    game::PrintAt(pc, kHintRow, 1, texts::Text(texts::Msg::LabRobustnessHint));
   };
   DrawCursor(pc, cursor);
   ShowCell(pc, map, cursor);
@@ -250,7 +253,7 @@ void ShowParameterMap(pc::Pc& pc, LabState& state, const LabServices& services) 
       if (static_cast<unsigned char>(key[0]) == 27 || IsBack(key)) return;
       if (key[0] == '\r') {
         const std::string left = RunAndShow(pc, state, services, core::lab::CellOptions(s, cursor.column, cursor.row),
-                                            "M: il menu   un altro tasto: la mappa");
+                                            texts::Text(texts::Msg::LabMenuOrMap));
         if (IsBack(left)) return;
         DrawWholeMap(pc, map);
         DrawCursor(pc, cursor);
@@ -289,21 +292,20 @@ void ShowParameterMap(pc::Pc& pc, LabState& state, const LabServices& services) 
 }  // namespace
 
 void ChangePendulum(pc::Pc& pc, LabState& state, const LabServices& services) {
-  StartPage(pc, "PENDOLO DIVERSO DAL PROGETTO");
-  SayRows(pc, kIntroRow,
-          {" Masse e lunghezze vere non sono mai", " quelle del progetto: una legge buona",
-           " tiene su anche un pendolo diverso.", " Ogni parametro è quello del gioco per:"});
+  StartPage(pc, texts::Text(texts::Msg::LabPendulumTitle));
+  SayRows(pc, kIntroRow, texts::Msg::LabPendulumIntro);
   core::lab::ParameterFactors f = state.trial.factors;
   ShowFactors(pc, f);
   for (int i = 0; i < 5; ++i) {
     const PendulumParameter p = core::lab::kPendulumParameters[static_cast<std::size_t>(i)];
-    const auto factor = AskNumber(pc, std::string(kFactorNames[i]) + ", per", core::lab::FactorOf(f, p), kFactorBounds);
+    const auto factor = AskNumber(pc, texts::Format(texts::Msg::LabFactorAsk, {texts::Text(kFactorNames[i])}),
+                                  core::lab::FactorOf(f, p), kFactorBounds);
     if (!factor) return;
     core::lab::FactorOf(f, p) = *factor;
     ShowFactors(pc, f);
   }
   state.trial.factors = f;
-  const auto next = AskChoice(pc, "1 prova, 2 mappa, 0 menu", 0, 2, 1);
+  const auto next = AskChoice(pc, texts::Text(texts::Msg::LabPendulumAskNext), 0, 2, 1);
   if (!next || *next == 0) return;
   if (*next == 1) {
     TryLaw(pc, state, services);

@@ -8,6 +8,7 @@
 
 #include "game/Pages.h"
 #include "lab/Input.h"
+#include "lab/ObserverPage.h"
 #include "lab/Page.h"
 #include "lab/PlotPage.h"
 #include "records/LabRecord.h"
@@ -47,7 +48,8 @@ std::string TrackLimitText() { return Short(core::kTrackLimitMetres, 3); }
       {texts::String(texts::Msg::LabRod1), Degrees(s.angle1)},
       {texts::String(texts::Msg::LabRod2), Degrees(s.angle2)},
       {texts::String(texts::Msg::LabForceLimit),
-       s.forceLimitKgp ? Fitted(*s.forceLimitKgp, 14, 6) + " kgp" : texts::String(texts::Msg::LabNone)},
+       s.forceLimitKgp ? texts::Format(texts::Msg::LabKgp, {Fitted(*s.forceLimitKgp, 14, 6)})
+                       : texts::String(texts::Msg::LabNone)},
       {texts::String(texts::Msg::LabRounded), YesNo(s.roundAsTyped)},
       {texts::String(texts::Msg::LabDelay), YesNo(s.delayOneCheck)},
       {texts::String(texts::Msg::LabTrack), s.trackLimit ? texts::Format(texts::Msg::LabFallsBeyond, {TrackLimitText()})
@@ -96,25 +98,22 @@ std::vector<std::string> ConditionLines(const records::RunRecord& record) {
   }
   if (record.design) {
     lines.push_back("         l1    l2    M     m1    m2");
-    lines.push_back(ParametersRow("Progetto", *record.design));
-    lines.push_back(ParametersRow("Pendolo", record.model));
+    lines.push_back(ParametersRow(texts::String(texts::Msg::LabOutcomeDesign), *record.design));
+    lines.push_back(ParametersRow(texts::String(texts::Msg::LabOutcomePendulum), record.model));
   }
   if (record.sensing) {
     const records::SensingConditions& s = *record.sensing;
-    const std::string seed = "seme " + std::to_string(s.seed);
+    const std::string seed = std::to_string(s.seed);
     if (s.observer) {
       const records::ObserverConditions& o = *s.observer;
-      lines.push_back(std::string("Stima: ") +
-                      (o.kalman     ? "Kalman"
-                       : o.polesInZ ? "poli in z"
-                                    : "poli in s") +
-                      ", " + seed);
-      std::string noise = "Rumore " + Short(s.positionMetres * 1000.0) + " mm, " + Short(s.angle1Degrees) +
-                          "\xc2\xb0, " + Short(s.angle2Degrees) + "\xc2\xb0";
-      if (s.disturbanceKgp != 0) noise += "; forza " + Short(s.disturbanceKgp) + " kgp";
+      lines.push_back(
+          texts::Format(texts::Msg::LabOutcomeEstimate, {texts::Text(ObserverKindName(o.kalman, o.polesInZ)), seed}));
+      std::string noise = texts::Format(texts::Msg::LabOutcomeNoise, {Short(s.positionMetres * 1000.0),
+                                                                      Short(s.angle1Degrees), Short(s.angle2Degrees)});
+      if (s.disturbanceKgp != 0) noise += texts::Format(texts::Msg::LabOutcomeNoiseForce, {Short(s.disturbanceKgp)});
       lines.push_back(noise);
     } else {
-      lines.push_back("Forza casuale " + Short(s.disturbanceKgp) + " kgp, " + seed);
+      lines.push_back(texts::Format(texts::Msg::LabOutcomeRandomForce, {Short(s.disturbanceKgp), seed}));
     }
   }
   return lines;

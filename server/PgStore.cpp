@@ -242,7 +242,16 @@ class PgStore::Transaction {
 
 PgStore::PgStore(const std::string& connection, int connections)
     : connection_(connection), name_(Describe(connection)), origin_(RandomHex(8)), most_(connections) {
-  Upgrade();
+  try {
+    Upgrade();
+  } catch (...) {
+    // A database refused keeps no connection open: the destructor does not run for a store
+    // never made.
+    std::lock_guard lock(poolMutex_);
+    for (pg_conn* made : idle_) PQfinish(made);
+    idle_.clear();
+    throw;
+  }
 }
 
 PgStore::~PgStore() {

@@ -86,6 +86,21 @@ std::optional<Language> LanguageOfLocale(std::string_view locale) {
   return std::nullopt;
 }
 
+std::optional<Language> LanguageOfCode(std::string_view code) {
+  const std::optional<Language> language = LanguageOfLocale(code);
+  if (!language || LanguageCode(*language) != code) return std::nullopt;
+  return language;
+}
+
+std::string LanguageCodes() {
+  std::string codes;
+  for (int l = 0; l < kLanguageCount; ++l) {
+    if (l > 0) codes += ", ";
+    codes += LanguageCode(static_cast<Language>(l));
+  }
+  return codes;
+}
+
 LocaleVariables LocaleFromEnvironment() {
   return {std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"), std::getenv("LANGUAGE")};
 }

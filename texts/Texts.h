@@ -32,6 +32,11 @@ std::string_view LanguageCode(Language language);
 // The language of a code or a locale name ("en", "EN", "en_GB.UTF-8", "it_IT@euro"), if it has
 // a catalogue.
 std::optional<Language> LanguageOfLocale(std::string_view locale);
+// The language a catalogue's code names exactly ("en", not "EN" or "en_GB"), as --lingua and the
+// settings' lingua= take it, if it has a catalogue.
+std::optional<Language> LanguageOfCode(std::string_view code);
+// The codes of the catalogues, for a message: "it, en".
+std::string LanguageCodes();
 
 // The locale's variables as the environment gives them, each null when not set.
 struct LocaleVariables {

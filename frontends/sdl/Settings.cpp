@@ -30,22 +30,6 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// A language named by its catalogue's code ("en").
-std::optional<texts::Language> LanguageOfCode(std::string_view code) {
-  const auto language = texts::LanguageOfLocale(code);
-  if (!language || texts::LanguageCode(*language) != code) return std::nullopt;
-  return language;
-}
-
-std::string LanguageCodes() {
-  std::string codes;
-  for (int l = 0; l < texts::kLanguageCount; ++l) {
-    if (l > 0) codes += ", ";
-    codes += texts::LanguageCode(static_cast<texts::Language>(l));
-  }
-  return codes;
-}
-
 // A whole number from 0 to 100 written in digits.
 bool ReadPercent(std::string_view value, int* percent) {
   if (value.empty() || value.size() > 3) return false;
@@ -137,8 +121,8 @@ Settings ParseSettings(std::string_view text, std::string* problem) {
           trouble = texts::Text(Msg::WindowClassValue);
         }
       } else if (key == kLanguageKey) {
-        settings.language = LanguageOfCode(value);
-        if (!settings.language) trouble = texts::Format(Msg::WindowLanguageValue, {LanguageCodes()});
+        settings.language = texts::LanguageOfCode(value);
+        if (!settings.language) trouble = texts::Format(Msg::WindowLanguageValue, {texts::LanguageCodes()});
       } else if (key.empty()) {
         trouble = texts::Text(Msg::WindowNoKey);
       } else {

@@ -95,7 +95,9 @@ std::string ScriptIn(const std::string& keys, Language language) {
 }
 
 // Every page of the laboratory: each design page and its offer, the poles' planes in s and in z,
-// a trial, a training, the plots, the list of records and a record's plot, the map of recovery.
+// a trial, a training, the plots, the list of records and a record's plot, the map of recovery,
+// the observer (its refusal, its gains and the whole loop) with a trial on the estimate, and a
+// pendulum other than the design's with its trial and its map of robustness.
 constexpr const char* kLaboratory = "laboratory";
 
 std::vector<ScreenFaults> RunCase(const std::string& name, Language language) {

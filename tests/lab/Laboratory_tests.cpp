@@ -10,6 +10,7 @@
 #include "lab/DesignTable.h"
 #include "lab/Input.h"
 #include "lab/Laboratory.h"
+#include "lab/ObserverPage.h"
 #include "lab/Page.h"
 #include "lab/PlotPage.h"
 #include "lab/RecordsPage.h"
@@ -20,6 +21,7 @@
 #include "records/Verify.h"
 #include "tests/lab/LabSupport.h"
 #include "tests/support/GraphicsText.h"
+#include "texts/Texts.h"
 
 namespace lab {
 namespace {
@@ -696,6 +698,33 @@ TEST(LabDesignTable, TheVerdictSaysWhichLoopIsStable) {
 }
 
 // ---- The trial ----
+
+// A Kalman filter the noise leaves nothing to weigh is refused with the reason, in the page's
+// language, and the observer's kind is asked again.
+TEST(LabObserver, ARefusedKalmanFilterSaysWhyInThePagesLanguage) {
+  struct Case {
+    texts::Language language;
+    std::string noise;  // the sensors' three and the random force
+    const char* message;
+  };
+  const Case cases[] = {
+      {texts::Language::Italian, "0{Enter}\n{Enter}\n{Enter}\n{Enter}\n", "rumore di misura nullo: cambia rumore o"},
+      {texts::Language::English, "0{Enter}\n{Enter}\n{Enter}\n{Enter}\n", "no measurement noise: change the noise"},
+      {texts::Language::English, "{Enter}\n{Enter}\n{Enter}\n0{Enter}\n", "no process noise: change the noise or"},
+  };
+  for (const Case& c : cases) {
+    const texts::ScopedLanguage language(c.language);
+    // The law sees the estimate; the noise; the seed; Kalman, with no weight on the process when
+    // there is no random force either.
+    LabMachine machine("2{Enter}\n" + c.noise + "{Enter}\n3{Enter}\n0{Enter}\nM{Enter}\n");
+    ShowObserverPage(machine.pc, machine.state, machine.services);
+    const std::size_t last = machine.frontend.typed.size() - 1;
+    EXPECT_EQ(machine.RowAt(last, kMessageRow), c.message) << machine.RowAt(last, kQuestionRow);
+    EXPECT_EQ(machine.RowAt(last, kQuestionRow).rfind(texts::Text(texts::Msg::LabObserverAskKind), 0), 0u);
+    // Nothing was designed: the law sees the state as before.
+    EXPECT_FALSE(machine.state.observer.on);
+  }
+}
 
 TEST(LabTrial, TheLessonsLawStabilisesAtTheFiftyNinthCheckAsInTheLesson) {
   LabMachine machine(kTrialWithDefaults);
