@@ -47,23 +47,6 @@ const ValueOption* FindValueOption(std::string_view name) {
   return nullptr;
 }
 
-// A language named by its catalogue's code alone ("en"), not by a locale.
-std::optional<texts::Language> LanguageOfCode(const std::string& code) {
-  const auto language = texts::LanguageOfLocale(code);
-  if (!language || texts::LanguageCode(*language) != code) return std::nullopt;
-  return language;
-}
-
-// The codes of the catalogues, "it, en".
-std::string LanguageCodes() {
-  std::string codes;
-  for (int l = 0; l < texts::kLanguageCount; ++l) {
-    if (l > 0) codes += ", ";
-    codes += texts::LanguageCode(static_cast<texts::Language>(l));
-  }
-  return codes;
-}
-
 // A whole number from low to high, all of the text.
 std::optional<long> Number(const std::string& text, long low, long high) {
   if (text.empty() || text.size() > 9) return std::nullopt;
@@ -120,9 +103,9 @@ bool Apply(const std::string& name, const std::string& value, ServerOptions* opt
   } else if (name == "impostazioni") {
     options->settingsFile = value;
   } else if (name == "lingua") {
-    options->language = LanguageOfCode(value);
+    options->language = texts::LanguageOfCode(value);
     if (!options->language) {
-      *error = texts::Format(Msg::ClasseLinguaNeedsLanguage, {LanguageCodes(), value});
+      *error = texts::Format(Msg::ClasseLinguaNeedsLanguage, {texts::LanguageCodes(), value});
       return false;
     }
   }
@@ -142,7 +125,7 @@ std::string_view ServerUsage() { return texts::Text(Msg::ClasseUsage); }
 
 std::optional<texts::Language> LanguageOfArguments(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-    if (arguments[i] == "--lingua") return LanguageOfCode(arguments[i + 1]);
+    if (arguments[i] == "--lingua") return texts::LanguageOfCode(arguments[i + 1]);
   }
   return std::nullopt;
 }
