@@ -34,8 +34,11 @@
 #include "server/Security.h"
 #include "server/ServerOptions.h"
 #include "server/SqliteStore.h"
+#include "texts/Texts.h"
 
 namespace {
+
+using texts::Msg;
 
 constexpr auto kRetentionCheck = std::chrono::hours(1);
 
@@ -49,7 +52,7 @@ std::filesystem::path DataFolder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "palindreto";
   const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') Fail("né XDG_DATA_HOME né HOME dicono dove tenere i dati: usa --db FILE");
+  if (home == nullptr || home[0] != '/') Fail(texts::String(Msg::ClasseNoDataFolder));
   return std::filesystem::path(home) / ".local/share/palindreto";
 }
 
@@ -65,8 +68,7 @@ std::string FindSite(const std::string& given) {
   for (const std::string& place : places) {
     if (std::filesystem::is_regular_file(std::filesystem::path(place) / "index.html")) return place;
   }
-  Fail("la pagina del gioco non c'è in \"" + places.front() +
-       "\": costruiscila con tools/web.sh, o indica la sua cartella con --sito");
+  Fail(texts::Format(Msg::ClasseNoSite, {places.front()}));
 }
 
 // The IPv4 addresses of the machine's network interfaces that are up, loopback last.
@@ -111,9 +113,9 @@ void Open(const std::string& database, OpenedStore* opened) {
   }
   const std::string lockName = database + ".lock";
   opened->lock = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (opened->lock < 0) Fail("file \"" + lockName + "\": non si apre");
+  if (opened->lock < 0) Fail(texts::Format(Msg::ClasseLockUnopened, {lockName}));
   if (flock(opened->lock, LOCK_EX | LOCK_NB) != 0) {
-    Fail("un altro server di classe usa già il database \"" + database + "\": fermalo prima, o usa --db");
+    Fail(texts::Format(Msg::ClasseDatabaseInUse, {database}));
   }
   opened->store = std::make_unique<server::SqliteStore>(database);
 }
@@ -125,8 +127,10 @@ int CopyInto(const std::string& source, const std::string& target) {
     Open(source, &from);
     Open(target, &into);
     const server::CopyCount copied = into.store->CopyFrom(*from.store);
-    std::cout << "Copiate " << copied.classes << " classi, " << copied.games << " partite e " << copied.settings
-              << " impostazioni da " << from.store->Name() << " in " << into.store->Name() << ".\n";
+    std::cout << texts::Format(Msg::ClasseCopied,
+                               {std::to_string(copied.classes), std::to_string(copied.games),
+                                std::to_string(copied.settings), from.store->Name(), into.store->Name()})
+              << "\n";
   } catch (const std::exception& error) {
     Fail(error.what());
   }
@@ -136,7 +140,7 @@ int CopyInto(const std::string& source, const std::string& target) {
 // A new teacher's key, shown once: on the terminal, or in a file that only its owner reads.
 void ShowKey(const std::string& key, const std::string& keyFile) {
   if (keyFile.empty()) {
-    std::cout << "Chiave del docente (appare solo ora, annotala): " << key << "\n";
+    std::cout << texts::Format(Msg::ClasseKeyShown, {key}) << "\n";
     return;
   }
   const int file = open(keyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -146,21 +150,23 @@ void ShowKey(const std::string& key, const std::string& keyFile) {
   const std::string problem = std::strerror(errno);
   if (file >= 0) close(file);
   if (!written) {
-    Fail("file \"" + keyFile + "\": la chiave del docente non si scrive (" + problem +
-         "); fanne una nuova con --solo-chiave");
+    Fail(texts::Format(Msg::ClasseKeyUnwritten, {keyFile, problem}));
   }
-  std::cout << "Chiave del docente nel file " << keyFile << " (solo il suo proprietario lo legge).\n";
+  std::cout << texts::Format(Msg::ClasseKeyInFile, {keyFile}) << "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  // The language: --lingua's, else the locale's.
+  texts::SetLanguage(
+      server::LanguageOfArguments(arguments).value_or(texts::LanguageOfEnvironment(texts::LocaleFromEnvironment())));
   std::string error;
-  const std::optional<server::ServerOptions> read =
-      server::ReadServerOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
-  if (!read) Fail(error + "\n" + server::kServerUsage);
+  const std::optional<server::ServerOptions> read = server::ReadServerOptions(arguments, &error);
+  if (!read) Fail(error + "\n" + std::string(server::ServerUsage()));
   if (read->help) {
-    std::cout << server::kServerUsage;
+    std::cout << server::ServerUsage();
     return 0;
   }
   const server::ServerOptions& options = *read;
@@ -186,8 +192,10 @@ int main(int argc, char** argv) {
     }
     constexpr rlim_t kOtherFiles = 64;  // the database's, the listening socket, the terminal
     if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < static_cast<rlim_t>(options.limits.most) + kOtherFiles) {
-      std::cerr << "palindreto-classe: il sistema lascia al server " << files.rlim_cur
-                << " file aperti, meno dei collegamenti che accetta (--connessioni " << options.limits.most << ")\n";
+      std::cerr << "palindreto-classe: "
+                << texts::Format(Msg::ClasseFewFiles,
+                                 {std::to_string(files.rlim_cur), std::to_string(options.limits.most)})
+                << "\n";
     }
   }
 
@@ -196,7 +204,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = DataFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) Fail("la cartella \"" + folder.string() + "\" non si crea: " + error.message());
+    if (error) Fail(texts::Format(Msg::ClasseFolderUnmade, {folder.string(), error.message()}));
     database = (folder / "palindreto-classe.db").string();
   }
   if (!options.copyInto.empty()) return CopyInto(database, options.copyInto);
@@ -230,27 +238,23 @@ int main(int argc, char** argv) {
     httpOptions.secureCookies = tls;
     httpOptions.limits = options.limits;
     server::HttpServer server(classroom, httpOptions);
-    if (!server.Valid())
-      Fail("il certificato \"" + options.tlsCert + "\" o la chiave \"" + options.tlsKey + "\" non si leggono");
+    if (!server.Valid()) Fail(texts::Format(Msg::ClasseTlsUnread, {options.tlsCert, options.tlsKey}));
     const int port = server.Bind(options.host, options.port);
-    if (port < 0) Fail("la porta " + std::to_string(options.port) + " di " + options.host + " è occupata o vietata");
+    if (port < 0) Fail(texts::Format(Msg::ClassePortTaken, {std::to_string(options.port), options.host}));
     const std::string scheme = tls ? "https://" : "http://";
     std::vector<std::string> urls;
     urls.reserve(addresses.size());
     for (const std::string& address : addresses) urls.push_back(scheme + address + ":" + std::to_string(port) + "/");
     // The QR codes show the first address of the network.
     server.SetJoinAddress(urls.front());
-    std::cout << "Database: " << store.Name() << "\n";
-    if (store.Shared()) std::cout << "Altri server di classe possono usare lo stesso database.\n";
-    std::cout << "Gli studenti scrivono nel browser:\n";
+    std::cout << texts::Format(Msg::ClasseDatabase, {store.Name()}) << "\n";
+    if (store.Shared()) std::cout << texts::Text(Msg::ClasseShared) << "\n";
+    std::cout << texts::Text(Msg::ClasseStudentsType) << "\n";
     for (const std::string& url : urls) std::cout << "  " << url << "\n";
     std::cout << server::QrTerminal(urls.front());
-    std::cout << "Il docente: " << urls.front() << "docente   La lavagna: " << urls.front() << "lavagna/CODICE\n";
-    if (!tls) {
-      std::cout << "Attenzione: senza HTTPS (--tls-cert, --tls-key) chi è sulla stessa rete può leggere il traffico,"
-                   " chiave del docente compresa.\n";
-    }
-    std::cout << "Ctrl+C ferma il server." << std::endl;
+    std::cout << texts::Format(Msg::ClasseTeacherBoard, {urls.front(), urls.front()}) << "\n";
+    if (!tls) std::cout << texts::Text(Msg::ClasseNoHttps) << "\n";
+    std::cout << texts::Text(Msg::ClasseCtrlC) << std::endl;
     http = &server;
     // What the other servers on the database change reaches this one's boards.
     store.WatchOthers([&classroom](const std::vector<server::StoreChange>& changes) { classroom.Heard(changes); });
@@ -303,7 +307,7 @@ int main(int argc, char** argv) {
     keeping.join();
     store.StopWatching();
     http = nullptr;
-    std::cout << "Server fermato." << std::endl;
+    std::cout << texts::Text(Msg::ClasseStopped) << std::endl;
   } catch (const std::exception& error) {
     Fail(error.what());
   }

@@ -8,8 +8,12 @@
 #include <iterator>
 #include <utility>
 
+#include "texts/Texts.h"
+
 namespace server {
 namespace {
+
+using texts::Msg;
 
 constexpr std::size_t kMostSettingsBytes = 64 * 1024;
 constexpr int kMostConnections = 100000;
@@ -33,6 +37,7 @@ constexpr ValueOption kValueOptions[] = {
     {"tempo-richiesta", true},
     {"copia-in", false},
     {"impostazioni", false},
+    {"lingua", false},
 };
 
 const ValueOption* FindValueOption(std::string_view name) {
@@ -57,13 +62,12 @@ bool Apply(const std::string& name, const std::string& value, ServerOptions* opt
   const auto number = [&](long low, long high) -> std::optional<long> {
     const std::optional<long> read = Number(value, low, high);
     if (!read) {
-      *error = name + ": \"" + value + "\" non \xC3\xA8 un numero intero da " + std::to_string(low) + " a " +
-               std::to_string(high);
+      *error = texts::Format(Msg::ClasseNotANumber, {name, value, std::to_string(low), std::to_string(high)});
     }
     return read;
   };
   if (value.empty()) {
-    *error = name + " vuole un valore";
+    *error = texts::Format(Msg::ClasseNeedsValue, {name});
     return false;
   }
   if (name == "db") {
@@ -98,6 +102,12 @@ bool Apply(const std::string& name, const std::string& value, ServerOptions* opt
     options->copyInto = value;
   } else if (name == "impostazioni") {
     options->settingsFile = value;
+  } else if (name == "lingua") {
+    options->language = texts::LanguageOfCode(value);
+    if (!options->language) {
+      *error = texts::Format(Msg::ClasseLinguaNeedsLanguage, {texts::LanguageCodes(), value});
+      return false;
+    }
   }
   return true;
 }
@@ -111,6 +121,15 @@ std::string Trim(std::string_view text) {
 
 }  // namespace
 
+std::string_view ServerUsage() { return texts::Text(Msg::ClasseUsage); }
+
+std::optional<texts::Language> LanguageOfArguments(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == "--lingua") return texts::LanguageOfCode(arguments[i + 1]);
+  }
+  return std::nullopt;
+}
+
 bool ReadSettingsText(std::string_view text, const std::string& fileName, ServerOptions* options, std::string* error) {
   // An editor's UTF-8 byte-order mark.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -123,17 +142,16 @@ bool ReadSettingsText(std::string_view text, const std::string& fileName, Server
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::string trimmed = Trim(line);
     if (trimmed.empty() || trimmed.front() == '#') continue;
-    const std::string where = "file \"" + fileName + "\", riga " + std::to_string(number) + ": ";
+    const std::string where = texts::Format(Msg::ClasseFileLine, {fileName, std::to_string(number)});
     const std::size_t equals = trimmed.find('=');
     if (equals == std::string::npos) {
-      *error = where + "non \xC3\xA8 una riga \"nome = valore\"";
+      *error = where + texts::String(Msg::ClasseNotSettingLine);
       return false;
     }
     const std::string name = Trim(trimmed.substr(0, equals)), value = Trim(trimmed.substr(equals + 1));
     const ValueOption* option = FindValueOption(name);
     if (option == nullptr || !option->inFile) {
-      *error = where;
-      *error += "\"" + name + "\" non \xC3\xA8 un'impostazione del server";
+      *error = where + texts::Format(Msg::ClasseNotASetting, {name});
       return false;
     }
     std::string problem;
@@ -159,12 +177,12 @@ std::optional<ServerOptions> ReadServerOptions(const std::vector<std::string>& a
       options.keyOnly = true;
     } else if (arg.rfind("--", 0) == 0 && FindValueOption(arg.substr(2)) != nullptr) {
       if (i + 1 >= arguments.size()) {
-        *error = arg + " vuole un valore";
+        *error = texts::Format(Msg::ClasseNeedsValue, {arg});
         return std::nullopt;
       }
       given.emplace_back(arg.substr(2), arguments[++i]);
     } else {
-      *error = "opzione sconosciuta \"" + arg + "\"";
+      *error = texts::Format(Msg::ClasseUnknownOption, {arg});
       return std::nullopt;
     }
   }
@@ -175,18 +193,18 @@ std::optional<ServerOptions> ReadServerOptions(const std::vector<std::string>& a
   if (!options.settingsFile.empty()) {
     std::error_code ignored;
     if (std::filesystem::is_directory(options.settingsFile, ignored)) {
-      *error = "file \"" + options.settingsFile + "\": \xC3\xA8 una cartella, non un file di impostazioni";
+      *error = texts::Format(Msg::ClasseSettingsFolder, {options.settingsFile});
       return std::nullopt;
     }
     std::ifstream in(options.settingsFile, std::ios::binary);
     std::string text;
     if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
-      *error = "file \"" + options.settingsFile + "\": non si legge";
+      *error = texts::Format(Msg::ClasseSettingsUnreadable, {options.settingsFile});
       return std::nullopt;
     }
     if (text.size() > kMostSettingsBytes) {
-      *error = "file \"" + options.settingsFile + "\": \xC3\xA8 troppo grande per un file di impostazioni";
+      *error = texts::Format(Msg::ClasseSettingsTooLarge, {options.settingsFile});
       return std::nullopt;
     }
     if (!ReadSettingsText(text, options.settingsFile, &options, error)) return std::nullopt;
@@ -198,12 +216,12 @@ std::optional<ServerOptions> ReadServerOptions(const std::vector<std::string>& a
     }
   }
   if (options.tlsCert.empty() != options.tlsKey.empty()) {
-    *error = "--tls-cert e --tls-key vanno dati insieme";
+    *error = texts::String(Msg::ClasseTlsTogether);
     return std::nullopt;
   }
   if (options.limits.mostPerAddress > options.limits.most) {
-    *error = "--connessioni-per-indirizzo (" + std::to_string(options.limits.mostPerAddress) +
-             ") non pu\xC3\xB2 superare --connessioni (" + std::to_string(options.limits.most) + ")";
+    *error = texts::Format(Msg::ClassePerAddressOver,
+                           {std::to_string(options.limits.mostPerAddress), std::to_string(options.limits.most)});
     return std::nullopt;
   }
   return options;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/Connections.h"
+#include "texts/Texts.h"
 
 namespace server {
 
@@ -26,6 +27,7 @@ struct ServerOptions {
   std::string copyInto;  // copy the database into this one (a PostgreSQL URI or a file), and end
   std::string settingsFile;
   ConnectionLimits limits;
+  std::optional<texts::Language> language;  // --lingua's; else the locale's
   bool help = false;
 };
 
@@ -38,32 +40,11 @@ std::optional<ServerOptions> ReadServerOptions(const std::vector<std::string>& a
 // with its line.
 bool ReadSettingsText(std::string_view text, const std::string& fileName, ServerOptions* options, std::string* error);
 
-inline constexpr const char* kServerUsage =
-    "uso: palindreto-classe [--db FILE|postgresql://...] [--porta N] [--indirizzo IP] [--sito CARTELLA]\n"
-    "                       [--nuova-chiave] [--file-chiave FILE] [--tls-cert FILE --tls-key FILE]\n"
-    "                       [--connessioni N] [--connessioni-per-indirizzo N] [--tempo-richiesta S]\n"
-    "                       [--impostazioni FILE]\n"
-    "     palindreto-classe [--db FILE|postgresql://...] --copia-in postgresql://...|FILE\n"
-    "     palindreto-classe [--db FILE|postgresql://...] [--file-chiave FILE] --solo-chiave\n"
-    "Il server di classe di Il Palindreto: la pagina del gioco per ogni studente della rete,\n"
-    "la classifica della classe con ogni partita ricalcolata, la lavagna e la pagina del docente.\n"
-    "  --db FILE          il database SQLite (se no palindreto-classe.db nella cartella dei dati\n"
-    "                     dell'utente), o un database PostgreSQL (postgresql://UTENTE@HOST/NOME),\n"
-    "                     che pi\xC3\xB9 server possono usare insieme\n"
-    "  --porta N          la porta (8037; 0 per una porta libera qualsiasi)\n"
-    "  --indirizzo IP     l'indirizzo su cui ascoltare (0.0.0.0: tutti)\n"
-    "  --sito CARTELLA    la pagina del gioco costruita (tools/web.sh)\n"
-    "  --nuova-chiave     una nuova chiave del docente al posto della vecchia\n"
-    "  --file-chiave FILE scrive una chiave nuova in FILE, leggibile solo dal suo proprietario,\n"
-    "                     invece che sul terminale\n"
-    "  --solo-chiave      fa una nuova chiave del docente, la mostra (o la scrive in --file-chiave)\n"
-    "                     ed esce, senza servire le pagine\n"
-    "  --tls-cert FILE, --tls-key FILE   HTTPS con questo certificato e questa chiave\n"
-    "  --connessioni N    i collegamenti aperti insieme, al pi\xC3\xB9 (2000)\n"
-    "  --connessioni-per-indirizzo N   quelli da uno stesso indirizzo, al pi\xC3\xB9 (200)\n"
-    "  --tempo-richiesta S  i secondi per ricevere una richiesta intera (30)\n"
-    "  --impostazioni FILE  legge le opzioni da FILE, una riga \"nome = valore\" ciascuna\n"
-    "                     (i nomi delle opzioni senza --); la riga di comando vale di pi\xC3\xB9\n"
-    "  --copia-in DEST    copia il database (--db) in DEST, un database senza classi, ed esce\n";
+// The usage and the options, as --help prints them, in the current language.
+std::string_view ServerUsage();
+
+// The language --lingua names among the arguments, before they are read (so that what is said of
+// them is in it); nothing when none is named or the code is not a catalogue's.
+std::optional<texts::Language> LanguageOfArguments(const std::vector<std::string>& arguments);
 
 }  // namespace server

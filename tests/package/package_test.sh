@@ -185,10 +185,16 @@ statuses=$(sed -nE 's/^inline constexpr int k[A-Za-z]+ = ([0-9]+);.*/\1/p' "$sou
 for status in $statuses; do
   grep -qx "\.B $status " <<<"$(entries '"STATO D'"'"'USCITA"')" || fail "the manual page does not explain exit status $status"
 done
-# menu CODE: the laboratory's menu in that language, "NUMBER TEXT" a line, from its catalogue.
-menu() { python3 "$source_dir/tools/catalogue.py" text "$source_dir/po" "$1" Lab.Menu | sed -nE 's/^ ([0-9])  (.*)$/\1 \2/p'; }
+# menu_lines CODE: the laboratory's menu in that language, from its catalogue; menu CODE: "NUMBER TEXT" a line.
+menu_lines() { python3 "$source_dir/tools/catalogue.py" text "$source_dir/po" "$1" Lab.Menu; }
+# Its entries: the number, one digit or two, right-aligned in two columns.
+menu() { menu_lines "$1" | sed -nE 's/^ ?([0-9]{1,2})  (.*)$/\1 \2/p'; }
+for language in it en; do
+  [ "$(menu "$language" | wc -l)" -eq "$(menu_lines "$language" | grep -c .)" ] ||
+    fail "a line of the laboratory's menu in po/$language.po is not an entry: $(menu_lines "$language")"
+done
 menu=$(menu it)
-[ "$(wc -l <<<"$menu")" -eq 10 ] || fail "the laboratory's menu in po/it.po: $menu"
+[ "$(wc -l <<<"$menu")" -ge 10 ] || fail "the laboratory's menu in po/it.po: $menu"
 lab_section=$(section '"IL LABORATORIO"')
 while read -r number text; do
   grep -A1 -x "\.B $number" <<<"$lab_section" | tail -n 1 | grep -qF "$text" ||
@@ -223,12 +229,12 @@ done
 program="$usr/bin/palindreto"
 printed=$(cd / && "$program" --version) || fail "--version from / failed"
 [ "$printed" = "palindreto $version" ] || fail "--version printed \"$printed\""
-(cd / && "$program" --help) | grep -q "altrimenti da /$prefix/share/palindreto" ||
+(cd / && LC_ALL=C "$program" --help) | grep -q "altrimenti da /$prefix/share/palindreto" ||
   fail "the program does not look for its resources in /$prefix/share/palindreto"
 
 # The unpacked class server answers for its options.
 if [ -x "$usr/bin/palindreto-classe" ]; then
-  (cd / && "$usr/bin/palindreto-classe" --help) | grep -q "^uso: palindreto-classe" ||
+  (cd / && LC_ALL=C "$usr/bin/palindreto-classe" --help) | grep -q "^uso: palindreto-classe" ||
     fail "palindreto-classe --help printed no usage"
 fi
 

@@ -386,6 +386,39 @@ TEST(ClassServer, SendsTheSitesCompressedCopiesToABrowserThatAcceptsThem) {
   }
 }
 
+// In English by --lingua en or by the locale: what it prints on the terminal, its key and its
+// refusals; the addresses and the options' names are the same in every language.
+TEST(ClassServer, SpeaksTheLanguageOfTheCommandLineOrOfTheLocale) {
+  testing_support::TempFolder folder;
+  ClassServerProcess server((folder / "classe.db").string(), {"--lingua", "en"});
+  ASSERT_GT(server.port, 0) << server.output();
+  for (const char* line : {"Teacher's key (shown only now, write it down): ", "The students type in their browser:\n",
+                           "The board: http://127.0.0.1:", "Warning: without HTTPS", "Ctrl+C stops the server.\n"}) {
+    EXPECT_NE(server.output().find(line), std::string::npos) << line << "\n" << server.output();
+  }
+  EXPECT_EQ(server.output().find("Chiave"), std::string::npos) << server.output();
+  ClassServerProcess second((folder / "classe.db").string(), {}, 0, {"env", "LC_ALL=en_GB.UTF-8"});
+  EXPECT_EQ(second.Wait(), 1);
+  EXPECT_NE(second.output().find("palindreto-classe: another class server is already using the database"),
+            std::string::npos)
+      << second.output();
+  EXPECT_EQ(server.Stop(SIGTERM), 0);
+  EXPECT_NE(server.output().find("Server stopped.\n"), std::string::npos) << server.output();
+
+  ClassServerProcess wrong((folder / "classe.db").string(), {"--colore", "blu"}, 0,
+                           {"env", "-u", "LC_ALL", "LANG=en_US.UTF-8"});
+  EXPECT_EQ(wrong.Wait(), 1);
+  EXPECT_NE(wrong.output().find("palindreto-classe: unknown option \"--colore\"\nusage: palindreto-classe"),
+            std::string::npos)
+      << wrong.output();
+  // --lingua wins over the locale.
+  ClassServerProcess italian((folder / "classe.db").string(), {"--lingua", "it", "--solo-chiave"}, 0,
+                             {"env", "LC_ALL=en_GB.UTF-8"});
+  EXPECT_EQ(italian.Wait(), 0) << italian.output();
+  EXPECT_NE(italian.output().find("Chiave del docente (appare solo ora, annotala): "), std::string::npos)
+      << italian.output();
+}
+
 TEST(ClassServer, IsAloneOnItsDatabaseAndEndsCleanlyOnSigterm) {
   testing_support::TempFolder folder;
   ClassServerProcess first((folder / "classe.db").string());

@@ -41,6 +41,8 @@ class ClassServerProcess {
         const rlimit limit{fileSizeLimit, fileSizeLimit};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
+      // What it prints is read in Italian, whatever the developer's locale.
+      setenv("LC_ALL", "C", 1);
       dup2(out[1], 1);
       dup2(out[1], 2);
       std::vector<char*> argv;
